@@ -1,0 +1,58 @@
+# The two commands: `make demo` and `make test`. Both install what is
+# missing first, then configure and build with CMake + Ninja.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+Q := build/quillix
+
+.PHONY: all deps build demo test test-release test-asan test-tsan fuzz bench format clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build/build.ninja:
+	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: deps build/build.ninja
+	@ninja -C build -j $(JOBS) | grep -v '^ninja: no work to do' || true
+	@test -x $(Q)
+
+demo: build
+	@set -x; \
+	$(Q) --db build/sample groups
+
+# Release tests, then the whole suite under AddressSanitizer +
+# UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer.
+test: test-release test-asan test-tsan
+
+test-release: build
+	@ctest --test-dir build --output-on-failure -j $(JOBS)
+
+build-asan/build.ninja:
+	@cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQUILLIX_BENCH=OFF \
+	  -DQUILLIX_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-O1 >/dev/null
+
+test-asan: deps build-asan/build.ninja
+	@ninja -C build-asan -j $(JOBS) >/dev/null || ninja -C build-asan -j 1
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+build-tsan/build.ninja:
+	@cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQUILLIX_BENCH=OFF \
+	  -DQUILLIX_SANITIZE=thread -DCMAKE_CXX_FLAGS=-O1 >/dev/null
+
+test-tsan: deps build-tsan/build.ninja
+	@targets=$$(ninja -C build-tsan -t targets all | grep -o '^quillix_[a-z0-9_]*_concurrency_tests' | sort -u); \
+	  if [ -n "$$targets" ]; then ninja -C build-tsan -j $(JOBS) $$targets >/dev/null || ninja -C build-tsan -j 1 $$targets; \
+	  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L concurrency; fi
+
+bench: build
+	@for b in build/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+format:
+	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz

@@ -1,0 +1,40 @@
+#include "base/context.h"
+
+namespace quillix {
+
+Error DeadlineExceededError() {
+  return Error("context deadline exceeded", ErrorKind::kDeadlineExceeded);
+}
+Error CanceledError() { return Error("context canceled", ErrorKind::kCanceled); }
+
+Context Context::Background() { return Context(std::make_shared<State>()); }
+
+Context Context::WithTimeout(const Context& parent, std::chrono::nanoseconds timeout) {
+  auto s = std::make_shared<State>();
+  s->parent = parent.state_;
+  const auto now = Clock::now();
+  // Keep now + timeout representable: anything beyond ~100 years is "forever".
+  const auto max_ahead = std::chrono::duration_cast<Clock::duration>(std::chrono::hours(24 * 365 * 100));
+  auto ahead = timeout > max_ahead ? max_ahead : std::chrono::duration_cast<Clock::duration>(timeout);
+  s->deadline = now + ahead;
+  if (auto pd = parent.Deadline(); pd && *pd < *s->deadline) s->deadline = pd;
+  return Context(std::move(s));
+}
+
+void Context::Cancel() const { state_->canceled.store(true, std::memory_order_relaxed); }
+
+std::optional<Context::Clock::time_point> Context::Deadline() const {
+  std::optional<Clock::time_point> best;
+  for (const State* s = state_.get(); s; s = s->parent.get())
+    if (s->deadline && (!best || *s->deadline < *best)) best = s->deadline;
+  return best;
+}
+
+std::optional<Error> Context::Err() const {
+  for (const State* s = state_.get(); s; s = s->parent.get())
+    if (s->canceled.load(std::memory_order_relaxed)) return CanceledError();
+  if (auto d = Deadline(); d && Clock::now() >= *d) return DeadlineExceededError();
+  return std::nullopt;
+}
+
+}  // namespace quillix

@@ -1,0 +1,46 @@
+// A deadline plus cancellation, handed to every database statement.
+// Copies share state: cancelling one copy cancels them all, and a child made
+// with WithTimeout is cancelled with its parent.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "base/error.h"
+
+namespace quillix {
+
+class Context {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // No deadline, never cancelled unless Cancel is called.
+  static Context Background();
+  // A child of `parent` whose deadline lies `timeout` from now (or the
+  // parent's, if earlier). Huge timeouts are clamped so the deadline never
+  // overflows into the past.
+  static Context WithTimeout(const Context& parent, std::chrono::nanoseconds timeout);
+
+  void Cancel() const;
+  // Null when the context is still live; otherwise "context canceled" or
+  // "context deadline exceeded".
+  std::optional<Error> Err() const;
+  bool Done() const { return Err().has_value(); }
+  std::optional<Clock::time_point> Deadline() const;
+
+ private:
+  struct State {
+    std::atomic<bool> canceled{false};
+    std::optional<Clock::time_point> deadline;
+    std::shared_ptr<State> parent;
+  };
+  explicit Context(std::shared_ptr<State> s) : state_(std::move(s)) {}
+  std::shared_ptr<State> state_;
+};
+
+Error DeadlineExceededError();
+Error CanceledError();
+
+}  // namespace quillix

@@ -1,0 +1,7 @@
+#include "cli/run.h"
+
+namespace quillix::cli {
+
+Status Run(const std::vector<std::string>&) { return {}; }
+
+}  // namespace quillix::cli

@@ -1,0 +1,75 @@
+// The set of open dictionary databases and every statement run on them.
+// The store knows nothing of output: callers get plain records.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/context.h"
+#include "base/error.h"
+
+namespace quillix::db {
+
+// One row of `entries`, plus the index of the database it came from.
+struct Entry {
+  std::string Group;
+  std::string SourceLanguage;
+  std::string TargetLanguage;
+  std::string NormalizedHeadword;
+  std::string Headword;
+  std::string Definition;
+  std::string SourceDict;
+  std::string LicenseTag;
+  std::int64_t OverlapCount = 0;
+
+  // Set only by the store; lets DuplicatesForEntry return to the same file.
+  int db_index() const { return dbIndex; }
+
+ private:
+  friend class Store;
+  friend struct EntryTestAccess;  // tests only
+  int dbIndex = -1;
+};
+
+// One source dictionary's definition of a shared entry (`raw_entries`).
+struct DuplicateEntry {
+  std::string SourceDict;
+  std::string Definition;
+};
+
+class Store {
+ public:
+  // A database file, or every "*.db" entry of a directory in byte order.
+  static Result<std::unique_ptr<Store>> Open(const std::string& path);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Closes every handle; the first failure is returned. Idempotent.
+  Status Close();
+
+  std::size_t size() const;
+
+  // Sorted distinct dictionary_group_id values of all databases.
+  Result<std::vector<std::string>> Groups(const Context& ctx) const;
+
+  Result<std::vector<Entry>> Exact(const Context& ctx, std::string_view group, std::string_view term,
+                                   std::int64_t limit, std::string_view source_prefix) const;
+  Result<std::vector<Entry>> Prefix(const Context& ctx, std::string_view group, std::string_view term,
+                                    std::int64_t limit, std::string_view source_prefix) const;
+  Result<std::vector<Entry>> Meaning(const Context& ctx, std::string_view group, std::string_view query,
+                                     std::int64_t limit, bool fast, std::string_view source_prefix) const;
+
+  Result<std::vector<DuplicateEntry>> DuplicatesForEntry(const Context& ctx, std::string_view source_prefix,
+                                                         const Entry& entry) const;
+
+ private:
+  struct Impl;
+  explicit Store(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quillix::db
