@@ -1,0 +1,34 @@
+// Test fixtures: temporary directories and small SQLite databases.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillix::testing {
+
+// A fresh directory under $TMPDIR, removed with everything in it on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string file(std::string_view name) const;
+  // Writes a file below the directory and returns its path.
+  std::string Write(std::string_view name, std::string_view content) const;
+
+ private:
+  std::string path_;
+};
+
+// Creates (or extends) the SQLite database at `path` by running `sql`.
+// Fails the current test on an SQL error.
+void MakeDb(const std::string& path, std::string_view sql);
+
+// The dictionary schema (tables entries, entries_fts, raw_entries and their indexes).
+std::string_view DictionarySchema();
+
+}  // namespace quillix::testing
