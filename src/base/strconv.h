@@ -1,0 +1,27 @@
+// Text forms of values: integer parsing with base prefixes and quoting.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace quillix {
+
+enum class ParseIntError { kSyntax, kRange };
+
+// A signed 64-bit integer: decimal, or with a 0x, 0o or 0b prefix (either
+// case); a leading 0 alone means octal ("010" is 8). An optional sign.
+std::expected<std::int64_t, ParseIntError> ParseInt(std::string_view s);
+
+// "parse error" or "value out of range".
+std::string_view ParseIntErrorText(ParseIntError e);
+
+// s in double quotes with backslash escapes for quotes, backslashes, control
+// and other non-printable characters; invalid UTF-8 bytes as \xNN.
+std::string Quote(std::string_view s);
+
+// The lower-case system text of an errno value, e.g. "no such file or directory".
+std::string ErrnoText(int err);
+
+}  // namespace quillix

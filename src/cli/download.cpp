@@ -1,0 +1,7 @@
+#include "cli/commands.h"
+
+namespace quillix::cli {
+
+Status runDownload(const Args&, OutputMode) { return Fail("download: not available in this build yet"); }
+
+}  // namespace quillix::cli

@@ -1,0 +1,63 @@
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/flags.h"
+#include "cli/output.h"
+#include "render/json_writer.h"
+#include "render/xml_writer.h"
+
+namespace quillix::cli {
+
+namespace {
+
+Status printGroups(const std::vector<std::string>& groups, OutputMode mode) {
+  std::string out;
+  switch (mode) {
+    case OutputMode::kRich:
+      out = "\x1b[1;36m📚 Dictionary Groups (" + std::to_string(groups.size()) + ")\x1b[0m\n";
+      for (const auto& g : groups) out += g + "\n";
+      break;
+    case OutputMode::kPlain:
+      for (const auto& g : groups) out += g + "\n";
+      break;
+    case OutputMode::kMd:
+      out = "# Dictionary Groups\n\n";
+      for (const auto& g : groups) out += "- `" + g + "`\n";
+      break;
+    case OutputMode::kJson: {
+      render::JsonWriter w(out, {.indent = "  ", .escape_html = false});
+      w.BeginArray();
+      for (const auto& g : groups) w.String(g);
+      w.EndArray();
+      out += "\n";
+      return WriteStdout(out);
+    }
+    case OutputMode::kXml: {
+      render::XmlWriter w(out);
+      w.Start("groups");
+      for (const auto& g : groups) w.TextElement("group", g);
+      w.End();
+      out += "\n";
+      break;
+    }
+  }
+  (void)WriteStdout(out);  // write failures of the text modes are not reported
+  return {};
+}
+
+}  // namespace
+
+Status runGroups(const Context& ctx, const db::Store& store, const Args& args, OutputMode mode) {
+  FlagSet fs("groups");
+  std::string* output =
+      fs.String("output", std::string(render::ModeName(mode)), "output mode: rich|plain|md|json|xml");
+  if (auto st = fs.Parse(args); !st) return st;
+  auto parsed = parseOutputStyle(*output);
+  if (!parsed) return Fail(parsed.error());
+  auto groups = store.Groups(ctx);
+  if (!groups) return Fail(groups.error());
+  return printGroups(*groups, *parsed);
+}
+
+}  // namespace quillix::cli

@@ -1,0 +1,29 @@
+#include "cli/output.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "base/strconv.h"
+#include "base/utf8.h"
+
+namespace quillix::cli {
+
+Result<OutputMode> parseOutputStyle(std::string_view value) {
+  const std::string v = utf8::ToLower(utf8::TrimSpace(value));
+  if (v.empty() || v == "rich") return OutputMode::kRich;
+  if (v == "plain") return OutputMode::kPlain;
+  if (v == "md") return OutputMode::kMd;
+  if (v == "json") return OutputMode::kJson;
+  if (v == "xml") return OutputMode::kXml;
+  return Fail("invalid --output " + Quote(value) + " (expected rich|plain|md|json|xml)");
+}
+
+Status WriteStdout(std::string_view text) {
+  if (text.empty()) return {};
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    return Fail("write /dev/stdout: " + ErrnoText(errno));
+  }
+  return {};
+}
+
+}  // namespace quillix::cli

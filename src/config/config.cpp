@@ -1,0 +1,120 @@
+#include "config/config.h"
+
+#include <ini.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "base/strconv.h"
+#include "base/utf8.h"
+
+namespace quillix::config {
+
+namespace {
+
+constexpr const char* kDefaultGroup = "ko-en";
+constexpr std::int64_t kDefaultLimit = 20;
+constexpr const char* kPathRequired =
+    "database path is required: set --db (file or directory), QUILLIX_DB_PATH, or [database].path in config";
+
+struct IniValues {
+  std::string path;
+  std::optional<std::string> default_group;
+  std::optional<std::string> default_limit;
+};
+
+int OnIniValue(void* user, const char* section, const char* name, const char* value) {
+  auto* v = static_cast<IniValues*>(user);
+  const std::string_view s(section), n(name);
+  if (s == "database" && n == "path") v->path = value;
+  if (s == "search" && n == "default_group") v->default_group = value;
+  if (s == "search" && n == "default_limit") v->default_limit = value;
+  return 1;
+}
+
+Result<IniValues> ReadIni(const std::string& file, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return Wrap("load ini config", Error("read " + file + ": is a directory"));
+  IniValues values;
+  const int rc = ini_parse(file.c_str(), OnIniValue, &values);
+  if (rc == -1) return Wrap("load ini config", Error("open " + file + ": " + ErrnoText(errno)));
+  if (rc == -2) return Wrap("load ini config", Error("out of memory"));
+  if (rc > 0) return Wrap("load ini config", Error(file + ": syntax error on line " + std::to_string(rc)));
+  return values;
+}
+
+std::string ChooseConfigFile(const std::string& given) {
+  if (!given.empty()) return given;
+  if (const char* env = std::getenv("QUILLIX_CONFIG"); env && *env) return env;
+  return "config.ini";
+}
+
+// Lexical clean in the usual way: collapse "//", drop ".", resolve "..".
+std::string Clean(const std::string& path) {
+  const bool rooted = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else if (!rooted)
+        parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out = rooted ? "/" : "";
+  for (std::size_t k = 0; k < parts.size(); ++k) out += (k ? "/" : "") + parts[k];
+  return out.empty() ? "." : out;
+}
+
+}  // namespace
+
+Result<std::string> AbsPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::string cwd(4096, '\0');
+  if (getcwd(cwd.data(), cwd.size()) == nullptr) {
+    return Wrap("resolve database path", Error("getwd: " + ErrnoText(errno)));
+  }
+  cwd.resize(cwd.find('\0'));
+  return Clean(cwd + "/" + path);
+}
+
+Result<Settings> Load(const std::string& config_path, const std::string& db_hint) {
+  const std::string file = ChooseConfigFile(config_path);
+  const std::string hint(utf8::TrimSpace(db_hint));
+  Settings out{.db_path = "", .default_group = kDefaultGroup, .default_limit = kDefaultLimit};
+
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) {
+    if (errno != ENOENT) return Wrap("stat config", Error("stat " + file + ": " + ErrnoText(errno)));
+    if (hint.empty()) return Fail(kPathRequired);
+    auto abs = AbsPath(hint);
+    if (!abs) return Fail(abs.error());
+    out.db_path = *abs;
+    return out;
+  }
+
+  auto ini = ReadIni(file, st);
+  if (!ini) return Fail(ini.error());
+  std::string path = hint.empty() ? std::string(utf8::TrimSpace(ini->path)) : hint;
+  if (path.empty()) return Fail(kPathRequired);
+  if (ini->default_group && !ini->default_group->empty()) out.default_group = *ini->default_group;
+  if (ini->default_limit) {
+    if (auto n = ParseInt(*ini->default_limit); n && *n > 0) out.default_limit = *n;
+  }
+  auto abs = AbsPath(path);
+  if (!abs) return Fail(abs.error());
+  out.db_path = *abs;
+  return out;
+}
+
+}  // namespace quillix::config

@@ -1,0 +1,25 @@
+// Where the dictionaries are and which group and limit apply by default.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/error.h"
+
+namespace quillix::config {
+
+struct Settings {
+  std::string db_path;              // always absolute
+  std::string default_group;        // "ko-en" unless configured
+  std::int64_t default_limit = 20;  // always at least 1
+};
+
+// Reads the INI file (config_path, else $QUILLIX_CONFIG, else "config.ini"
+// in the working directory; a missing file is not an error) and combines it
+// with the database path hint (already trimmed; it wins over the file).
+Result<Settings> Load(const std::string& config_path, const std::string& db_hint);
+
+// Makes a path absolute against the working directory and cleans it.
+Result<std::string> AbsPath(const std::string& path);
+
+}  // namespace quillix::config
