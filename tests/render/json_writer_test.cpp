@@ -1,0 +1,138 @@
+#include "render/json_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace quillix::render {
+namespace {
+
+struct StringCase {
+  std::string in;
+  bool escape_html;
+  std::string want;
+};
+
+TEST(AppendJsonString, EscapesLikeTheConsoleAndServers) {
+  const StringCase cases[] = {
+      {"", false, R"("")"},
+      {"plain 사전", false, "\"plain 사전\""},
+      {"q\"b\\s/", false, R"("q\"b\\s/")"},
+      {"\b\f\n\r\t", false, R"("\b\f\n\r\t")"},
+      {std::string("\x00\x01\x1f\x7f", 4), false, "\"\\u0000\\u0001\\u001f\x7f\""},
+      {"<a href=\"x\">&</a>", false, R"("<a href=\"x\">&</a>")"},
+      {"<a>&</a>", true, R"("\u003ca\u003e\u0026\u003c/a\u003e")"},
+      {"\u2027\u2028\u2029\u202a", false, "\"\u2027\\u2028\\u2029\u202a\""},
+      {"a\xff"
+       "b",
+       false, R"("a\ufffdb")"},
+      {"\xe2\x82", false, R"("\ufffd\ufffd")"},            // truncated sequence: one per byte
+      {"\xc0\xaf", false, R"("\ufffd\ufffd")"},            // overlong
+      {"\xed\xa0\x80", false, R"("\ufffd\ufffd\ufffd")"},  // surrogate
+      {"\xef\xbf\xbd\xf0\x9f\x93\x98", false, "\"\xef\xbf\xbd\xf0\x9f\x93\x98\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    AppendJsonString(out, c.in, c.escape_html);
+    EXPECT_EQ(out, "x" + c.want) << c.in;
+  }
+}
+
+void WriteSample(JsonWriter& w) {
+  w.BeginObject();
+  w.Key("results");
+  w.BeginArray();
+  w.BeginObject();
+  w.Key("n");
+  w.Int(-42);
+  w.Key("ok");
+  w.Bool(true);
+  w.Key("none");
+  w.Null();
+  w.Key("empty");
+  w.BeginArray();
+  w.EndArray();
+  w.Key("obj");
+  w.BeginObject();
+  w.EndObject();
+  w.EndObject();
+  w.String("<s>");
+  w.EndArray();
+  w.EndObject();
+}
+
+TEST(JsonWriter, IndentedAndCompactLayouts) {
+  std::string indented;
+  JsonWriter wi(indented, {.indent = "  "});
+  WriteSample(wi);
+  EXPECT_EQ(indented,
+            "{\n"
+            "  \"results\": [\n"
+            "    {\n"
+            "      \"n\": -42,\n"
+            "      \"ok\": true,\n"
+            "      \"none\": null,\n"
+            "      \"empty\": [],\n"
+            "      \"obj\": {}\n"
+            "    },\n"
+            "    \"<s>\"\n"
+            "  ]\n"
+            "}");
+
+  std::string compact;
+  JsonWriter wc(compact, {.indent = "", .escape_html = true});
+  WriteSample(wc);
+  EXPECT_EQ(compact, R"({"results":[{"n":-42,"ok":true,"none":null,"empty":[],"obj":{}},"\u003cs\u003e"]})");
+}
+
+TEST(JsonWriter, EmptyRootsAndScalarRoot) {
+  std::string out;
+  JsonWriter w(out, {.indent = "  "});
+  w.BeginArray();
+  w.EndArray();
+  EXPECT_EQ(out, "[]");
+
+  std::string s;
+  JsonWriter ws(s, {.indent = "  "});
+  ws.String("a");
+  EXPECT_EQ(s, "\"a\"");
+}
+
+TEST(WriteJsonValue, KeyOrderFollowsTheContainer) {
+  const std::string text = R"({"b":1,"a":[true,null,"x<"],"c":{"z":{},"y":[]}})";
+  std::string sorted;
+  WriteJsonValue(sorted, nlohmann::json::parse(text), {});
+  EXPECT_EQ(sorted, R"({"a":[true,null,"x<"],"b":1,"c":{"y":[],"z":{}}})");
+
+  std::string ordered;
+  WriteJsonValue(ordered, nlohmann::ordered_json::parse(text), {.indent = "  "});
+  EXPECT_EQ(ordered,
+            "{\n  \"b\": 1,\n  \"a\": [\n    true,\n    null,\n    \"x<\"\n  ],\n"
+            "  \"c\": {\n    \"z\": {},\n    \"y\": []\n  }\n}");
+}
+
+TEST(WriteJsonValue, NumbersInShortestForm) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"0", "0"},
+      {"-7", "-7"},
+      {"18446744073709551615", "18446744073709551615"},
+      {"1.5", "1.5"},
+      {"100.0", "100"},
+      {"0.000001", "0.000001"},
+      {"1e-7", "1e-7"},
+      {"1.25e-10", "1.25e-10"},
+      {"1e21", "1e+21"},
+      {"-0.5", "-0.5"},
+      {"-0.0", "-0"},
+      {"12345.678", "12345.678"},
+      {"123456789012345678901", "123456789012345680000"},
+  };
+  for (const auto& [in, want] : cases) {
+    std::string out;
+    WriteJsonValue(out, nlohmann::json::parse(in), {});
+    EXPECT_EQ(out, want) << in;
+  }
+}
+
+}  // namespace
+}  // namespace quillix::render
