@@ -40,6 +40,10 @@ struct DuplicateEntry {
   std::string Definition;
 };
 
+namespace internal {
+struct Query;  // one SQL text and its positional arguments
+}  // namespace internal
+
 class Store {
  public:
   // A database file, or every "*.db" entry of a directory in byte order.
@@ -69,6 +73,8 @@ class Store {
  private:
   struct Impl;
   explicit Store(std::unique_ptr<Impl> impl);
+  // Runs the query on every database in store order and concatenates the rows.
+  Result<std::vector<Entry>> queryEntries(const Context& ctx, const internal::Query& query) const;
   std::unique_ptr<Impl> impl_;
 };
 

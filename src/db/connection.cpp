@@ -1,0 +1,105 @@
+#include "db/connection.h"
+
+#include <chrono>
+#include <utility>
+
+namespace quillix::db {
+
+namespace {
+
+// Virtual-machine steps between two looks at the context of a running
+// statement: frequent enough to stop within well under a millisecond, rare
+// enough to cost nothing measurable.
+constexpr int kProgressSteps = 1000;
+
+// A waiter re-checks its context at least this often, so a cancel (which
+// comes with no wake-up of its own) is noticed promptly.
+constexpr auto kWaitSlice = std::chrono::milliseconds(5);
+
+}  // namespace
+
+Cursor::Cursor(Cursor&& other) noexcept
+    : conn_(std::exchange(other.conn_, nullptr)), stmt_(other.stmt_), ctx_(other.ctx_) {}
+
+Cursor::~Cursor() {
+  if (conn_ == nullptr) return;
+  if (stmt_ != nullptr) stmt_->Reset();
+  conn_->Release();
+}
+
+Result<bool> Cursor::Next() {
+  auto more = stmt_->Step();
+  if (more) return *more;
+  if (more.error().code == SQLITE_INTERRUPT)
+    if (auto e = ctx_->Err()) return Fail(std::move(*e));
+  return Fail(std::move(more.error().error));
+}
+
+Result<std::unique_ptr<Connection>> Connection::Open(const std::string& path) {
+  auto db = sqlite::Database::Open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  if (!db) return Fail(std::move(db.error()));
+  std::unique_ptr<Connection> conn(new Connection());
+  conn->db_ = std::move(*db);
+  sqlite3_progress_handler(conn->db_.get(), kProgressSteps, &Connection::OnProgress, conn.get());
+  return conn;
+}
+
+Connection::~Connection() { (void)Close(); }
+
+int Connection::OnProgress(void* self) {
+  const Context* ctx = static_cast<Connection*>(self)->active_;
+  return ctx != nullptr && ctx->Done() ? 1 : 0;
+}
+
+Status Connection::Acquire(const Context& ctx) {
+  if (auto e = ctx.Err()) return Fail(std::move(*e));
+  std::unique_lock lock(mu_);
+  while (busy_) {
+    auto wake = Context::Clock::now() + kWaitSlice;
+    if (auto d = ctx.Deadline(); d && *d < wake) wake = *d;
+    freed_.wait_until(lock, wake);
+    if (!busy_) break;
+    if (auto e = ctx.Err()) return Fail(std::move(*e));
+  }
+  busy_ = true;
+  return {};
+}
+
+void Connection::Release() {
+  active_ = nullptr;
+  {
+    std::lock_guard lock(mu_);
+    busy_ = false;
+  }
+  freed_.notify_one();
+}
+
+Result<sqlite::Statement*> Connection::Prepared(std::string_view sql) {
+  if (auto it = statements_.find(sql); it != statements_.end()) return &it->second;
+  auto stmt = sqlite::Statement::Prepare(db_.get(), sql, SQLITE_PREPARE_PERSISTENT);
+  if (!stmt) return Fail(std::move(stmt.error()));
+  return &statements_.emplace(std::string(sql), std::move(*stmt)).first->second;
+}
+
+Result<Cursor> Connection::Start(const Context& ctx, std::string_view sql,
+                                 std::span<const sqlite::Arg> args) {
+  if (Status st = Acquire(ctx); !st) return Fail(std::move(st.error()));
+  Cursor cursor(this, nullptr, &ctx);  // hands the connection back on every way out
+  if (db_.get() == nullptr) return Fail("sql: database is closed");
+  auto stmt = Prepared(sql);
+  if (!stmt) return Fail(std::move(stmt.error()));
+  cursor.stmt_ = *stmt;
+  if (Status st = cursor.stmt_->Bind(args); !st) return Fail(std::move(st.error()));
+  active_ = &ctx;
+  return cursor;
+}
+
+Status Connection::Close() {
+  if (Status st = Acquire(Context::Background()); !st) return st;
+  statements_.clear();
+  Status st = db_.Close();
+  Release();
+  return st;
+}
+
+}  // namespace quillix::db

@@ -1,0 +1,100 @@
+// The single connection of one database file. Callers take turns on it: a
+// caller waits until the connection is free, and that wait ends early with
+// the caller's context error. A running statement is interrupted once its
+// context is done. Prepared statements are kept for the connection's life.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "db/sqlite.h"
+
+namespace quillix::db {
+
+class Connection;
+
+// An executing statement holding its connection. Destroying it resets the
+// statement (closing the read cursor) and hands the connection on.
+class Cursor {
+ public:
+  Cursor(Cursor&& other) noexcept;
+  Cursor& operator=(Cursor&&) = delete;
+  ~Cursor();
+
+  // Steps to the next row: true at a row, false after the last one. An
+  // interrupt caused by the context gives the context's error.
+  Result<bool> Next();
+  const sqlite::Statement& row() const { return *stmt_; }
+
+ private:
+  friend class Connection;
+  Cursor(Connection* conn, sqlite::Statement* stmt, const Context* ctx)
+      : conn_(conn), stmt_(stmt), ctx_(ctx) {}
+  Connection* conn_;
+  sqlite::Statement* stmt_;
+  const Context* ctx_;
+};
+
+class Connection {
+ public:
+  // Opens `path` read-only; the error is SQLite's.
+  static Result<std::unique_ptr<Connection>> Open(const std::string& path);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Waits for the connection (bounded by ctx), prepares `sql` (or reuses the
+  // kept statement) and binds `args`. `ctx` must outlive the cursor.
+  Result<Cursor> Start(const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args);
+
+  // Waits for running statements, finalizes the kept ones and closes.
+  Status Close();
+
+ private:
+  friend class Cursor;
+  Connection() = default;
+  Status Acquire(const Context& ctx);
+  void Release();
+  Result<sqlite::Statement*> Prepared(std::string_view sql);
+  static int OnProgress(void* self);
+
+  struct SqlHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
+  std::mutex mu_;
+  std::condition_variable freed_;
+  bool busy_ = false;  // guarded by mu_
+
+  // Touched only by the caller that holds the connection.
+  sqlite::Database db_;
+  std::unordered_map<std::string, sqlite::Statement, SqlHash, std::equal_to<>> statements_;
+  const Context* active_ = nullptr;
+};
+
+// Runs one statement on `conn` and hands every row to on_row (which returns
+// a Status). Failures to wait, prepare, bind or take the first step are
+// wrapped as "<what>: ..."; errors of later steps and of on_row come back
+// unchanged. The cursor is closed before this returns.
+template <class OnRow>
+Status RunQuery(Connection& conn, const Context& ctx, std::string_view what, std::string_view sql,
+                std::span<const sqlite::Arg> args, OnRow&& on_row) {
+  auto cursor = conn.Start(ctx, sql, args);
+  if (!cursor) return Wrap(what, std::move(cursor.error()));
+  for (bool first = true;; first = false) {
+    auto more = cursor->Next();
+    if (!more) return first ? Wrap(what, std::move(more.error())) : Fail(std::move(more.error()));
+    if (!*more) return {};
+    if (Status st = on_row(cursor->row()); !st) return st;
+  }
+}
+
+}  // namespace quillix::db

@@ -1,0 +1,80 @@
+// A thin RAII layer over the SQLite C API: a database handle, a prepared
+// statement, positional text/integer arguments and typed column reads.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "base/error.h"
+
+namespace quillix::db::sqlite {
+
+// One positional statement argument, bound as TEXT or INTEGER.
+using Arg = std::variant<std::string, std::int64_t>;
+
+// The connection's current error text (sqlite3_errmsg).
+Error LastError(sqlite3* db);
+
+// An open database connection; closed on destruction.
+class Database {
+ public:
+  Database() = default;
+  ~Database();
+  Database(Database&& other) noexcept;
+  Database& operator=(Database&& other) noexcept;
+
+  // sqlite3_open_v2 on the plain path (no URI form). Failure carries
+  // SQLite's message, e.g. "unable to open database file".
+  static Result<Database> Open(const std::string& path, int flags);
+
+  sqlite3* get() const { return db_; }
+  // Closes the connection; the statements on it must be finalized first.
+  Status Close();
+
+ private:
+  explicit Database(sqlite3* db) : db_(db) {}
+  sqlite3* db_ = nullptr;
+};
+
+// A prepared statement; finalized on destruction.
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement();
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+
+  // sqlite3_prepare_v3 with the given SQLITE_PREPARE_* flags.
+  static Result<Statement> Prepare(sqlite3* db, std::string_view sql, unsigned flags);
+
+  // Binds args to the positional parameters 1..n.
+  Status Bind(std::span<const Arg> args);
+  // Advances: true at a row, false when done. Errors carry the raw SQLite
+  // result code in `code` so callers can tell an interrupt apart.
+  struct StepError {
+    int code;
+    Error error;
+  };
+  std::expected<bool, StepError> Step();
+  // Rewinds and clears the bindings, releasing the read cursor.
+  void Reset();
+
+  // Column reads of the current row. NULL (and, for Int64, anything that is
+  // not an integer) fails with a text naming the column.
+  Status TextInto(int col, std::string& out) const;
+  Result<std::int64_t> Int64(int col) const;
+
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  explicit Statement(sqlite3_stmt* s) : stmt_(s) {}
+  Error ColumnError(int col, std::string_view what) const;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace quillix::db::sqlite

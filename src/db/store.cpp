@@ -1,0 +1,250 @@
+#include "db/store.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "base/utf8.h"
+#include "db/connection.h"
+#include "db/db_paths.h"
+#include "db/entry_order.h"
+
+namespace quillix::db {
+
+struct Store::Impl {
+  std::vector<std::unique_ptr<Connection>> dbs;  // store order
+};
+
+namespace internal {
+struct Query {
+  std::string_view sql;  // one of the fixed statement texts
+  std::vector<sqlite::Arg> args;
+};
+}  // namespace internal
+
+namespace {
+
+constexpr std::string_view kEntryColumns =
+    "dictionary_group_id, source_language, target_language, normalized_headword, headword, definition_text, "
+    "source_dict, license_tag, overlap_count";
+
+// The LIKE pattern of a source prefix, or nothing when the prefix is blank.
+std::optional<std::string> SourcePattern(std::string_view source_prefix) {
+  const std::string_view trimmed = utf8::TrimSpace(source_prefix);
+  if (trimmed.empty()) return std::nullopt;
+  return utf8::ToLower(trimmed) + "%";
+}
+
+// The exact/prefix statement: `match` compares normalized_headword with the term.
+std::string HeadwordSql(std::string_view match, bool filtered, std::string_view order) {
+  std::string sql = "SELECT ";
+  sql.append(kEntryColumns)
+      .append("\n\t\t FROM entries\n\t\t WHERE dictionary_group_id = ? AND normalized_headword ")
+      .append(match);
+  if (filtered) sql.append(" AND lower(source_dict) LIKE ?");
+  return sql.append("\n\t\t ORDER BY ").append(order).append("\n\t\t LIMIT ?");
+}
+
+std::string MeaningSql(bool filtered, bool fast) {
+  std::string sql = "SELECT ";
+  for (std::string_view cols = kEntryColumns;;) {
+    const auto comma = cols.find(", ");
+    sql.append("e.").append(cols.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    sql.append(", ");
+    cols.remove_prefix(comma + 2);
+  }
+  sql.append(
+      "\n\t\t FROM entries_fts f\n\t\t JOIN entries e ON e.id = f.rowid\n\t\t WHERE entries_fts MATCH ? AND "
+      "e.dictionary_group_id = ?");
+  if (filtered) sql.append(" AND lower(e.source_dict) LIKE ?");
+  if (!fast) sql.append("\n\t\t ORDER BY bm25(entries_fts)");
+  return sql.append("\n\t\t LIMIT ?");
+}
+
+std::string DuplicatesSql(bool filtered) {
+  std::string sql =
+      "SELECT source_dict, definition_text\n\t\t FROM raw_entries\n\t\t WHERE dictionary_group_id = ?\n\t\t  "
+      " AND "
+      "source_language = ?\n\t\t   AND target_language = ?\n\t\t   AND normalized_headword = ?";
+  if (filtered) sql.append("\n\t\t   AND lower(source_dict) LIKE ?");
+  return sql.append(
+      "\n\t\t ORDER BY\n\t\t   CASE\n\t\t     WHEN lower(source_dict) LIKE 'lingoes%' AND bad_char_count = 0 "
+      "THEN "
+      "1\n\t\t     ELSE 0\n\t\t   END DESC,\n\t\t   bad_char_count ASC,\n\t\t   definition_len DESC,\n\t\t   "
+      "id ASC");
+}
+
+// Statement texts are fixed; build each variant once.
+const std::string& ExactSql(bool filtered) {
+  static const std::string sql[2] = {
+      HeadwordSql("= ?", false, "overlap_count DESC, length(definition_text) DESC"),
+      HeadwordSql("= ?", true, "overlap_count DESC, length(definition_text) DESC")};
+  return sql[filtered];
+}
+
+const std::string& PrefixSql(bool filtered) {
+  static const std::string sql[2] = {
+      HeadwordSql("LIKE ? || '%'", false, "length(headword) ASC, overlap_count DESC"),
+      HeadwordSql("LIKE ? || '%'", true, "length(headword) ASC, overlap_count DESC")};
+  return sql[filtered];
+}
+
+const std::string& CachedMeaningSql(bool filtered, bool fast) {
+  static const std::string sql[2][2] = {{MeaningSql(false, false), MeaningSql(false, true)},
+                                        {MeaningSql(true, false), MeaningSql(true, true)}};
+  return sql[filtered][fast];
+}
+
+const std::string& CachedDuplicatesSql(bool filtered) {
+  static const std::string sql[2] = {DuplicatesSql(false), DuplicatesSql(true)};
+  return sql[filtered];
+}
+
+constexpr std::string Entry::*kTextColumns[] = {
+    &Entry::Group,    &Entry::SourceLanguage, &Entry::TargetLanguage, &Entry::NormalizedHeadword,
+    &Entry::Headword, &Entry::Definition,     &Entry::SourceDict,     &Entry::LicenseTag,
+};
+constexpr int kOverlapColumn = 8;
+
+Status ReadEntry(const sqlite::Statement& row, Entry& e) {
+  int col = 0;
+  for (std::string Entry::*field : kTextColumns)
+    if (Status st = row.TextInto(col++, e.*field); !st) return st;
+  auto overlap = row.Int64(kOverlapColumn);
+  if (!overlap) return Fail(std::move(overlap.error()));
+  e.OverlapCount = *overlap;
+  return {};
+}
+
+// A lookup statement's arguments: two texts, the source pattern if any, the limit.
+internal::Query LookupQuery(std::string_view sql, std::string_view first, std::string_view second,
+                            std::string_view source_prefix, std::int64_t limit) {
+  internal::Query q{sql, {std::string(first), std::string(second)}};
+  if (auto pattern = SourcePattern(source_prefix)) q.args.emplace_back(std::move(*pattern));
+  q.args.emplace_back(limit);
+  return q;
+}
+
+bool Filtered(std::string_view source_prefix) { return !utf8::TrimSpace(source_prefix).empty(); }
+
+}  // namespace
+
+Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Store::~Store() { (void)Close(); }
+
+Result<std::unique_ptr<Store>> Store::Open(const std::string& path) {
+  auto paths = DatabasePaths(path);
+  if (!paths) return Fail(std::move(paths.error()));
+  auto impl = std::make_unique<Impl>();
+  for (const std::string& p : *paths) {
+    // Opening is the connection's first contact with the file; what fails
+    // here is reported as a failed ping. Earlier handles close with `impl`.
+    auto conn = Connection::Open(p);
+    if (!conn) return Wrap("ping sqlite db (" + p + ")", std::move(conn.error()));
+    impl->dbs.push_back(std::move(*conn));
+  }
+  return std::unique_ptr<Store>(new Store(std::move(impl)));
+}
+
+Status Store::Close() {
+  Status first;
+  if (!impl_) return first;
+  for (auto& db : impl_->dbs)
+    if (Status st = db->Close(); !st && first) first = std::move(st);
+  return first;
+}
+
+std::size_t Store::size() const { return impl_->dbs.size(); }
+
+Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
+  static const std::string kSql = "SELECT dictionary_group_id FROM entries GROUP BY dictionary_group_id";
+  std::vector<std::string> groups;
+  for (auto& db : impl_->dbs) {
+    Status st = RunQuery(*db, ctx, "query groups", kSql, {}, [&](const sqlite::Statement& row) -> Status {
+      std::string g;
+      if (Status read = row.TextInto(0, g); !read) return Wrap("scan group", std::move(read.error()));
+      groups.push_back(std::move(g));
+      return {};
+    });
+    if (!st) return Fail(std::move(st.error()));
+  }
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  return groups;
+}
+
+Result<std::vector<Entry>> Store::queryEntries(const Context& ctx, const internal::Query& query) const {
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < impl_->dbs.size(); ++i) {
+    Status st = RunQuery(*impl_->dbs[i], ctx, "query entries", query.sql, query.args,
+                         [&](const sqlite::Statement& row) -> Status {
+                           Entry e;
+                           if (Status read = ReadEntry(row, e); !read)
+                             return Wrap("scan entry", std::move(read.error()));
+                           e.dbIndex = static_cast<int>(i);
+                           entries.push_back(std::move(e));
+                           return {};
+                         });
+    if (!st) return Fail(std::move(st.error()));
+  }
+  return entries;
+}
+
+Result<std::vector<Entry>> Store::Exact(const Context& ctx, std::string_view group, std::string_view term,
+                                        std::int64_t limit, std::string_view source_prefix) const {
+  auto entries = queryEntries(ctx, LookupQuery(ExactSql(Filtered(source_prefix)), group,
+                                               utf8::TrimSpace(term), source_prefix, limit));
+  if (entries) OrderByDefinitionQuality(*entries, limit);
+  return entries;
+}
+
+Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view group, std::string_view term,
+                                         std::int64_t limit, std::string_view source_prefix) const {
+  auto entries = queryEntries(ctx, LookupQuery(PrefixSql(Filtered(source_prefix)), group,
+                                               utf8::TrimSpace(term), source_prefix, limit));
+  if (entries) OrderByHeadwordLength(*entries, limit);
+  return entries;
+}
+
+Result<std::vector<Entry>> Store::Meaning(const Context& ctx, std::string_view group, std::string_view query,
+                                          std::int64_t limit, bool fast,
+                                          std::string_view source_prefix) const {
+  auto entries =
+      queryEntries(ctx, LookupQuery(CachedMeaningSql(Filtered(source_prefix), fast), utf8::TrimSpace(query),
+                                    group, source_prefix, MeaningCandidates(limit, fast)));
+  if (entries) OrderByDefinitionQuality(*entries, limit);
+  return entries;
+}
+
+Result<std::vector<DuplicateEntry>> Store::DuplicatesForEntry(const Context& ctx,
+                                                              std::string_view source_prefix,
+                                                              const Entry& entry) const {
+  if (entry.dbIndex < 0 || static_cast<std::size_t>(entry.dbIndex) >= impl_->dbs.size())
+    return Fail("invalid entry db index");
+  const auto pattern = SourcePattern(source_prefix);
+  std::vector<sqlite::Arg> args{entry.Group, entry.SourceLanguage, entry.TargetLanguage,
+                                entry.NormalizedHeadword};
+  if (pattern) args.emplace_back(*pattern);
+
+  // Sized for the sources the entry stands for; bounded so that a corrupt
+  // overlap count cannot ask for an absurd allocation.
+  constexpr std::int64_t kMaxReserve = 256;
+  std::vector<DuplicateEntry> dups;
+  dups.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(entry.OverlapCount, 1, kMaxReserve)));
+  Status st =
+      RunQuery(*impl_->dbs[static_cast<std::size_t>(entry.dbIndex)], ctx, "query duplicates",
+               CachedDuplicatesSql(pattern.has_value()), args, [&](const sqlite::Statement& row) -> Status {
+                 DuplicateEntry d;
+                 Status read = row.TextInto(0, d.SourceDict);
+                 if (read) read = row.TextInto(1, d.Definition);
+                 if (!read) return Wrap("scan duplicate", std::move(read.error()));
+                 dups.push_back(std::move(d));
+                 return {};
+               });
+  if (!st) return Fail(std::move(st.error()));
+  return dups;
+}
+
+}  // namespace quillix::db

@@ -1,0 +1,121 @@
+#include "dict_fixture.h"
+
+namespace quillix::db {
+namespace {
+
+using namespace quillix::db::testing;  // NOLINT
+
+std::vector<std::string> Sources(const std::vector<DuplicateEntry>& dups) {
+  std::vector<std::string> out;
+  for (const DuplicateEntry& d : dups) out.push_back(d.SourceDict + ":" + d.Definition);
+  return out;
+}
+
+// The entry "w" of the given database, as a lookup returns it.
+Entry EntryOf(const Store& store, int db_index) {
+  auto entries = store.Exact(Context::Background(), "ko-en", "w", -1, "");
+  EXPECT_TRUE(entries.has_value()) << ErrorText(entries);
+  if (entries)
+    for (const Entry& e : *entries)
+      if (e.db_index() == db_index) return e;
+  ADD_FAILURE() << "no entry from database " << db_index;
+  return {};
+}
+
+class Duplicates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDictionary(
+        dir_.file("1.db"), {{.headword = "w", .definition = "first", .overlap = 5}},
+        {
+            {.normalized = "w", .source = "naver_ko_en", .definition = "tie-b", .bad_chars = 1},
+            {.normalized = "w", .source = "lingoes_bad", .definition = "lingoes, 2 bad", .bad_chars = 2},
+            {.normalized = "w",
+             .source = "naver_ko_en",
+             .definition = "tie-a",
+             .bad_chars = 1,
+             .definition_len = 5},
+            {.normalized = "w", .source = "wiktionary_en", .definition = "clean and much longer"},
+            {.normalized = "w", .source = "Lingoes_ko_en", .definition = "clean"},
+            {.normalized = "w", .source = "NAVER_upper", .definition = "upper", .bad_chars = 3},
+            {.normalized = "x", .source = "lingoes_ko_en", .definition = "other headword"},
+            {.normalized = "w", .source = "lingoes_ko_en", .definition = "other group", .group = "en-ko"},
+        });
+    MakeDictionary(dir_.file("2.db"), {{.headword = "w", .definition = "second", .overlap = 2}},
+                   {{.normalized = "w", .source = "naver_ko_en", .definition = "from the second file"}});
+    store_ = MustOpen(dir_.path());
+    ASSERT_NE(store_, nullptr);
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Store> store_;
+};
+
+TEST_F(Duplicates, OrderedBestSourceFirst) {
+  struct Case {
+    const char* prefix;
+    std::vector<std::string> sources;
+  } cases[] = {
+      {"",
+       {"Lingoes_ko_en:clean", "wiktionary_en:clean and much longer", "naver_ko_en:tie-b",
+        "naver_ko_en:tie-a", "lingoes_bad:lingoes, 2 bad", "NAVER_upper:upper"}},
+      {" Naver", {"naver_ko_en:tie-b", "naver_ko_en:tie-a", "NAVER_upper:upper"}},
+      {"n_ver_k", {"naver_ko_en:tie-b", "naver_ko_en:tie-a"}},
+      {"daum", {}},
+  };
+  const Entry entry = EntryOf(*store_, 0);
+  for (const Case& c : cases) {
+    auto got = store_->DuplicatesForEntry(Context::Background(), c.prefix, entry);
+    ASSERT_TRUE(got.has_value()) << ErrorText(got);
+    EXPECT_EQ(Sources(*got), c.sources) << c.prefix;
+  }
+}
+
+TEST_F(Duplicates, AsksOnlyTheEntrysOwnDatabase) {
+  auto got = store_->DuplicatesForEntry(Context::Background(), "", EntryOf(*store_, 1));
+  ASSERT_TRUE(got.has_value()) << ErrorText(got);
+  EXPECT_EQ(Sources(*got), (std::vector<std::string>{"naver_ko_en:from the second file"}));
+}
+
+TEST_F(Duplicates, InvalidDbIndex) {
+  for (int index : {-1, 2, 100}) {
+    Entry entry = EntryOf(*store_, 0);
+    EntryTestAccess::SetDbIndex(entry, index);
+    EXPECT_EQ(ErrorText(store_->DuplicatesForEntry(Context::Background(), "", entry)),
+              "invalid entry db index");
+  }
+  // The check comes before any statement: even a done context is not consulted.
+  const Context canceled = Context::Background();
+  canceled.Cancel();
+  EXPECT_EQ(ErrorText(store_->DuplicatesForEntry(canceled, "", Entry{})), "invalid entry db index");
+}
+
+TEST(DuplicatesFailures, MissingTableAndNullColumn) {
+  TempDir dir;
+  const std::string entries =
+      "CREATE TABLE entries(id INTEGER PRIMARY KEY, dictionary_group_id, source_language, target_language, "
+      "normalized_headword, headword, definition_text, source_dict, license_tag, overlap_count);"
+      "INSERT INTO entries VALUES(1, 'ko-en', 'ko', 'en', 'w', 'w', 'd', 's', 'l', 2);";
+  MakeDb(dir.file("no-raw.db"), entries);
+  MakeDb(dir.file("null.db"),
+         std::string(quillix::testing::DictionarySchema()) +
+             "INSERT INTO entries VALUES(1, 'ko-en', 'ko', 'en', 'w', 'w', 'd', 's', 'l', 2);"
+             "INSERT INTO raw_entries(dictionary_group_id, source_language, target_language, "
+             "normalized_headword, source_dict, definition_text) "
+             "VALUES('ko-en', 'ko', 'en', 'w', 'lingoes', NULL);");
+  struct Case {
+    const char* file;
+    std::string error;
+  } cases[] = {
+      {"no-raw.db", "query duplicates: no such table: raw_entries"},
+      {"null.db", "scan duplicate: column 1 \"definition_text\" is NULL"},
+  };
+  for (const Case& c : cases) {
+    auto store = MustOpen(dir.file(c.file));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(ErrorText(store->DuplicatesForEntry(Context::Background(), "", EntryOf(*store, 0))), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace quillix::db

@@ -1,0 +1,150 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "dict_fixture.h"
+
+namespace quillix::db {
+namespace {
+
+using namespace quillix::db::testing;  // NOLINT
+
+// Which file each entry came from: every fixture file holds one entry "w"
+// whose definition is the file's own name.
+std::map<std::string, int> DbIndexByFile(const Store& store) {
+  auto entries = store.Exact(Context::Background(), "ko-en", "w", -1, "");
+  EXPECT_TRUE(entries.has_value()) << ErrorText(entries);
+  std::map<std::string, int> out;
+  if (entries)
+    for (const Entry& e : *entries) out[e.Definition] = e.db_index();
+  return out;
+}
+
+void MakeNamed(const TempDir& dir, const std::string& name) {
+  MakeDictionary(dir.file(name), {{.headword = "w", .definition = name}});
+}
+
+TEST(StoreOpen, SingleFileOfAnyName) {
+  TempDir dir;
+  MakeNamed(dir, "dictionary.sqlite");
+  auto store = MustOpen(dir.file("dictionary.sqlite"));
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->size(), 1u);
+  EXPECT_EQ(DbIndexByFile(*store), (std::map<std::string, int>{{"dictionary.sqlite", 0}}));
+}
+
+TEST(StoreOpen, DirectoryTakesDbFilesInByteOrder) {
+  TempDir dir;
+  for (const char* name : {"b.db", "a.db", "C.db", "notes.DB", ".hidden.db"}) MakeNamed(dir, name);
+  MakeNamed(dir, "sub/deep.db");  // one level only
+  auto store = MustOpen(dir.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(DbIndexByFile(*store),
+            (std::map<std::string, int>{{".hidden.db", 0}, {"C.db", 1}, {"a.db", 2}, {"b.db", 3}}));
+}
+
+TEST(StoreOpen, DirectoryPathIsNotAPattern) {
+  TempDir dir;
+  MakeNamed(dir, "d[ab]/x.db");
+  MakeNamed(dir, "da/y.db");
+  auto store = MustOpen(dir.file("d[ab]"));
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(DbIndexByFile(*store), (std::map<std::string, int>{{"d[ab]/x.db", 0}}));
+}
+
+TEST(StoreOpen, Failures) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("empty"));
+  std::filesystem::create_directories(dir.file("only-sub/sub"));
+  MakeNamed(dir, "only-sub/sub/a.db");
+  MakeNamed(dir, "with-dir/a.db");
+  std::filesystem::create_directories(dir.file("with-dir/x.db"));
+
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {dir.file("empty"), "no .db files found in directory: " + dir.file("empty")},
+      {dir.file("only-sub"), "no .db files found in directory: " + dir.file("only-sub")},
+      {dir.file("missing.db"),
+       "stat sqlite path: stat " + dir.file("missing.db") + ": no such file or directory"},
+      {dir.file("with-dir"), "ping sqlite db (" + dir.file("with-dir/x.db") + "): disk I/O error"},
+  };
+  for (const Case& c : cases) {
+    auto store = Store::Open(c.path);
+    EXPECT_EQ(ErrorText(store), c.error) << c.path;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing.db")));
+}
+
+TEST(StoreOpen, UnreadableDirectory) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  TempDir dir;
+  MakeNamed(dir, "locked/a.db");
+  ASSERT_EQ(chmod(dir.file("locked").c_str(), 0), 0);
+  auto store = Store::Open(dir.file("locked"));
+  chmod(dir.file("locked").c_str(), 0755);
+  EXPECT_EQ(ErrorText(store), "glob sqlite directory: open " + dir.file("locked") + ": permission denied");
+}
+
+TEST(StoreOpen, NonDatabaseFileFailsAtFirstStatement) {
+  TempDir dir;
+  auto store = MustOpen(dir.Write("notes.db", "not a database, just some text that is long enough"));
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(ErrorText(store->Groups(Context::Background())), "query groups: file is not a database");
+  EXPECT_EQ(ErrorText(store->Exact(Context::Background(), "ko-en", "w", 5, "")),
+            "query entries: file is not a database");
+}
+
+TEST(StoreOpen, CloseIsRepeatable) {
+  TempDir dir;
+  MakeNamed(dir, "a.db");
+  auto store = MustOpen(dir.file("a.db"));
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->Close().has_value());
+  EXPECT_TRUE(store->Close().has_value());
+  EXPECT_EQ(ErrorText(store->Groups(Context::Background())), "query groups: sql: database is closed");
+}
+
+TEST(StoreGroups, MergedSortedAndDistinct) {
+  TempDir dir;
+  MakeDictionary(dir.file("1.db"), {{.headword = "a", .definition = "x", .group = "ko-en"}});
+  MakeDictionary(dir.file("2.db"), {{.headword = "b", .definition = "x", .group = "ko-en"},
+                                    {.headword = "c", .definition = "x", .group = "en-ko"}});
+  MakeDictionary(dir.file("3.db"), {});
+  auto store = MustOpen(dir.path());
+  ASSERT_NE(store, nullptr);
+  auto groups = store->Groups(Context::Background());
+  ASSERT_TRUE(groups.has_value()) << ErrorText(groups);
+  EXPECT_EQ(*groups, (std::vector<std::string>{"en-ko", "ko-en"}));
+
+  auto only_empty = MustOpen(dir.file("3.db"));
+  ASSERT_NE(only_empty, nullptr);
+  auto none = only_empty->Groups(Context::Background());
+  ASSERT_TRUE(none.has_value()) << ErrorText(none);
+  EXPECT_TRUE(none->empty());
+}
+
+TEST(StoreGroups, Failures) {
+  TempDir dir;
+  MakeDb(dir.file("no-table.db"), "CREATE TABLE other(x);");
+  MakeDb(dir.file("null.db"), std::string(quillix::testing::DictionarySchema()) +
+                                  "INSERT INTO entries(dictionary_group_id) VALUES(NULL);");
+  struct Case {
+    std::string file;
+    std::string error;
+  } cases[] = {
+      {"no-table.db", "query groups: no such table: entries"},
+      {"null.db", "scan group: column 0 \"dictionary_group_id\" is NULL"},
+  };
+  for (const Case& c : cases) {
+    auto store = MustOpen(dir.file(c.file));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(ErrorText(store->Groups(Context::Background())), c.error) << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace quillix::db
