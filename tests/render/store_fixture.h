@@ -36,22 +36,27 @@ INSERT INTO raw_entries(id, dictionary_group_id, source_language, target_languag
   (5, 'ko-en', 'ko', 'en', 'apple', 'dictZ', 'never shown', 0, 5);
 )sql";
 
+// The databases are made once per test suite; the tests only read them.
 class StoreFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string good = dir_.file("good.db");
-    const std::string broken = dir_.file("broken.db");
-    quillix::testing::MakeDb(good,
-                             std::string(quillix::testing::DictionarySchema()) + std::string(kRenderRows));
-    quillix::testing::MakeDb(broken, std::string(quillix::testing::DictionarySchema()) +
-                                         std::string(kRenderRows) + "DROP TABLE raw_entries;");
-    auto s = db::Store::Open(good);
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<quillix::testing::TempDir>();
+    const std::string rows = std::string(quillix::testing::DictionarySchema()) + std::string(kRenderRows);
+    quillix::testing::MakeDb(dir_->file("good.db"), rows);
+    quillix::testing::MakeDb(dir_->file("broken.db"), rows + "DROP TABLE raw_entries;");
+    auto s = db::Store::Open(dir_->file("good.db"));
     ASSERT_TRUE(s.has_value()) << s.error().message();
     store_ = std::move(*s);
-    auto b = db::Store::Open(broken);
+    auto b = db::Store::Open(dir_->file("broken.db"));
     ASSERT_TRUE(b.has_value()) << b.error().message();
     broken_ = std::move(*b);
   }
+  static void TearDownTestSuite() {
+    store_.reset();
+    broken_.reset();
+    dir_.reset();
+  }
+  void SetUp() override { ASSERT_TRUE(store_ && broken_); }
 
   // The entries of the given headwords, one exact lookup each, in this order.
   static std::vector<db::Entry> Lookup(const db::Store& store, const std::vector<std::string_view>& terms) {
@@ -63,13 +68,13 @@ class StoreFixture : public ::testing::Test {
     }
     return out;
   }
-  std::vector<db::Entry> Lookup(const std::vector<std::string_view>& terms) const {
+  static std::vector<db::Entry> Lookup(const std::vector<std::string_view>& terms) {
     return Lookup(*store_, terms);
   }
 
-  quillix::testing::TempDir dir_;
-  std::unique_ptr<db::Store> store_;
-  std::unique_ptr<db::Store> broken_;
+  static inline std::unique_ptr<quillix::testing::TempDir> dir_;
+  static inline std::unique_ptr<db::Store> store_;
+  static inline std::unique_ptr<db::Store> broken_;
   Context ctx_ = Context::Background();
 };
 
