@@ -48,6 +48,26 @@ test-tsan: deps build-tsan/build.ninja
 	  if [ -n "$$targets" ]; then ninja -C build-tsan -j $(JOBS) $$targets >/dev/null || ninja -C build-tsan -j 1 $$targets; \
 	  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L concurrency; fi
 
+# libFuzzer targets (clang): each fuzz/<name>_fuzz.cpp runs for FUZZ_SECONDS
+# on a fresh copy of its seed corpus fuzz/corpus/<name>; findings and the log
+# stay in the build folder.
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD ?= build-fuzz
+
+$(FUZZ_BUILD)/build.ninja:
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DQUILLIX_FUZZ=ON >/dev/null
+
+fuzz: deps $(FUZZ_BUILD)/build.ninja
+	@ninja -C $(FUZZ_BUILD) -j $(JOBS) >/dev/null || ninja -C $(FUZZ_BUILD) -j 1
+	@for src in fuzz/*_fuzz.cpp; do \
+	  name=$$(basename $$src _fuzz.cpp); corpus=$(FUZZ_BUILD)/corpus/$$name; log=$(FUZZ_BUILD)/$$name.log; \
+	  rm -rf $$corpus && mkdir -p $$corpus && cp -r fuzz/corpus/$$name/. $$corpus/; \
+	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
+	  if ! $(FUZZ_BUILD)/$${name}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	      -artifact_prefix=$(FUZZ_BUILD)/ $$corpus >$$log 2>&1; then tail -n 40 $$log; exit 1; fi; \
+	  grep -E '^(Done|stat::number_of_executed_units)' $$log; \
+	done
+
 bench: build
 	@for b in build/*_bench; do [ -x "$$b" ] && "$$b"; done
 
