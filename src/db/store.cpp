@@ -8,6 +8,7 @@
 #include "db/connection.h"
 #include "db/db_paths.h"
 #include "db/entry_order.h"
+#include "db/statements.h"
 
 namespace quillix::db {
 
@@ -24,81 +25,11 @@ struct Query {
 
 namespace {
 
-constexpr std::string_view kEntryColumns =
-    "dictionary_group_id, source_language, target_language, normalized_headword, headword, definition_text, "
-    "source_dict, license_tag, overlap_count";
-
 // The LIKE pattern of a source prefix, or nothing when the prefix is blank.
 std::optional<std::string> SourcePattern(std::string_view source_prefix) {
   const std::string_view trimmed = utf8::TrimSpace(source_prefix);
   if (trimmed.empty()) return std::nullopt;
   return utf8::ToLower(trimmed) + "%";
-}
-
-// The exact/prefix statement: `match` compares normalized_headword with the term.
-std::string HeadwordSql(std::string_view match, bool filtered, std::string_view order) {
-  std::string sql = "SELECT ";
-  sql.append(kEntryColumns)
-      .append("\n\t\t FROM entries\n\t\t WHERE dictionary_group_id = ? AND normalized_headword ")
-      .append(match);
-  if (filtered) sql.append(" AND lower(source_dict) LIKE ?");
-  return sql.append("\n\t\t ORDER BY ").append(order).append("\n\t\t LIMIT ?");
-}
-
-std::string MeaningSql(bool filtered, bool fast) {
-  std::string sql = "SELECT ";
-  for (std::string_view cols = kEntryColumns;;) {
-    const auto comma = cols.find(", ");
-    sql.append("e.").append(cols.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    sql.append(", ");
-    cols.remove_prefix(comma + 2);
-  }
-  sql.append(
-      "\n\t\t FROM entries_fts f\n\t\t JOIN entries e ON e.id = f.rowid\n\t\t WHERE entries_fts MATCH ? AND "
-      "e.dictionary_group_id = ?");
-  if (filtered) sql.append(" AND lower(e.source_dict) LIKE ?");
-  if (!fast) sql.append("\n\t\t ORDER BY bm25(entries_fts)");
-  return sql.append("\n\t\t LIMIT ?");
-}
-
-std::string DuplicatesSql(bool filtered) {
-  std::string sql =
-      "SELECT source_dict, definition_text\n\t\t FROM raw_entries\n\t\t WHERE dictionary_group_id = ?\n\t\t  "
-      " AND "
-      "source_language = ?\n\t\t   AND target_language = ?\n\t\t   AND normalized_headword = ?";
-  if (filtered) sql.append("\n\t\t   AND lower(source_dict) LIKE ?");
-  return sql.append(
-      "\n\t\t ORDER BY\n\t\t   CASE\n\t\t     WHEN lower(source_dict) LIKE 'lingoes%' AND bad_char_count = 0 "
-      "THEN "
-      "1\n\t\t     ELSE 0\n\t\t   END DESC,\n\t\t   bad_char_count ASC,\n\t\t   definition_len DESC,\n\t\t   "
-      "id ASC");
-}
-
-// Statement texts are fixed; build each variant once.
-const std::string& ExactSql(bool filtered) {
-  static const std::string sql[2] = {
-      HeadwordSql("= ?", false, "overlap_count DESC, length(definition_text) DESC"),
-      HeadwordSql("= ?", true, "overlap_count DESC, length(definition_text) DESC")};
-  return sql[filtered];
-}
-
-const std::string& PrefixSql(bool filtered) {
-  static const std::string sql[2] = {
-      HeadwordSql("LIKE ? || '%'", false, "length(headword) ASC, overlap_count DESC"),
-      HeadwordSql("LIKE ? || '%'", true, "length(headword) ASC, overlap_count DESC")};
-  return sql[filtered];
-}
-
-const std::string& CachedMeaningSql(bool filtered, bool fast) {
-  static const std::string sql[2][2] = {{MeaningSql(false, false), MeaningSql(false, true)},
-                                        {MeaningSql(true, false), MeaningSql(true, true)}};
-  return sql[filtered][fast];
-}
-
-const std::string& CachedDuplicatesSql(bool filtered) {
-  static const std::string sql[2] = {DuplicatesSql(false), DuplicatesSql(true)};
-  return sql[filtered];
 }
 
 constexpr std::string Entry::*kTextColumns[] = {
@@ -159,15 +90,15 @@ Status Store::Close() {
 std::size_t Store::size() const { return impl_->dbs.size(); }
 
 Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
-  static const std::string kSql = "SELECT dictionary_group_id FROM entries GROUP BY dictionary_group_id";
   std::vector<std::string> groups;
   for (auto& db : impl_->dbs) {
-    Status st = RunQuery(*db, ctx, "query groups", kSql, {}, [&](const sqlite::Statement& row) -> Status {
-      std::string g;
-      if (Status read = row.TextInto(0, g); !read) return Wrap("scan group", std::move(read.error()));
-      groups.push_back(std::move(g));
-      return {};
-    });
+    Status st =
+        RunQuery(*db, ctx, "query groups", GroupsSql(), {}, [&](const sqlite::Statement& row) -> Status {
+          std::string g;
+          if (Status read = row.TextInto(0, g); !read) return Wrap("scan group", std::move(read.error()));
+          groups.push_back(std::move(g));
+          return {};
+        });
     if (!st) return Fail(std::move(st.error()));
   }
   std::sort(groups.begin(), groups.end());
@@ -212,8 +143,8 @@ Result<std::vector<Entry>> Store::Meaning(const Context& ctx, std::string_view g
                                           std::int64_t limit, bool fast,
                                           std::string_view source_prefix) const {
   auto entries =
-      queryEntries(ctx, LookupQuery(CachedMeaningSql(Filtered(source_prefix), fast), utf8::TrimSpace(query),
-                                    group, source_prefix, MeaningCandidates(limit, fast)));
+      queryEntries(ctx, LookupQuery(MeaningSql(Filtered(source_prefix), fast), utf8::TrimSpace(query), group,
+                                    source_prefix, MeaningCandidates(limit, fast)));
   if (entries) OrderByDefinitionQuality(*entries, limit);
   return entries;
 }
@@ -233,16 +164,15 @@ Result<std::vector<DuplicateEntry>> Store::DuplicatesForEntry(const Context& ctx
   constexpr std::int64_t kMaxReserve = 256;
   std::vector<DuplicateEntry> dups;
   dups.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(entry.OverlapCount, 1, kMaxReserve)));
-  Status st =
-      RunQuery(*impl_->dbs[static_cast<std::size_t>(entry.dbIndex)], ctx, "query duplicates",
-               CachedDuplicatesSql(pattern.has_value()), args, [&](const sqlite::Statement& row) -> Status {
-                 DuplicateEntry d;
-                 Status read = row.TextInto(0, d.SourceDict);
-                 if (read) read = row.TextInto(1, d.Definition);
-                 if (!read) return Wrap("scan duplicate", std::move(read.error()));
-                 dups.push_back(std::move(d));
-                 return {};
-               });
+  Status st = RunQuery(*impl_->dbs[static_cast<std::size_t>(entry.dbIndex)], ctx, "query duplicates",
+                       DuplicatesSql(pattern.has_value()), args, [&](const sqlite::Statement& row) -> Status {
+                         DuplicateEntry d;
+                         Status read = row.TextInto(0, d.SourceDict);
+                         if (read) read = row.TextInto(1, d.Definition);
+                         if (!read) return Wrap("scan duplicate", std::move(read.error()));
+                         dups.push_back(std::move(d));
+                         return {};
+                       });
   if (!st) return Fail(std::move(st.error()));
   return dups;
 }

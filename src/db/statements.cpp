@@ -1,0 +1,96 @@
+#include "db/statements.h"
+
+#include <string_view>
+
+namespace quillix::db {
+
+namespace {
+
+// clang-format off
+constexpr std::string_view kEntryColumns =
+    "SELECT dictionary_group_id, source_language, target_language, normalized_headword, headword, "
+    "definition_text, source_dict, license_tag, overlap_count\n"
+    "\t\t FROM entries\n"
+    "\t\t WHERE dictionary_group_id = ? AND normalized_headword ";
+
+constexpr std::string_view kMeaningSelect =
+    "SELECT e.dictionary_group_id, e.source_language, e.target_language, e.normalized_headword, e.headword, "
+    "e.definition_text, e.source_dict, e.license_tag, e.overlap_count\n"
+    "\t\t FROM entries_fts f\n"
+    "\t\t JOIN entries e ON e.id = f.rowid\n"
+    "\t\t WHERE entries_fts MATCH ? AND e.dictionary_group_id = ?";
+
+constexpr std::string_view kDuplicatesSelect =
+    "SELECT source_dict, definition_text\n"
+    "\t\t FROM raw_entries\n"
+    "\t\t WHERE dictionary_group_id = ?\n"
+    "\t\t   AND source_language = ?\n"
+    "\t\t   AND target_language = ?\n"
+    "\t\t   AND normalized_headword = ?";
+
+constexpr std::string_view kDuplicatesOrder =
+    "\n\t\t ORDER BY\n"
+    "\t\t   CASE\n"
+    "\t\t     WHEN lower(source_dict) LIKE 'lingoes%' AND bad_char_count = 0 THEN 1\n"
+    "\t\t     ELSE 0\n"
+    "\t\t   END DESC,\n"
+    "\t\t   bad_char_count ASC,\n"
+    "\t\t   definition_len DESC,\n"
+    "\t\t   id ASC";
+// clang-format on
+
+std::string HeadwordSql(std::string_view match, bool filtered, std::string_view order) {
+  std::string sql(kEntryColumns);
+  sql.append(match);
+  if (filtered) sql.append(" AND lower(source_dict) LIKE ?");
+  return sql.append("\n\t\t ORDER BY ").append(order).append("\n\t\t LIMIT ?");
+}
+
+std::string BuildMeaningSql(bool filtered, bool fast) {
+  std::string sql(kMeaningSelect);
+  if (filtered) sql.append(" AND lower(e.source_dict) LIKE ?");
+  if (!fast) sql.append("\n\t\t ORDER BY bm25(entries_fts)");
+  return sql.append("\n\t\t LIMIT ?");
+}
+
+std::string BuildDuplicatesSql(bool filtered) {
+  std::string sql(kDuplicatesSelect);
+  if (filtered) sql.append("\n\t\t   AND lower(source_dict) LIKE ?");
+  return sql.append(kDuplicatesOrder);
+}
+
+constexpr std::string_view kExactOrder = "overlap_count DESC, length(definition_text) DESC";
+constexpr std::string_view kPrefixOrder = "length(headword) ASC, overlap_count DESC";
+
+}  // namespace
+
+// Each text is built once; the store's statement cache is keyed by it.
+const std::string& GroupsSql() {
+  static const std::string sql = "SELECT dictionary_group_id FROM entries GROUP BY dictionary_group_id";
+  return sql;
+}
+
+const std::string& ExactSql(bool filtered) {
+  static const std::string sql[2] = {HeadwordSql("= ?", false, kExactOrder),
+                                     HeadwordSql("= ?", true, kExactOrder)};
+  return sql[filtered];
+}
+
+const std::string& PrefixSql(bool filtered) {
+  static const std::string sql[2] = {HeadwordSql("LIKE ? || '%'", false, kPrefixOrder),
+                                     HeadwordSql("LIKE ? || '%'", true, kPrefixOrder)};
+  return sql[filtered];
+}
+
+const std::string& MeaningSql(bool filtered, bool fast) {
+  static const std::string sql[2][2] = {{BuildMeaningSql(false, false), BuildMeaningSql(false, true)},
+                                        {BuildMeaningSql(true, false), BuildMeaningSql(true, true)}};
+  return sql[filtered][fast];
+}
+
+const std::string& DuplicatesSql(bool filtered) {
+  static const std::string sql[2] = {BuildDuplicatesSql(false), BuildDuplicatesSql(true)};
+  return sql[filtered];
+}
+
+}  // namespace quillix::db

@@ -1,0 +1,21 @@
+// The statement texts the store runs. User text only ever goes into the
+// positional arguments; `filtered` adds the source-prefix LIKE clause.
+#pragma once
+
+#include <string>
+
+namespace quillix::db {
+
+// Arguments: none.
+const std::string& GroupsSql();
+// Arguments: group, term, [source pattern], limit.
+const std::string& ExactSql(bool filtered);
+const std::string& PrefixSql(bool filtered);
+// Arguments: query, group, [source pattern], candidate count. The ranked
+// form orders by bm25 before the LIMIT.
+const std::string& MeaningSql(bool filtered, bool fast);
+// Arguments: group, source language, target language, normalized headword,
+// [source pattern].
+const std::string& DuplicatesSql(bool filtered);
+
+}  // namespace quillix::db
