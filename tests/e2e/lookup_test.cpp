@@ -32,7 +32,7 @@ constexpr const char* kRebuild = "INSERT INTO entries_fts(entries_fts) VALUES('r
 // dicts/a.db and dicts/b.db share the headword 사전; 사전 in a.db stands for
 // three sources, 가게 for two of which only one has a raw row. noraw/ is
 // a.db without its raw_entries table.
-void Setup(const TempDir& d) {
+void Prepare(const TempDir& d) {
   std::filesystem::create_directories(d.file("dicts"));
   std::filesystem::create_directories(d.file("noraw"));
   const std::string a = std::string(DictionarySchema()) +
@@ -129,7 +129,7 @@ TEST(Lookup, OutputModes) {
       {"global limit carries over", {kDb, "--limit", "1", "--output=plain", "exact", "--term", "가게"},
        "검색 결과: 1건\n\n그룹: ko-en\n표제어: 가게\n출처: naver_ko_en\n중복수: 2\n정의:\nshop, store\n", "", 0},
   };
-  RunCases(cases, Setup);
+  RunCases(cases, Prepare);
 }
 
 TEST(Lookup, OptionChecks) {
@@ -156,7 +156,7 @@ TEST(Lookup, OptionChecks) {
       {"bad full-text query", {kDb, "meaning", "--query", "\"unterminated"}, "",
        "error: query entries: unterminated string\n", 1},
   };
-  RunCases(cases, Setup);
+  RunCases(cases, Prepare);
 }
 
 TEST(Lookup, FailingDuplicatesQuery) {
@@ -170,7 +170,7 @@ TEST(Lookup, FailingDuplicatesQuery) {
       {"md prints nothing", {noraw, "--output=md", "exact", "--term", "가게"}, "", err, 1},
       {"xml prints nothing", {noraw, "--output=xml", "exact", "--term", "가게"}, "", err, 1},
   };
-  RunCases(cases, Setup);
+  RunCases(cases, Prepare);
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ std::string Row(const std::string& group) {
 
 // dicts/ holds two databases (ko-en in both, en-ko and a group needing XML
 // escaping in one); the rest are broken in one way each.
-void Setup(const TempDir& d) {
+void Prepare(const TempDir& d) {
   std::filesystem::create_directories(d.file("dicts"));
   std::filesystem::create_directories(d.file("empty"));
   std::filesystem::create_directories(d.file("conf"));
   MakeDb(d.file("dicts/b.db"), std::string(DictionarySchema()) + Row("ko-en"));
-  MakeDb(d.file("dicts/a.db"), std::string(DictionarySchema()) + Row("ko-en") + Row("en-ko") + Row("x<&\"'>"));
+  MakeDb(d.file("dicts/a.db"), std::string(DictionarySchema()) + Row("ko-en") + Row("en-ko") + Row("x<&\"''>"));
   MakeDb(d.file("nothing.db"), DictionarySchema());
   MakeDb(d.file("nullgroup.db"), std::string(DictionarySchema()) + Row("ko-en") +
                                      "UPDATE entries SET dictionary_group_id = NULL;");
@@ -71,7 +71,7 @@ TEST(Spine, UsageHelpAndOptionErrors) {
       {"unknown command", {kDb, "frobnicate"}, "", "error: unknown command \"frobnicate\"\n\n" + kUsage + "\n", 1},
       {"command words are case-sensitive", {kDb, "Groups"}, "", "error: unknown command \"Groups\"\n\n" + kUsage + "\n", 1},
   };
-  RunCases(cases, Setup);
+  RunCases(cases, Prepare);
 }
 
 TEST(Spine, ConfigurationAndStoreErrors) {
@@ -93,12 +93,12 @@ TEST(Spine, ConfigurationAndStoreErrors) {
       {"negative timeout means the default", {kDb, "--timeout", "-5", "--output=plain", "groups"},
        "en-ko\nko-en\nx<&\"'>\n", "", 0},
   };
-  RunCases(cases, Setup);
+  RunCases(cases, Prepare);
 }
 
 TEST(Spine, NullGroupFailsScan) {
   TempDir d;
-  Setup(d);
+  Prepare(d);
   const auto r = testing::RunProcess({QUILLIX_BIN, "--db", "nullgroup.db", "groups"}, d.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -129,7 +129,7 @@ TEST(Groups, EveryModeAndOption) {
       {"bad command output mode", {kDb, "groups", "--output", "html"}, "",
        "error: invalid --output \"html\" (expected rich|plain|md|json|xml)\n", 1},
   };
-  RunCases(cases, Setup);
+  RunCases(cases, Prepare);
 }
 
 TEST(Groups, EmptyDatabase) {
@@ -141,7 +141,7 @@ TEST(Groups, EmptyDatabase) {
       {"json", {db, "--output=json", "groups"}, "[]\n", "", 0},
       {"xml", {db, "--output=xml", "groups"}, "<groups></groups>\n", "", 0},
   };
-  RunCases(cases, Setup);
+  RunCases(cases, Prepare);
 }
 
 }  // namespace
