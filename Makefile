@@ -19,9 +19,15 @@ build: deps build/build.ninja
 	@ninja -C build -j $(JOBS) | grep -v '^ninja: no work to do' || true
 	@test -x $(Q)
 
+DEMO := $(Q) --db build/sample
 demo: build
-	@set -x; \
-	$(Q) --db build/sample groups
+	@set -e; run() { printf '\n\033[1m$$ %s\033[0m\n' "$$*"; "$$@"; }; \
+	run $(DEMO) groups; \
+	run $(DEMO) --group ko-en exact --term 사전; \
+	run $(DEMO) --group en-ko --limit 5 prefix --term dict; \
+	run $(DEMO) --group ko-en --limit 3 meaning --query dictionary --ranking; \
+	run $(DEMO) --group ko-en --output json --source-prefix lingoes exact --term 가게; \
+	run $(DEMO) --group en-ko --output plain --limit 2 exact --term run
 
 # Release tests, then the whole suite under AddressSanitizer +
 # UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer.
