@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,29 @@ TEST(StoreMeaning, RankedCandidatesFollowBm25) {
   ASSERT_EQ(ranked->size(), 1u);
   EXPECT_EQ((*fast)[0].OverlapCount, 9);
   EXPECT_EQ((*ranked)[0].OverlapCount, 1);
+}
+
+// Without planner statistics the fast mode must still take its candidates
+// in the full-text engine's order (ascending rowid), not in the order of
+// the group index.
+TEST(StoreMeaning, FastCandidatesFollowFullTextOrderWithoutStatistics) {
+  TempDir dir;
+  std::vector<Row> rows;
+  for (int i = 0; i < 150; ++i) {  // rowid 1 holds w149, rowid 150 holds w000
+    char headword[8];
+    std::snprintf(headword, sizeof headword, "w%03d", 149 - i);
+    rows.push_back({.headword = headword, .definition = "apple"});
+  }
+  MakeDictionary(dir.file("d.db"), rows);
+  auto store = MustOpen(dir.file("d.db"));
+  ASSERT_NE(store, nullptr);
+  auto got = store->Meaning(Context::Background(), "ko-en", "apple", 0, true, "");
+  ASSERT_TRUE(got.has_value()) << ErrorText(got);
+  std::vector<std::string> headwords = Headwords(*got);
+  std::sort(headwords.begin(), headwords.end());
+  ASSERT_EQ(headwords.size(), 100u);
+  EXPECT_EQ(headwords.front(), "w050");
+  EXPECT_EQ(headwords.back(), "w149");
 }
 
 TEST(StoreLookup, StatementAndRowFailures) {
