@@ -6,8 +6,11 @@
 //   QUILLIX_BENCH_DB=/work/data-1m build/store_bench
 //
 // One iteration runs the whole word list; the rate counter is lookups per
-// second. Target: every */store within 1.15x of its */bare. The peak
-// resident set size is printed at the end.
+// second. Target: every */store within 1.15x of its */bare. On a busy
+// machine compare the "_min" rows of
+//   store_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//               --benchmark_enable_random_interleaving=true
+// The peak resident set size is printed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -200,6 +203,10 @@ void RunBare(benchmark::State& state, Bare& bare, const Workload& w, Kind k) {
   SetCounters(state, words.size(), rows);
 }
 
+// With --benchmark_repetitions: the least time of the repetitions, the
+// figure least disturbed by other work on the machine.
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 std::vector<std::string> DatabaseFiles(const std::string& path) {
   std::vector<std::string> files;
   if (!std::filesystem::is_directory(path)) return {path};
@@ -235,12 +242,14 @@ int main(int argc, char** argv) {
                                                 {"MeaningFast", Kind::kMeaningFast},
                                                 {"MeaningRanked", Kind::kMeaningRanked}};
   for (const auto& [name, kind] : kinds) {
-    benchmark::RegisterBenchmark((std::string(name) + "/store").c_str(), [&, kind](benchmark::State& s) {
-      RunStore(s, **store, work, kind);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string(name) + "/bare").c_str(), [&, kind](benchmark::State& s) {
-      RunBare(s, bare, work, kind);
-    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(name) + "/store").c_str(),
+                                 [&, kind](benchmark::State& s) { RunStore(s, **store, work, kind); })
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", Min);
+    benchmark::RegisterBenchmark((std::string(name) + "/bare").c_str(),
+                                 [&, kind](benchmark::State& s) { RunBare(s, bare, work, kind); })
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", Min);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -102,15 +102,16 @@ Error Statement::ColumnError(int col, std::string_view what) const {
 }
 
 Status Statement::TextInto(int col, std::string& out) const {
-  if (sqlite3_column_type(stmt_, col) == SQLITE_NULL) return Fail(ColumnError(col, "is NULL"));
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-  const int n = sqlite3_column_bytes(stmt_, col);
   if (p == nullptr) {
+    // NULL, an empty BLOB, or no memory for the conversion to text.
+    if (sqlite3_column_type(stmt_, col) == SQLITE_NULL) return Fail(ColumnError(col, "is NULL"));
+    if (sqlite3_errcode(sqlite3_db_handle(stmt_)) == SQLITE_NOMEM)
+      return Fail(ColumnError(col, "could not be read: out of memory"));
     out.clear();
-    if (n > 0) return Fail(ColumnError(col, "could not be read: out of memory"));
     return {};
   }
-  out.assign(p, static_cast<std::size_t>(n));
+  out.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)));
   return {};
 }
 

@@ -20,6 +20,7 @@ namespace internal {
 struct Query {
   std::string_view sql;  // one of the fixed statement texts
   std::vector<sqlite::Arg> args;
+  std::int64_t row_limit = 0;  // the statement's LIMIT per database
 };
 }  // namespace internal
 
@@ -51,10 +52,20 @@ Status ReadEntry(const sqlite::Statement& row, Entry& e) {
 // A lookup statement's arguments: two texts, the source pattern if any, the limit.
 internal::Query LookupQuery(std::string_view sql, std::string_view first, std::string_view second,
                             std::string_view source_prefix, std::int64_t limit) {
-  internal::Query q{sql, {std::string(first), std::string(second)}};
+  internal::Query q{sql, {std::string(first), std::string(second)}, limit};
   if (auto pattern = SourcePattern(source_prefix)) q.args.emplace_back(std::move(*pattern));
   q.args.emplace_back(limit);
   return q;
+}
+
+// Room for every database's LIMIT (bounded), so rows are never moved while
+// they are read.
+std::size_t ExpectedRows(std::int64_t row_limit, std::size_t dbs) {
+  constexpr std::int64_t kMax = 1024;
+  if (row_limit <= 0) return 0;
+  const auto per_db = std::min(row_limit, kMax);
+  return static_cast<std::size_t>(
+      std::min(kMax, per_db * static_cast<std::int64_t>(std::min<std::size_t>(dbs, kMax))));
 }
 
 bool Filtered(std::string_view source_prefix) { return !utf8::TrimSpace(source_prefix).empty(); }
@@ -108,14 +119,16 @@ Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
 
 Result<std::vector<Entry>> Store::queryEntries(const Context& ctx, const internal::Query& query) const {
   std::vector<Entry> entries;
+  entries.reserve(ExpectedRows(query.row_limit, impl_->dbs.size()));
   for (std::size_t i = 0; i < impl_->dbs.size(); ++i) {
     Status st = RunQuery(*impl_->dbs[i], ctx, "query entries", query.sql, query.args,
                          [&](const sqlite::Statement& row) -> Status {
-                           Entry e;
-                           if (Status read = ReadEntry(row, e); !read)
+                           Entry& e = entries.emplace_back();
+                           if (Status read = ReadEntry(row, e); !read) {
+                             entries.pop_back();
                              return Wrap("scan entry", std::move(read.error()));
+                           }
                            e.dbIndex = static_cast<int>(i);
-                           entries.push_back(std::move(e));
                            return {};
                          });
     if (!st) return Fail(std::move(st.error()));
