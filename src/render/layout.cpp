@@ -1,16 +1,15 @@
 #include "render/layout.h"
 
-#include <cstring>
-
-#include "base/utf8.h"
 #include "render/html_entities.h"
-#include "render/layout_patterns.h"
+#include "render/layout_match.h"
 #include "render/layout_text.h"
+#include "render/layout_wrap.h"
 
 namespace quillix::render {
 namespace {
 
 constexpr int kWrapWidth = 92;
+constexpr std::size_t npos = std::string::npos;
 
 // Item markers ▷ ▶ ♣ ᆞ, each of which starts a new line.
 constexpr std::string_view kItemMarkers = "\u25B7\u25B6\u2663\u119E";
@@ -23,124 +22,134 @@ constexpr std::string_view kReplacementChar = "\uFFFD";
 constexpr std::string_view kBoldOpenMarker{"\0BOLD_OPEN\0", 11};
 constexpr std::string_view kBoldCloseMarker{"\0BOLD_CLOSE\0", 12};
 
-constexpr std::string_view kBoldColour = "\x1b[1;95m";     // bold bright magenta
-constexpr std::string_view kHeadingColour = "\x1b[1;96m";  // bold bright cyan
+constexpr std::string_view kBoldColour = "\x1b[1;95m";  // bold bright magenta
 constexpr std::string_view kReset = "\x1b[0m";
+// Bold bright cyan word and number, then the label.
+constexpr std::string_view kHeadingRewrite = "\x1b[1;96m\\1\x1b[0m\\2";
+
+// Every step below first checks cheaply whether it can change anything, as
+// most definitions need only a few of them.
 
 // Drops every U+FFFD, then turns "\r\n" and every other '\r' into '\n'.
 // Bytes that are not valid UTF-8 are kept: dropping a U+FFFD (or a tag,
 // later) can join the bytes around it into a valid character.
-std::string removeReplacementsAndCarriageReturns(std::string_view text) {
-  std::string s(text);
-  replaceLiteral(s, kReplacementChar, "");
-  if (s.find('\r') == std::string::npos) return s;
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\r') {
-      out.push_back(s[i]);
+void removeReplacementsAndCarriageReturns(std::string& s) {
+  if (s.find(kReplacementChar) != npos) replaceLiteral(s, kReplacementChar, "");
+  if (s.find('\r') == npos) return;
+  std::size_t write = 0;
+  for (std::size_t read = 0; read < s.size(); ++read) {
+    if (s[read] != '\r') {
+      s[write++] = s[read];
       continue;
     }
-    out.push_back('\n');
-    if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    s[write++] = '\n';
+    if (read + 1 < s.size() && s[read + 1] == '\n') ++read;
   }
-  return out;
+  s.resize(write);
 }
 
-// Replaces tags: line breaks, bold spans (coloured form only), then removes
-// every other tag.
+// Line-break tags become line breaks and bold tags markers (coloured form
+// only); every other tag is removed.
 void replaceTags(std::string& s, bool colour) {
-  if (s.find('<') == std::string::npos) return;
-  replaceMatches(s, lineBreakTagRe(), "\n");
-  if (colour) {
-    replaceMatches(s, boldOpenTagRe(), kBoldOpenMarker);
-    replaceMatches(s, boldCloseTagRe(), kBoldCloseMarker);
-  }
-  replaceMatches(s, anyTagRe(), "");
+  if (s.find('<') == npos) return;
+  replacePattern(s, Pattern::kLineBreakTag, "\n");
+  if (colour) replaceBoldTags(s, kBoldOpenMarker, kBoldCloseMarker);
+  replacePattern(s, Pattern::kAnyTag, "");
 }
 
 void decodeReferences(std::string& s) {
-  if (s.find('&') == std::string::npos) return;
+  if (s.find('&') == npos) return;
   std::string out;
   out.reserve(s.size());
   appendHtmlDecoded(s, out);
   s.swap(out);
 }
 
-// Collapses runs of spaces and tabs, trims every line and the whole text.
-std::string tidyBlanks(std::string s) {
-  replaceMatches(s, spaceRunRe(), " ");  // a run never spans a line break
-  s = trimEachLine(s);
-  return std::string(utf8::TrimSpace(s));
+// With `trim_lines` false the lines are left for the wrapping step, which
+// trims them first.
+void readableLayout(std::string& s, bool trim_lines) {
+  // Every step below replaces what it removes by a line feed, so no bytes
+  // become neighbours: turning invalid bytes into U+FFFD first gives what
+  // reading them as U+FFFD at each step gives, and the item-marker step
+  // would write them as U+FFFD anyway.
+  makeValidUtf8(s);
+  if (s.find(kSmallSquare) != npos) {
+    replacePattern(s, Pattern::kSquareSubEntry, "\n\\1\\2");
+    replaceLiteral(s, kSmallSquare, "\n");
+  }
+  if (s.find('[') != npos) replacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2");
+  breakBeforeMarkers(s, kItemMarkers);
+  if (trim_lines) trimEachLine(s);
+}
+
+void subEntrySpacing(std::string& s) {
+  if (s.find('\n') != npos && s.find('[') != npos) replacePattern(s, Pattern::kSubEntryLine, "\n\n\\1");
+  if (!s.empty() && s.front() == '\n') s.erase(0, 1);
+}
+
+// Bold markers become colour sequences, in one pass as both begin with NUL.
+void colourBoldSpans(std::string& s) {
+  std::size_t nul = s.find('\0');
+  if (nul == npos) return;
+  std::string out;
+  out.reserve(s.size());
+  std::size_t copied = 0;
+  for (; nul != npos; nul = s.find('\0', nul + 1)) {
+    const std::string_view rest = std::string_view(s).substr(nul);
+    const std::string_view colour = rest.starts_with(kBoldOpenMarker)    ? kBoldColour
+                                    : rest.starts_with(kBoldCloseMarker) ? kReset
+                                                                         : std::string_view();
+    if (colour.empty()) continue;
+    out.append(s, copied, nul - copied).append(colour);
+    copied = nul + (colour == kReset ? kBoldCloseMarker.size() : kBoldOpenMarker.size());
+    nul = copied - 1;
+  }
+  out.append(s, copied);
+  s.swap(out);
 }
 
 void applyColours(std::string& s) {
-  replaceLiteral(s, kBoldOpenMarker, kBoldColour);
-  replaceLiteral(s, kBoldCloseMarker, kReset);
-  std::string rewrite;
-  rewrite.append(kHeadingColour).append("\\1").append(kReset).append("\\2");
-  replaceMatches(s, subEntryHeadRe(), rewrite);
+  colourBoldSpans(s);
+  if (s.find('[') != npos) replacePattern(s, Pattern::kSubEntryHead, kHeadingRewrite);
 }
-
-bool contains(std::u32string_view set, char32_t cp) { return set.find(cp) != std::u32string_view::npos; }
 
 }  // namespace
 
 std::string formatDefinitionForOutput(std::string_view text, bool colour) {
-  if (utf8::TrimSpace(text).empty()) return {};
-  std::string s = removeReplacementsAndCarriageReturns(text);
+  if (trimView(text).empty()) return {};
+  std::string s(text);
+  removeReplacementsAndCarriageReturns(s);
   replaceTags(s, colour);
   decodeReferences(s);
-  if (s.find("]]") != std::string::npos) replaceMatches(s, cdataEndRe(), "");
-  s = applyReadableLayout(s);
-  s = wrapDefinitionText(s, kWrapWidth);
-  s = addSubEntrySpacing(tidyBlanks(std::move(s)));
+  if (s.find("]]") != npos) replacePattern(s, Pattern::kCdataEnd, "");
+  readableLayout(s, false);
+  // Wrapping also reduces runs of blanks and leaves every line trimmed and
+  // the text without blank ends.
+  s = wrapText(s, kWrapWidth, true);
+  subEntrySpacing(s);
   if (colour) applyColours(s);
   return s;
 }
 
 std::string applyReadableLayout(std::string_view text) {
-  // Every step below replaces what it removes by a line feed, so no bytes
-  // become neighbours: turning invalid bytes into U+FFFD here gives what
-  // reading them as U+FFFD at each step gives, and the patterns can match
-  // code points of valid UTF-8.
-  std::string s = toValidUtf8(text);
-  if (s.find(kSmallSquare) != std::string::npos) {
-    replaceMatches(s, squareSubEntryRe(), "\n\\1\\2");
-    replaceLiteral(s, kSmallSquare, "\n");
-  }
-  if (s.find('[') != std::string::npos) replaceMatches(s, sentenceSubEntryRe(), "\\1\n\\2");
-  return trimEachLine(addLineBreakBeforeMarkers(s, kItemMarkers));
+  std::string s(text);
+  readableLayout(s, true);
+  return s;
 }
 
 std::string addLineBreakBeforeMarkers(std::string_view text, std::string_view markers) {
-  std::u32string marker_set;
-  for (std::size_t i = 0; i < markers.size();) {
-    const utf8::Decoded d = utf8::DecodeAt(markers, i);
-    marker_set.push_back(d.cp);
-    i += d.size;
-  }
-  std::string out;
-  out.reserve(text.size() + 32);
-  char32_t previous = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const utf8::Decoded d = utf8::DecodeAt(text, i);
-    if (contains(marker_set, d.cp) && !out.empty() && previous != '\n') out.push_back('\n');
-    if (d.size == 1) {
-      utf8::Append(out, d.cp);  // ASCII, or U+FFFD for an invalid byte
-    } else {
-      out.append(text, i, d.size);
-    }
-    previous = d.cp;
-    i += d.size;
-  }
-  return out;
+  std::string s(text);
+  s.reserve(text.size() + 32);
+  // Reading an invalid byte as U+FFFD and writing it out as U+FFFD is the
+  // same as replacing it first: U+FFFD is not a line feed.
+  makeValidUtf8(s);
+  breakBeforeMarkers(s, markers);
+  return s;
 }
 
 std::string addSubEntrySpacing(std::string_view text) {
   std::string s(text);
-  replaceMatches(s, subEntryLineRe(), "\n\n\\1");
-  if (!s.empty() && s.front() == '\n') s.erase(0, 1);
+  subEntrySpacing(s);
   return s;
 }
 

@@ -2,88 +2,88 @@
 
 #include <re2/re2.h>
 
+#include <array>
+
+#include "render/layout_text.h"
+
 namespace quillix::render {
 namespace {
 
-// The tag patterns run before the text has been made valid UTF-8 (removing a
-// tag can join the bytes around it into one character, so invalid bytes must
-// stay as they are until then). They are compiled for Latin-1, which makes
-// them match bytes; for these patterns that equals matching code points with
-// each invalid byte read as U+FFFD: the patterns name only ASCII characters
-// and negated ASCII classes, an ASCII byte is always a character of its own,
-// and every other code point (an invalid byte included) is matched by [^>]
-// and by nothing else, so the matches start and end at the same places.
-// (?i) folds only the ASCII letters b and r, which no other code point
-// folds to.
-const re2::RE2* compileBytes(const char* pattern) {
-  re2::RE2::Options options;
-  options.set_encoding(re2::RE2::Options::EncodingLatin1);
-  options.set_log_errors(false);
-  return new re2::RE2(pattern, options);
-}
+struct Definition {
+  const char* pattern;
+  bool bytes;  // matched byte by byte (Latin-1), see below
+};
 
-// Default options give the semantics the layout relies on: UTF-8 code
-// points, leftmost-first greedy matching, \s = [\t\n\f\r ], and negated
-// classes that match '\n' (never_nl is off).
-const re2::RE2* compileText(const char* pattern) {
+// The tag patterns and [ \t]+ run before the text has been made valid UTF-8
+// (removing a tag can join the bytes around it into one character). They
+// are compiled for Latin-1, which makes them match bytes; for these patterns
+// that equals matching code points with each invalid byte read as U+FFFD:
+// they name only ASCII characters and negated ASCII classes, an ASCII byte is
+// always a character of its own, and every other code point (an invalid byte
+// included) is matched by [^>] and by nothing else. (?i) folds only the ASCII
+// letters b and r, which no other code point folds to.
+//
+// The others run on valid UTF-8 with default options: code points,
+// leftmost-first greedy matching, \s = [\t\n\f\r ], and negated classes that
+// match '\n' (never_nl is off).
+const std::array<Definition, kPatternCount> kDefinitions = {{
+    {R"((?i)<br\s*/?>)", true},
+    {R"((?i)<b[^>]*>)", true},
+    {R"((?i)</b>)", true},
+    {R"((?i)<[^>]+>)", true},
+    {R"([ \t]+)", true},
+    {R"(\]\]\s*>)", true},
+    {R"(([.!?])\s*([가-힣A-Za-z]+[0-9]{1,2}\s*\[[^\]]+\]))", false},
+    {R"(▫\s*([가-힣A-Za-z]+)([0-9]{1,2}\s*\[[^\]]+\]))", false},
+    {R"(([.?])\s+)", false},
+    {R"(([.?])([0-9]))", false},
+    {R"((?m)\n([가-힣A-Za-z]+[0-9]{1,2}\s*\[[^\]]+\]))", false},
+    {R"((?m)^([가-힣A-Za-z]+[0-9]{1,2})(\s*\[[^\]]+\]))", false},
+}};
+
+const re2::RE2* compile(const Definition& d) {
   re2::RE2::Options options;
+  if (d.bytes) options.set_encoding(re2::RE2::Options::EncodingLatin1);
   options.set_log_errors(false);
-  return new re2::RE2(pattern, options);
+  return new re2::RE2(d.pattern, options);
 }
 
 }  // namespace
 
-// The objects are never destroyed, so threads still matching at exit are
-// safe. A sub-entry heading is: Hangul syllables or ASCII letters, a one- or
-// two-digit number, optional blanks and a bracketed label (which may span
-// lines).
-const re2::RE2& lineBreakTagRe() {
-  static const re2::RE2* const re = compileBytes(R"((?i)<br\s*/?>)");
-  return *re;
+const re2::RE2& patternRe(Pattern pattern) {
+  // Never destroyed: threads may still match at exit.
+  static const std::array<const re2::RE2*, kPatternCount> compiled = [] {
+    std::array<const re2::RE2*, kPatternCount> all{};
+    for (std::size_t k = 0; k < all.size(); ++k) all[k] = compile(kDefinitions[k]);
+    return all;
+  }();
+  return *compiled[static_cast<std::size_t>(pattern)];
 }
-const re2::RE2& boldOpenTagRe() {
-  static const re2::RE2* const re = compileBytes(R"((?i)<b[^>]*>)");
-  return *re;
+
+std::string scannerMismatch(Pattern pattern, std::string_view text) {
+  const Definition& d = kDefinitions[static_cast<std::size_t>(pattern)];
+  std::string expected(text);
+  if (!d.bytes) makeValidUtf8(expected);
+  std::string actual = expected;
+  const re2::RE2& re = patternRe(pattern);
+  static constexpr const char* kRewrites[] = {"<\\0>", "<\\0|\\1>", "<\\0|\\1|\\2>"};
+  const char* rewrite = kRewrites[re.NumberOfCapturingGroups()];
+  const int expected_count = re2::RE2::GlobalReplace(&expected, re, rewrite);
+  const int actual_count = replacePattern(actual, pattern, rewrite);
+  if (expected == actual && expected_count == actual_count) return {};
+  return "pattern " + std::string(d.pattern) + ": RE2 gives " + std::to_string(expected_count) +
+         " matches, \"" + expected + "\"; the scanner " + std::to_string(actual_count) + ", \"" + actual +
+         "\"";
 }
-const re2::RE2& boldCloseTagRe() {
-  static const re2::RE2* const re = compileBytes(R"((?i)</b>)");
-  return *re;
-}
-const re2::RE2& anyTagRe() {
-  static const re2::RE2* const re = compileBytes(R"((?i)<[^>]+>)");
-  return *re;
-}
-const re2::RE2& spaceRunRe() {
-  static const re2::RE2* const re = compileBytes(R"([ \t]+)");
-  return *re;
-}
-const re2::RE2& cdataEndRe() {
-  static const re2::RE2* const re = compileBytes(R"(\]\]\s*>)");
-  return *re;
-}
-const re2::RE2& sentenceSubEntryRe() {
-  static const re2::RE2* const re = compileText(R"(([.!?])\s*([가-힣A-Za-z]+[0-9]{1,2}\s*\[[^\]]+\]))");
-  return *re;
-}
-const re2::RE2& squareSubEntryRe() {
-  static const re2::RE2* const re = compileText(R"(▫\s*([가-힣A-Za-z]+)([0-9]{1,2}\s*\[[^\]]+\]))");
-  return *re;
-}
-const re2::RE2& sentenceEndRe() {
-  static const re2::RE2* const re = compileText(R"(([.?])\s+)");
-  return *re;
-}
-const re2::RE2& sentenceDigitRe() {
-  static const re2::RE2* const re = compileText(R"(([.?])([0-9]))");
-  return *re;
-}
-const re2::RE2& subEntryLineRe() {
-  static const re2::RE2* const re = compileText(R"((?m)\n([가-힣A-Za-z]+[0-9]{1,2}\s*\[[^\]]+\]))");
-  return *re;
-}
-const re2::RE2& subEntryHeadRe() {
-  static const re2::RE2* const re = compileText(R"((?m)^([가-힣A-Za-z]+[0-9]{1,2})(\s*\[[^\]]+\]))");
-  return *re;
+
+std::string boldTagsMismatch(std::string_view text) {
+  std::string expected(text);
+  re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kBoldOpenTag), "{");
+  re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kBoldCloseTag), "}");
+  std::string actual(text);
+  replaceBoldTags(actual, "{", "}");
+  if (expected == actual) return {};
+  return "bold tags: RE2 gives \"" + expected + "\"; one pass gives \"" + actual + "\"";
 }
 
 }  // namespace quillix::render

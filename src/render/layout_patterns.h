@@ -1,7 +1,13 @@
-// The twelve patterns of definition layout. Each is compiled once, on first
-// use, and then shared read-only by every thread (RE2 matching is thread-safe
-// on a const object).
+// The twelve layout patterns as RE2 regular expressions: the definition that
+// the hand-written scanners of layout_match.h follow. The tests and the
+// fuzzer compare the scanners with these; the layout itself does not use
+// them (a scanner costs a fraction of an RE2 call per match).
 #pragma once
+
+#include <string>
+#include <string_view>
+
+#include "render/layout_match.h"
 
 namespace re2 {
 class RE2;
@@ -9,20 +15,17 @@ class RE2;
 
 namespace quillix::render {
 
-// Tag patterns: they see the raw text byte by byte (see layout_patterns.cpp).
-const re2::RE2& lineBreakTagRe();  // (?i)<br\s*/?>
-const re2::RE2& boldOpenTagRe();   // (?i)<b[^>]*>
-const re2::RE2& boldCloseTagRe();  // (?i)</b>
-const re2::RE2& anyTagRe();        // (?i)<[^>]+>
-const re2::RE2& spaceRunRe();      // [ \t]+
-const re2::RE2& cdataEndRe();      // \]\]\s*>
+// The compiled pattern (built on first use, then shared read-only).
+const re2::RE2& patternRe(Pattern pattern);
 
-// Sub-entry and sentence patterns: code points of valid UTF-8 text.
-const re2::RE2& sentenceSubEntryRe();  // ([.!?])\s*(heading)
-const re2::RE2& squareSubEntryRe();    // ▫\s*(word)(number label)
-const re2::RE2& sentenceEndRe();       // ([.?])\s+
-const re2::RE2& sentenceDigitRe();     // ([.?])([0-9])
-const re2::RE2& subEntryLineRe();      // \n(heading)
-const re2::RE2& subEntryHeadRe();      // ^(word number)(label), per line
+// Replaces every match in `text` with the scanner and with RE2, using a
+// rewrite that shows the match and each capture group, and describes the
+// difference; empty when both agree. The patterns after kCdataEnd are
+// compared on `text` made valid UTF-8 (the only text they get).
+std::string scannerMismatch(Pattern pattern, std::string_view text);
+
+// The same for replaceBoldTags against the two bold patterns applied one
+// after the other.
+std::string boldTagsMismatch(std::string_view text);
 
 }  // namespace quillix::render

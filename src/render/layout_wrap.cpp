@@ -1,92 +1,192 @@
+#include "render/layout_wrap.h"
+
 #include <cstdint>
+#include <cstring>
 
 #include "base/utf8.h"
 #include "render/layout.h"
-#include "render/layout_patterns.h"
+#include "render/layout_match.h"
 #include "render/layout_text.h"
+#include "render/layout_utf8.h"
 
 namespace quillix::render {
 namespace {
 
-// Words separated by runs of Unicode white space.
-std::vector<std::string_view> splitWords(std::string_view text) {
-  std::vector<std::string_view> words;
+struct Word {
+  std::string_view text;
+  std::int64_t width = 0;  // code points
+};
+
+// Calls `f` with each word of `text` (words are separated by runs of
+// Unicode white space) and returns the number of words.
+template <class F>
+std::size_t forEachWord(std::string_view text, F&& f) {
+  std::size_t count = 0;
   std::size_t start = std::string_view::npos;
-  for (std::size_t i = 0; i < text.size();) {
-    const utf8::Decoded d = utf8::DecodeAt(text, i);
-    const bool blank = utf8::IsSpace(d.cp);  // an invalid byte is not blank
-    if (blank && start != std::string_view::npos) {
-      words.push_back(text.substr(start, i - start));
+  std::int64_t width = 0;
+  for (std::size_t i = 0; i <= text.size();) {
+    const utf8::Decoded d = i < text.size() ? decodeFast(text, i) : utf8::Decoded{' ', 1};
+    if (!utf8::IsSpace(d.cp)) {  // an invalid byte is not blank
+      if (start == std::string_view::npos) start = i, width = 0;
+      ++width;
+    } else if (start != std::string_view::npos) {
+      f(Word{text.substr(start, i - start), width});
+      ++count;
       start = std::string_view::npos;
-    } else if (!blank && start == std::string_view::npos) {
-      start = i;
     }
     i += d.size;
   }
-  if (start != std::string_view::npos) words.push_back(text.substr(start));
-  return words;
+  return count;
 }
 
-// Breaks one trimmed line after each sentence end and appends its wrapped
-// lines to `out`.
-void wrapLine(std::string_view line, int width, std::string& out, bool& first) {
-  std::string s(line);
-  if (s.find_first_of(".?") != std::string::npos) {
-    replaceMatches(s, sentenceEndRe(), "\\1\n");
-    replaceMatches(s, sentenceDigitRe(), "\\1\n\\2");
-  }
-  forEachLine(s, [&](std::string_view piece) {
-    piece = utf8::TrimSpace(piece);
-    if (piece.empty()) return;
-    for (const std::string& wrapped : wrapBySpaces(piece, width)) {
-      if (!first) out.push_back('\n');
-      first = false;
-      out.append(wrapped);
-    }
-  });
+bool fits(std::string_view text, std::int64_t width) {
+  if (static_cast<std::int64_t>(text.size()) <= width) return true;  // bytes >= code points
+  return static_cast<std::int64_t>(countCodePoints(text)) <= width;
 }
+
+// Appends the greedy wrap of `text` to `out`, lines separated by '\n'.
+// Text that fits is appended unchanged; blank text that does not fit adds
+// nothing. Returns the number of lines appended.
+std::size_t appendWrapped(std::string_view text, std::int64_t width, std::string& out) {
+  if (fits(text, width)) {
+    out.append(text);
+    return 1;
+  }
+  std::size_t lines = 0;
+  std::int64_t line_width = -1;  // no current line yet
+  forEachWord(text, [&](const Word& w) {
+    if (line_width >= 0 && line_width + 1 + w.width <= width) {
+      out.push_back(' ');
+      line_width += 1 + w.width;
+    } else {
+      if (line_width >= 0) out.push_back('\n');
+      line_width = w.width;
+      ++lines;
+    }
+    out.append(w.text);
+  });
+  return lines;
+}
+
+// True when `text` holds a tab or two spaces in a row, the only runs of
+// [ \t]+ that tidying changes. Looks at eight bytes at a time.
+bool hasBlankRun(std::string_view text) {
+  if (text.find('\t') != std::string_view::npos) return true;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  bool space_before = false;  // the byte before the current eight
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t x = word ^ 0x2020202020202020ULL;               // zero bytes where the spaces are
+    const std::uint64_t spaces = ~(((x & kLow7) + kLow7) | x | kLow7);  // 0x80 in each space byte
+    if ((spaces & (spaces << 8)) != 0 || (space_before && (spaces & 0x80) != 0)) return true;
+    space_before = (spaces >> 63) != 0;
+  }
+  for (; i < text.size(); ++i) {
+    const bool space = text[i] == ' ';
+    if (space && space_before) return true;
+    space_before = space;
+  }
+  return false;
+}
+
+// Appends `text` with every run of spaces and tabs reduced to one space.
+void appendTidy(std::string_view text, std::string& out) {
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool run = text[i] == '\t' ||
+                     (text[i] == ' ' && i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t'));
+    if (!run) continue;  // a lone space stays as it is
+    out.append(text.substr(copied, i - copied)).push_back(' ');
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    copied = i--;
+  }
+  out.append(text.substr(copied));
+}
+
+bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+class LineWrapper {
+ public:
+  LineWrapper(std::int64_t width, bool tidy, std::string& out) : width_(width), tidy_(tidy), out_(out) {}
+
+  // Breaks one line after each sentence end and appends the wrapped pieces.
+  // The two sentence patterns, ([.?])\s+ -> "$1\n" and then ([.?])([0-9])
+  // -> "$1\n$2", amount to: a piece ends after every '.' or '?'
+  // that is followed by \s blanks (which are dropped) or by a digit.
+  // (The first pattern leaves every '.' and '?' in place and puts '\n',
+  // never a digit, after those it matches, so the second matches exactly
+  // where a digit followed in the line.)
+  void wrapLine(std::string_view line) {
+    std::size_t start = 0;
+    ByteFinder ends(line, ".?");
+    for (std::size_t i = ends.next(0); i != std::string_view::npos && i + 1 < line.size();
+         i = ends.next(i + 1)) {
+      const char next = line[i + 1];
+      if (isPatternSpace(next)) {
+        piece(line.substr(start, i + 1 - start));
+        for (start = i + 1; start < line.size() && isPatternSpace(line[start]);) ++start;
+      } else if (next >= '0' && next <= '9') {
+        piece(line.substr(start, i + 1 - start));
+        start = i + 1;
+      }
+    }
+    piece(line.substr(start));
+  }
+
+ private:
+  void piece(std::string_view text) {
+    text = trimView(text);
+    if (text.empty()) return;
+    if (!first_) out_.push_back('\n');
+    first_ = false;
+    if (!fits(text, width_)) {
+      appendWrapped(text, width_, out_);  // wrapped lines hold single spaces
+    } else if (tidy_ && hasBlankRun(text)) {
+      appendTidy(text, out_);
+    } else {
+      out_.append(text);
+    }
+  }
+
+  std::int64_t width_;
+  bool tidy_;
+  std::string& out_;
+  bool first_ = true;
+};
 
 }  // namespace
 
-std::string wrapDefinitionText(std::string_view text, int width) {
-  if (width < 20) return std::string(text);
+std::string wrapText(std::string_view text, int width, bool tidy) {
   std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  bool first = true;
+  out.reserve(text.size() + text.size() / 16 + 16);
+  LineWrapper wrapper(width, tidy, out);
   forEachLine(text, [&](std::string_view line) {
-    line = utf8::TrimSpace(line);
-    if (!line.empty()) wrapLine(line, width, out, first);
+    line = trimView(line);
+    if (!line.empty()) wrapper.wrapLine(line);
   });
   return out;
 }
 
+std::string wrapDefinitionText(std::string_view text, int width) {
+  if (width < 20) return std::string(text);
+  return wrapText(text, width, false);
+}
+
 std::vector<std::string> wrapBySpaces(std::string_view text, int width) {
   std::vector<std::string> lines;
-  const auto limit = static_cast<std::int64_t>(width);
-  if (static_cast<std::int64_t>(utf8::CountCodePoints(text)) <= limit) {
+  if (fits(text, width)) {
     lines.emplace_back(text);
     return lines;
   }
-  const std::vector<std::string_view> words = splitWords(text);
-  lines.reserve(words.size() / 4 + 1);
-  if (words.empty()) {
-    lines.emplace_back();
+  lines.reserve(forEachWord(text, [](const Word&) {}) / 4 + 1);
+  std::string joined;
+  if (appendWrapped(text, width, joined) == 0) {
+    lines.emplace_back();  // blank text
     return lines;
   }
-  std::string current(words.front());
-  auto current_width = static_cast<std::int64_t>(utf8::CountCodePoints(current));
-  for (std::size_t k = 1; k < words.size(); ++k) {
-    const auto word_width = static_cast<std::int64_t>(utf8::CountCodePoints(words[k]));
-    if (current_width + 1 + word_width > limit) {
-      lines.push_back(std::move(current));
-      current.assign(words[k]);
-      current_width = word_width;
-    } else {
-      current.append(" ").append(words[k]);
-      current_width += 1 + word_width;
-    }
-  }
-  lines.push_back(std::move(current));
+  forEachLine(joined, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

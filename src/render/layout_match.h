@@ -1,0 +1,40 @@
+// The twelve patterns of definition layout, matched by hand-written linear
+// scanners. Each scanner finds exactly what the regular expression in
+// layout_patterns.h finds (leftmost-first, greedy); the tests and the fuzzer
+// check them against RE2. They hold no state, so every thread may use them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quillix::render {
+
+enum class Pattern {
+  kLineBreakTag,      // (?i)<br\s*/?>
+  kBoldOpenTag,       // (?i)<b[^>]*>
+  kBoldCloseTag,      // (?i)</b>
+  kAnyTag,            // (?i)<[^>]+>
+  kSpaceRun,          // [ \t]+
+  kCdataEnd,          // \]\]\s*>
+  kSentenceSubEntry,  // ([.!?])\s*([가-힣A-Za-z]+[0-9]{1,2}\s*\[[^\]]+\])
+  kSquareSubEntry,    // ▫\s*([가-힣A-Za-z]+)([0-9]{1,2}\s*\[[^\]]+\])
+  kSentenceEnd,       // ([.?])\s+
+  kSentenceDigit,     // ([.?])([0-9])
+  kSubEntryLine,      // (?m)\n([가-힣A-Za-z]+[0-9]{1,2}\s*\[[^\]]+\])
+  kSubEntryHead,      // (?m)^([가-힣A-Za-z]+[0-9]{1,2})(\s*\[[^\]]+\])
+};
+inline constexpr int kPatternCount = 12;
+
+// Replaces every match of `pattern` in `text`, non-overlapping and left to
+// right, by `rewrite`, in which \0, \1 and \2 stand for the match and its
+// capture groups and \\ for a backslash. Returns the number of matches.
+// The first six patterns work on bytes; the others read the letters 가-힣 as
+// code points and every other byte as an opaque character.
+int replacePattern(std::string& text, Pattern pattern, std::string_view rewrite);
+
+// Replaces every match of kBoldOpenTag by `open`, then every match of
+// kBoldCloseTag by `close` (neither holding '<'), in one pass.
+void replaceBoldTags(std::string& text, std::string_view open, std::string_view close);
+
+}  // namespace quillix::render

@@ -1,0 +1,17 @@
+// Sentence breaking and word wrapping, shared by the layout and by
+// wrapDefinitionText.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillix::render {
+
+// What wrapDefinitionText(text, width) gives for width >= 20. With `tidy`,
+// runs of spaces and tabs inside each line are also reduced to one space,
+// which is what the layout's next step would do to the wrapped lines (they
+// are already trimmed and not empty, so that step's trimming has nothing
+// left to remove).
+std::string wrapText(std::string_view text, int width, bool tidy);
+
+}  // namespace quillix::render

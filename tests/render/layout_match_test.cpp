@@ -1,0 +1,51 @@
+#include "render/layout_match.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "render/layout_patterns.h"
+
+namespace quillix::render {
+namespace {
+
+// Random texts made of the characters and near-misses the patterns care
+// about, compared pattern by pattern with RE2.
+std::string randomText(std::mt19937& rng) {
+  static const std::vector<std::string> pieces = {"<",    ">",        "b",
+                                                  "B",    "r",        "R",
+                                                  "/",    "</b>",     "</B>",
+                                                  "<br",  "<b",       "<big>",
+                                                  " ",    "\t",       "\n",
+                                                  "\f",   "\r",       "\v",
+                                                  "]",    "]]",       "[",
+                                                  ".",    "!",        "?",
+                                                  "1",    "23",       "456",
+                                                  "가",   "힣",       "가다",
+                                                  "ab",   "Z",        "▫",
+                                                  "▷",    "\u00A0",   "\uAC00\uD7A4",
+                                                  "\xFF", "\xEA\xB0", "\xED\xA0\x80",
+                                                  "x",    "가1 [a]",  "\n나12[b\nc]"};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(0, 40);
+  std::string text;
+  for (int n = length(rng); n > 0; --n) text += pieces[pick(rng)];
+  return text;
+}
+
+TEST(LayoutMatch, ScannersFindWhatTheRegularExpressionsFind) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 4000; ++i) {
+    const std::string text = randomText(rng);
+    for (int p = 0; p < kPatternCount; ++p) {
+      const std::string mismatch = scannerMismatch(static_cast<Pattern>(p), text);
+      ASSERT_EQ(mismatch, "") << testing::PrintToString(text);
+    }
+    ASSERT_EQ(boldTagsMismatch(text), "") << testing::PrintToString(text);
+  }
+}
+
+}  // namespace
+}  // namespace quillix::render
