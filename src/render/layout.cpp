@@ -65,6 +65,21 @@ void decodeReferences(std::string& s) {
   s.swap(out);
 }
 
+// True when some '[' follows a digit, with only \s blanks between: every
+// sub-entry heading has one, so without it the heading patterns find
+// nothing. (Asked afresh before each heading step, as replacing ▫ and
+// trimming lines can bring a digit and a '[' together.)
+bool mayHaveHeading(std::string_view s) {
+  for (std::size_t b = s.find('['); b != npos; b = s.find('[', b + 1)) {
+    std::size_t j = b;
+    while (j > 0 &&
+           (s[j - 1] == ' ' || s[j - 1] == '\t' || s[j - 1] == '\n' || s[j - 1] == '\f' || s[j - 1] == '\r'))
+      --j;
+    if (j > 0 && s[j - 1] >= '0' && s[j - 1] <= '9') return true;
+  }
+  return false;
+}
+
 // With `trim_lines` false the lines are left for the wrapping step, which
 // trims them first.
 void readableLayout(std::string& s, bool trim_lines) {
@@ -74,16 +89,16 @@ void readableLayout(std::string& s, bool trim_lines) {
   // would write them as U+FFFD anyway.
   makeValidUtf8(s);
   if (s.find(kSmallSquare) != npos) {
-    replacePattern(s, Pattern::kSquareSubEntry, "\n\\1\\2");
-    replaceLiteral(s, kSmallSquare, "\n");
+    if (mayHaveHeading(s)) replacePattern(s, Pattern::kSquareSubEntry, "\n\\1\\2");
+    replaceLiteral(s, kSmallSquare, "\n");  // may bring a digit and a '[' together
   }
-  if (s.find('[') != npos) replacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2");
+  if (mayHaveHeading(s)) replacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2");
   breakBeforeMarkers(s, kItemMarkers);
   if (trim_lines) trimEachLine(s);
 }
 
 void subEntrySpacing(std::string& s) {
-  if (s.find('\n') != npos && s.find('[') != npos) replacePattern(s, Pattern::kSubEntryLine, "\n\n\\1");
+  if (s.find('\n') != npos && mayHaveHeading(s)) replacePattern(s, Pattern::kSubEntryLine, "\n\n\\1");
   if (!s.empty() && s.front() == '\n') s.erase(0, 1);
 }
 
@@ -110,7 +125,7 @@ void colourBoldSpans(std::string& s) {
 
 void applyColours(std::string& s) {
   colourBoldSpans(s);
-  if (s.find('[') != npos) replacePattern(s, Pattern::kSubEntryHead, kHeadingRewrite);
+  if (mayHaveHeading(s)) replacePattern(s, Pattern::kSubEntryHead, kHeadingRewrite);
 }
 
 }  // namespace

@@ -147,9 +147,9 @@ std::string_view trimView(std::string_view text) {
   const utf8::Decoded first_cp = decodeFast(text, 0);
   const utf8::Decoded last_cp = decodeFast(text, last);
   if (last + last_cp.size != text.size()) return utf8::TrimSpace(text);
+  // An invalid byte (U+FFFD in one byte) is left to the slow way.
   const auto blank = [](const utf8::Decoded& d) {
-    if (d.size == 1) return d.cp == ' ' || (d.cp >= '\t' && d.cp <= '\r') || d.cp >= 0x80;  // invalid: ask
-    return d.cp <= 0x3000 && utf8::IsSpace(d.cp);  // no white space lies above U+3000
+    return (d.size == 1 && d.cp >= 0x80) || isSpaceFast(d.cp);
   };
   if (!blank(first_cp) && !blank(last_cp)) return text;
   return utf8::TrimSpace(text);

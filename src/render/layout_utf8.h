@@ -22,6 +22,13 @@ inline utf8::Decoded decodeFast(std::string_view s, std::size_t i) {
   return utf8::DecodeAt(s, i);
 }
 
+// utf8::IsSpace, with the common answers given inline.
+inline bool isSpaceFast(char32_t cp) {
+  if (cp < 0x80) return cp == ' ' || (cp >= '\t' && cp <= '\r');
+  if (cp > 0x3000) return false;  // U+3000 is the last white space
+  return utf8::IsSpace(cp);
+}
+
 // Code points of `s`, each invalid byte counting one.
 inline std::size_t countCodePoints(std::string_view s) {
   std::size_t n = 0;

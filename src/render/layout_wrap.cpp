@@ -26,7 +26,7 @@ std::size_t forEachWord(std::string_view text, F&& f) {
   std::int64_t width = 0;
   for (std::size_t i = 0; i <= text.size();) {
     const utf8::Decoded d = i < text.size() ? decodeFast(text, i) : utf8::Decoded{' ', 1};
-    if (!utf8::IsSpace(d.cp)) {  // an invalid byte is not blank
+    if (!isSpaceFast(d.cp)) {  // an invalid byte is not blank
       if (start == std::string_view::npos) start = i, width = 0;
       ++width;
     } else if (start != std::string_view::npos) {

@@ -74,6 +74,8 @@ std::vector<FormatCase> formatCases() {
        "x\n" + kMagenta + "가1" + kReset + " [a] y"},
       {"square before heading", "뜻.▫  run12 [noun]▫끝", "뜻.\n\nrun12 [noun]\n끝",
        "뜻.\n\n" + kCyan + "run12" + kReset + " [noun]\n끝"},
+      {"square between a heading's number and label", "끝! 가5▫[명사] 뜻", "끝!\n\n가5\n[명사] 뜻",
+       "끝!\n\n" + kCyan + "가5" + kReset + "\n[명사] 뜻"},
       {"marker at line start keeps its line", "▷a\n▶b♣", "▷a\n▶b\n♣", ""},
   };
 }
