@@ -125,10 +125,11 @@ TEST(RichDuplicates, ColoursOnlyInRichMode) {
   const std::vector<db::DuplicateEntry> dups = {{"a", "x"}, {"b", "y"}};
   std::string out;
   printRichDuplicates(dups, OutputMode::kPlain, out);
-  EXPECT_EQ(out,
-            "│ 🧩 중복 원본: 2\n│   • 1 출처: a\n│      정의: x\n│   • 2 출처: b\n│      "
-            "정의: "
-            "y\n");
+  EXPECT_EQ(
+      out,
+      "│ 🧩 중복 원본: 2\n│   • 1 출처: a\n│      정의: x\n│   • 2 출처: b\n│      "
+      "정의: "
+      "y\n");
 }
 
 }  // namespace
