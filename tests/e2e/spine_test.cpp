@@ -105,6 +105,15 @@ TEST(Spine, NullGroupFailsScan) {
   EXPECT_TRUE(r.err.starts_with("error: scan group: ")) << r.err;
 }
 
+// download reaches its handler without a configuration or a database.
+TEST(Spine, DownloadNeedsNoDatabase) {
+  TempDir d;
+  const auto r = testing::RunProcess({QUILLIX_BIN, "--output", "json", "download"}, d.path());
+  EXPECT_EQ(r.err.find("database path is required"), std::string::npos) << r.err;
+  const auto bad = testing::RunProcess({QUILLIX_BIN, "--output", "bogus", "download"}, d.path());
+  EXPECT_EQ(bad.err, "error: invalid --output \"bogus\" (expected rich|plain|md|json|xml)\n");
+}
+
 TEST(Groups, EveryModeAndOption) {
   const std::string listing_json =
       "Usage of groups:\n  -output string\n    \toutput mode: rich|plain|md|json|xml (default \"json\")\n";
