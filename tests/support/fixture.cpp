@@ -33,7 +33,8 @@ void MakeDb(const std::string& path, std::string_view sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK) << path;
   char* err = nullptr;
-  const std::string text(sql);
+  // Fixtures need no durability: skipping the syncs keeps the tests fast.
+  const std::string text = "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY;\n" + std::string(sql);
   const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &err);
   const std::string msg = err ? err : "";
   sqlite3_free(err);
