@@ -30,6 +30,8 @@ constexpr std::string_view kHeadingRewrite = "\x1b[1;96m\\1\x1b[0m\\2";
 // Every step below first checks cheaply whether it can change anything, as
 // most definitions need only a few of them.
 
+// Every step rewrites `s` in place or through `spare` (see layout_text.h).
+
 // Drops every U+FFFD, then turns "\r\n" and every other '\r' into '\n'.
 // Bytes that are not valid UTF-8 are kept: dropping a U+FFFD (or a tag,
 // later) can join the bytes around it into a valid character.
@@ -50,19 +52,19 @@ void removeReplacementsAndCarriageReturns(std::string& s) {
 
 // Line-break tags become line breaks and bold tags markers (coloured form
 // only); every other tag is removed.
-void replaceTags(std::string& s, bool colour) {
+void replaceTags(std::string& s, bool colour, std::string& spare) {
   if (s.find('<') == npos) return;
-  replacePattern(s, Pattern::kLineBreakTag, "\n");
-  if (colour) replaceBoldTags(s, kBoldOpenMarker, kBoldCloseMarker);
-  replacePattern(s, Pattern::kAnyTag, "");
+  replacePattern(s, Pattern::kLineBreakTag, "\n", spare);
+  if (colour) replaceBoldTags(s, kBoldOpenMarker, kBoldCloseMarker, spare);
+  replacePattern(s, Pattern::kAnyTag, "", spare);
 }
 
-void decodeReferences(std::string& s) {
+void decodeReferences(std::string& s, std::string& spare) {
   if (s.find('&') == npos) return;
-  std::string out;
-  out.reserve(s.size());
-  appendHtmlDecoded(s, out);
-  s.swap(out);
+  spare.clear();
+  spare.reserve(s.size());
+  appendHtmlDecoded(s, spare);
+  s.swap(spare);
 }
 
 // True when some '[' follows a digit, with only \s blanks between: every
@@ -82,31 +84,32 @@ bool mayHaveHeading(std::string_view s) {
 
 // With `trim_lines` false the lines are left for the wrapping step, which
 // trims them first.
-void readableLayout(std::string& s, bool trim_lines) {
+void readableLayout(std::string& s, bool trim_lines, std::string& spare) {
   // Every step below replaces what it removes by a line feed, so no bytes
   // become neighbours: turning invalid bytes into U+FFFD first gives what
   // reading them as U+FFFD at each step gives, and the item-marker step
   // would write them as U+FFFD anyway.
-  makeValidUtf8(s);
+  makeValidUtf8(s, spare);
   if (s.find(kSmallSquare) != npos) {
-    if (mayHaveHeading(s)) replacePattern(s, Pattern::kSquareSubEntry, "\n\\1\\2");
+    if (mayHaveHeading(s)) replacePattern(s, Pattern::kSquareSubEntry, "\n\\1\\2", spare);
     replaceLiteral(s, kSmallSquare, "\n");  // may bring a digit and a '[' together
   }
-  if (mayHaveHeading(s)) replacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2");
-  breakBeforeMarkers(s, kItemMarkers);
+  if (mayHaveHeading(s)) replacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2", spare);
+  breakBeforeMarkers(s, kItemMarkers, spare);
   if (trim_lines) trimEachLine(s);
 }
 
-void subEntrySpacing(std::string& s) {
-  if (s.find('\n') != npos && mayHaveHeading(s)) replacePattern(s, Pattern::kSubEntryLine, "\n\n\\1");
+void subEntrySpacing(std::string& s, std::string& spare) {
+  if (s.find('\n') != npos && mayHaveHeading(s)) replacePattern(s, Pattern::kSubEntryLine, "\n\n\\1", spare);
   if (!s.empty() && s.front() == '\n') s.erase(0, 1);
 }
 
 // Bold markers become colour sequences, in one pass as both begin with NUL.
-void colourBoldSpans(std::string& s) {
+void colourBoldSpans(std::string& s, std::string& spare) {
   std::size_t nul = s.find('\0');
   if (nul == npos) return;
-  std::string out;
+  std::string& out = spare;
+  out.clear();
   out.reserve(s.size());
   std::size_t copied = 0;
   for (; nul != npos; nul = s.find('\0', nul + 1)) {
@@ -123,32 +126,52 @@ void colourBoldSpans(std::string& s) {
   s.swap(out);
 }
 
-void applyColours(std::string& s) {
-  colourBoldSpans(s);
-  if (mayHaveHeading(s)) replacePattern(s, Pattern::kSubEntryHead, kHeadingRewrite);
+void applyColours(std::string& s, std::string& spare) {
+  colourBoldSpans(s, spare);
+  if (mayHaveHeading(s)) replacePattern(s, Pattern::kSubEntryHead, kHeadingRewrite, spare);
 }
+
+// The two buffers of one thread's formatting, kept from call to call (the
+// result is copied out); buffers grown past kKeptCapacity are given back.
+struct Buffers {
+  std::string text;
+  std::string spare;
+
+  static constexpr std::size_t kKeptCapacity = 64 * 1024;
+  void trim() {
+    if (text.capacity() > kKeptCapacity) std::string().swap(text);
+    if (spare.capacity() > kKeptCapacity) std::string().swap(spare);
+  }
+};
 
 }  // namespace
 
 std::string formatDefinitionForOutput(std::string_view text, bool colour) {
   if (trimView(text).empty()) return {};
-  std::string s(text);
+  thread_local Buffers buffers;
+  std::string& s = buffers.text;
+  std::string& spare = buffers.spare;
+  s.assign(text);
   removeReplacementsAndCarriageReturns(s);
-  replaceTags(s, colour);
-  decodeReferences(s);
-  if (s.find("]]") != npos) replacePattern(s, Pattern::kCdataEnd, "");
-  readableLayout(s, false);
+  replaceTags(s, colour, spare);
+  decodeReferences(s, spare);
+  if (s.find("]]") != npos) replacePattern(s, Pattern::kCdataEnd, "", spare);
+  readableLayout(s, false, spare);
   // Wrapping also reduces runs of blanks and leaves every line trimmed and
   // the text without blank ends.
-  s = wrapText(s, kWrapWidth, true);
-  subEntrySpacing(s);
-  if (colour) applyColours(s);
-  return s;
+  wrapText(s, kWrapWidth, true, spare);
+  s.swap(spare);
+  subEntrySpacing(s, spare);
+  if (colour) applyColours(s, spare);
+  std::string result(s);
+  buffers.trim();
+  return result;
 }
 
 std::string applyReadableLayout(std::string_view text) {
   std::string s(text);
-  readableLayout(s, true);
+  std::string spare;
+  readableLayout(s, true, spare);
   return s;
 }
 
@@ -157,14 +180,16 @@ std::string addLineBreakBeforeMarkers(std::string_view text, std::string_view ma
   s.reserve(text.size() + 32);
   // Reading an invalid byte as U+FFFD and writing it out as U+FFFD is the
   // same as replacing it first: U+FFFD is not a line feed.
-  makeValidUtf8(s);
-  breakBeforeMarkers(s, markers);
+  std::string spare;
+  makeValidUtf8(s, spare);
+  breakBeforeMarkers(s, markers, spare);
   return s;
 }
 
 std::string addSubEntrySpacing(std::string_view text) {
   std::string s(text);
-  subEntrySpacing(s);
+  std::string spare;
+  subEntrySpacing(s, spare);
   return s;
 }
 

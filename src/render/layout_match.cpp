@@ -357,14 +357,15 @@ int replaceInPlace(std::string& text, Scanner& scanner, Match m, std::string_vie
 
 }  // namespace
 
-int replacePattern(std::string& text, Pattern pattern, std::string_view rewrite) {
+int replacePattern(std::string& text, Pattern pattern, std::string_view rewrite, std::string& spare) {
   Scanner scanner(text, pattern);
   Match m = scanner.find(0);
   if (m.begin == npos) return 0;
   if (rewrite.find('\\') == npos && rewrite.size() <= shortestMatch(pattern))
     return replaceInPlace(text, scanner, m, rewrite);
   const Rewrite parsed(rewrite);
-  std::string out;
+  std::string& out = spare;
+  out.clear();
   out.reserve(text.size() + text.size() / 8 + rewrite.size());
   std::size_t pos = 0;
   int count = 0;
@@ -378,7 +379,7 @@ int replacePattern(std::string& text, Pattern pattern, std::string_view rewrite)
   return count;
 }
 
-void replaceBoldTags(std::string& text, std::string_view open, std::string_view close) {
+void replaceBoldTags(std::string& text, std::string_view open, std::string_view close, std::string& spare) {
   // One pass gives what the two do: a closing tag begins "</", which never
   // starts an opening tag; an opening tag ends at the first '>' after its
   // '<', so a closing tag that starts inside one lies wholly inside it; and
@@ -387,7 +388,8 @@ void replaceBoldTags(std::string& text, std::string_view open, std::string_view 
   bool is_close = false;
   Match m = scanner.findBoldTag(0, is_close);
   if (m.begin == npos) return;
-  std::string out;
+  std::string& out = spare;
+  out.clear();
   out.reserve(text.size() + text.size() / 4);
   std::size_t pos = 0;
   for (; m.begin != npos; m = scanner.findBoldTag(pos, is_close)) {

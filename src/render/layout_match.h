@@ -30,11 +30,12 @@ inline constexpr int kPatternCount = 12;
 // right, by `rewrite`, in which \0, \1 and \2 stand for the match and its
 // capture groups and \\ for a backslash. Returns the number of matches.
 // The first six patterns work on bytes; the others read the letters 가-힣 as
-// code points and every other byte as an opaque character.
-int replacePattern(std::string& text, Pattern pattern, std::string_view rewrite);
+// code points and every other byte as an opaque character. A rewrite that
+// cannot be done in place goes through `spare` (see layout_text.h).
+int replacePattern(std::string& text, Pattern pattern, std::string_view rewrite, std::string& spare);
 
 // Replaces every match of kBoldOpenTag by `open`, then every match of
 // kBoldCloseTag by `close` (neither holding '<'), in one pass.
-void replaceBoldTags(std::string& text, std::string_view open, std::string_view close);
+void replaceBoldTags(std::string& text, std::string_view open, std::string_view close, std::string& spare);
 
 }  // namespace quillix::render

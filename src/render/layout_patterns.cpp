@@ -63,13 +63,14 @@ const re2::RE2& patternRe(Pattern pattern) {
 std::string scannerMismatch(Pattern pattern, std::string_view text) {
   const Definition& d = kDefinitions[static_cast<std::size_t>(pattern)];
   std::string expected(text);
-  if (!d.bytes) makeValidUtf8(expected);
+  std::string spare;
+  if (!d.bytes) makeValidUtf8(expected, spare);
   std::string actual = expected;
   const re2::RE2& re = patternRe(pattern);
   static constexpr const char* kRewrites[] = {"<\\0>", "<\\0|\\1>", "<\\0|\\1|\\2>"};
   const char* rewrite = kRewrites[re.NumberOfCapturingGroups()];
   const int expected_count = re2::RE2::GlobalReplace(&expected, re, rewrite);
-  const int actual_count = replacePattern(actual, pattern, rewrite);
+  const int actual_count = replacePattern(actual, pattern, rewrite, spare);
   if (expected == actual && expected_count == actual_count) return {};
   return "pattern " + std::string(d.pattern) + ": RE2 gives " + std::to_string(expected_count) +
          " matches, \"" + expected + "\"; the scanner " + std::to_string(actual_count) + ", \"" + actual +
@@ -81,7 +82,8 @@ std::string boldTagsMismatch(std::string_view text) {
   re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kBoldOpenTag), "{");
   re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kBoldCloseTag), "}");
   std::string actual(text);
-  replaceBoldTags(actual, "{", "}");
+  std::string spare;
+  replaceBoldTags(actual, "{", "}", spare);
   if (expected == actual) return {};
   return "bold tags: RE2 gives \"" + expected + "\"; one pass gives \"" + actual + "\"";
 }

@@ -54,15 +54,18 @@ bool isMarkerAt(std::string_view text, std::size_t i, std::string_view markers,
 void replaceLiteral(std::string& text, std::string_view from, std::string_view to) {
   std::size_t hit = text.find(from);
   if (hit == std::string::npos) return;
-  std::string out;
-  out.reserve(text.size() + (to.size() > from.size() ? text.size() / 2 : 0));
-  std::size_t pos = 0;
+  // The output never overtakes the input, so it is written over it.
+  std::size_t write = hit;
+  std::size_t pos = hit;
   for (; hit != std::string::npos; hit = text.find(from, pos)) {
-    out.append(text, pos, hit - pos).append(to);
+    std::memmove(text.data() + write, text.data() + pos, hit - pos);
+    write += hit - pos;
+    std::memcpy(text.data() + write, to.data(), to.size());
+    write += to.size();
     pos = hit + from.size();
   }
-  out.append(text, pos);
-  text.swap(out);
+  std::memmove(text.data() + write, text.data() + pos, text.size() - pos);
+  text.resize(write + text.size() - pos);
 }
 
 void trimEachLine(std::string& text) {
@@ -83,10 +86,11 @@ void trimEachLine(std::string& text) {
   text.resize(write);
 }
 
-void makeValidUtf8(std::string& text) {
+void makeValidUtf8(std::string& text, std::string& spare) {
   std::size_t i = validPrefix(text, 0);
   if (i == text.size()) return;
-  std::string out;
+  std::string& out = spare;
+  out.clear();
   out.reserve(text.size() + 16);
   std::size_t copied = 0;
   while (i < text.size()) {
@@ -99,7 +103,7 @@ void makeValidUtf8(std::string& text) {
   text.swap(out);
 }
 
-void breakBeforeMarkers(std::string& text, std::string_view markers) {
+void breakBeforeMarkers(std::string& text, std::string_view markers, std::string& spare) {
   // In valid UTF-8 an encoded character can only occur where a character
   // starts, and none is the start of another: a marker is where its bytes
   // are, looked for only where one of the markers' first bytes occurs.
@@ -115,13 +119,14 @@ void breakBeforeMarkers(std::string& text, std::string_view markers) {
     if (leads.find(m[0]) == std::string::npos) leads.push_back(m[0]);
     i += d.size;
   }
-  std::string out;
+  std::string& out = spare;
+  out.clear();
   std::size_t copied = 0;
   const auto visit = [&](std::size_t i) {
     if (i == 0 || text[i - 1] == '\n') return;
     if (!isMarkerAt(text, i, markers, std::span(encoded.data(), std::min(count, encoded.size())), count))
       return;
-    if (out.empty()) out.reserve(text.size() + 32);
+    if (copied == 0) out.reserve(text.size() + 32);
     out.append(text, copied, i - copied).push_back('\n');
     copied = i;
   };

@@ -7,19 +7,24 @@
 
 namespace quillix::render {
 
-// Replaces every occurrence of `from` (not empty), left to right, by `to`.
+// Replaces every occurrence of `from` (not empty), left to right, by `to`,
+// which is no longer than `from` (the text is rewritten in place).
 void replaceLiteral(std::string& text, std::string_view from, std::string_view to);
 
 // Removes Unicode white space from both ends of every line ('\n'-separated);
 // empty lines stay.
 void trimEachLine(std::string& text);
 
+// Steps that cannot rewrite their text in place write into a spare buffer
+// (`spare`, whose content is of no meaning) and swap it with the text, so
+// that the two buffers are reused from step to step.
+
 // Replaces each byte that is not part of valid UTF-8 by U+FFFD.
-void makeValidUtf8(std::string& text);
+void makeValidUtf8(std::string& text, std::string& spare);
 
 // Puts a '\n' before each code point of `markers` in `text` (valid UTF-8)
 // unless it starts the text or follows a '\n'.
-void breakBeforeMarkers(std::string& text, std::string_view markers);
+void breakBeforeMarkers(std::string& text, std::string_view markers, std::string& spare);
 
 // Removes Unicode white space from both ends of a view.
 std::string_view trimView(std::string_view text);

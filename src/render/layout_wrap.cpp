@@ -158,20 +158,21 @@ class LineWrapper {
 
 }  // namespace
 
-std::string wrapText(std::string_view text, int width, bool tidy) {
-  std::string out;
+void wrapText(std::string_view text, int width, bool tidy, std::string& out) {
+  out.clear();
   out.reserve(text.size() + text.size() / 16 + 16);
   LineWrapper wrapper(width, tidy, out);
   forEachLine(text, [&](std::string_view line) {
     line = trimView(line);
     if (!line.empty()) wrapper.wrapLine(line);
   });
-  return out;
 }
 
 std::string wrapDefinitionText(std::string_view text, int width) {
   if (width < 20) return std::string(text);
-  return wrapText(text, width, false);
+  std::string out;
+  wrapText(text, width, false, out);
+  return out;
 }
 
 std::vector<std::string> wrapBySpaces(std::string_view text, int width) {

@@ -11,7 +11,8 @@ namespace quillix::render {
 // runs of spaces and tabs inside each line are also reduced to one space,
 // which is what the layout's next step would do to the wrapped lines (they
 // are already trimmed and not empty, so that step's trimming has nothing
-// left to remove).
-std::string wrapText(std::string_view text, int width, bool tidy);
+// left to remove). The result replaces the content of `out`, which must not
+// hold `text`.
+void wrapText(std::string_view text, int width, bool tidy, std::string& out);
 
 }  // namespace quillix::render
