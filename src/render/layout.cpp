@@ -1,6 +1,7 @@
 #include "render/layout.h"
 
 #include "render/html_entities.h"
+#include "render/layout_items.h"
 #include "render/layout_match.h"
 #include "render/layout_text.h"
 #include "render/layout_wrap.h"
@@ -11,8 +12,6 @@ namespace {
 constexpr int kWrapWidth = 92;
 constexpr std::size_t npos = std::string::npos;
 
-// Item markers ▷ ▶ ♣ ᆞ, each of which starts a new line.
-constexpr std::string_view kItemMarkers = "\u25B7\u25B6\u2663\u119E";
 constexpr std::string_view kSmallSquare = "\u25AB";  // separates sub-entries
 constexpr std::string_view kReplacementChar = "\uFFFD";
 
@@ -82,9 +81,9 @@ bool mayHaveHeading(std::string_view s) {
   return false;
 }
 
-// With `trim_lines` false the lines are left for the wrapping step, which
-// trims them first.
-void readableLayout(std::string& s, bool trim_lines, std::string& spare) {
+// Puts sub-entries on lines of their own; the item markers are left to the
+// caller.
+void subEntryLines(std::string& s, std::string& spare) {
   // Every step below replaces what it removes by a line feed, so no bytes
   // become neighbours: turning invalid bytes into U+FFFD first gives what
   // reading them as U+FFFD at each step gives, and the item-marker step
@@ -95,8 +94,6 @@ void readableLayout(std::string& s, bool trim_lines, std::string& spare) {
     replaceLiteral(s, kSmallSquare, "\n");  // may bring a digit and a '[' together
   }
   if (mayHaveHeading(s)) replacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2", spare);
-  breakBeforeMarkers(s, kItemMarkers, spare);
-  if (trim_lines) trimEachLine(s);
 }
 
 void subEntrySpacing(std::string& s, std::string& spare) {
@@ -156,10 +153,10 @@ std::string formatDefinitionForOutput(std::string_view text, bool colour) {
   replaceTags(s, colour, spare);
   decodeReferences(s, spare);
   if (s.find("]]") != npos) replacePattern(s, Pattern::kCdataEnd, "", spare);
-  readableLayout(s, false, spare);
-  // Wrapping also reduces runs of blanks and leaves every line trimmed and
-  // the text without blank ends.
-  wrapText(s, kWrapWidth, true, spare);
+  subEntryLines(s, spare);
+  // Wrapping also puts the item markers on new lines, reduces runs of
+  // blanks and leaves every line trimmed and the text without blank ends.
+  wrapText(s, kWrapWidth, true, true, spare);
   s.swap(spare);
   subEntrySpacing(s, spare);
   if (colour) applyColours(s, spare);
@@ -171,7 +168,9 @@ std::string formatDefinitionForOutput(std::string_view text, bool colour) {
 std::string applyReadableLayout(std::string_view text) {
   std::string s(text);
   std::string spare;
-  readableLayout(s, true, spare);
+  subEntryLines(s, spare);
+  breakBeforeMarkers(s, kItemMarkers, spare);
+  trimEachLine(s);
   return s;
 }
 

@@ -1,11 +1,12 @@
 #include "render/layout_wrap.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "base/utf8.h"
 #include "render/layout.h"
-#include "render/layout_match.h"
+#include "render/layout_items.h"
 #include "render/layout_text.h"
 #include "render/layout_utf8.h"
 
@@ -105,37 +106,21 @@ void appendTidy(std::string_view text, std::string& out) {
   out.append(text.substr(copied));
 }
 
+// Bytes where a piece may end: a line feed, a sentence end, and the first
+// bytes of the item markers.
+constexpr std::array<bool, 256> kPieceStops = [] {
+  std::array<bool, 256> stops{};
+  for (const int c : {int{'\n'}, int{'.'}, int{'?'}, 0xE1, 0xE2}) stops[static_cast<std::size_t>(c)] = true;
+  return stops;
+}();
+
 bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-class LineWrapper {
+// Appends each trimmed, non-empty piece on a line of its own, wrapped.
+class PieceWriter {
  public:
-  LineWrapper(std::int64_t width, bool tidy, std::string& out) : width_(width), tidy_(tidy), out_(out) {}
+  PieceWriter(std::int64_t width, bool tidy, std::string& out) : width_(width), tidy_(tidy), out_(out) {}
 
-  // Breaks one line after each sentence end and appends the wrapped pieces.
-  // The two sentence patterns, ([.?])\s+ -> "$1\n" and then ([.?])([0-9])
-  // -> "$1\n$2", amount to: a piece ends after every '.' or '?'
-  // that is followed by \s blanks (which are dropped) or by a digit.
-  // (The first pattern leaves every '.' and '?' in place and puts '\n',
-  // never a digit, after those it matches, so the second matches exactly
-  // where a digit followed in the line.)
-  void wrapLine(std::string_view line) {
-    std::size_t start = 0;
-    ByteFinder ends(line, ".?");
-    for (std::size_t i = ends.next(0); i != std::string_view::npos && i + 1 < line.size();
-         i = ends.next(i + 1)) {
-      const char next = line[i + 1];
-      if (isPatternSpace(next)) {
-        piece(line.substr(start, i + 1 - start));
-        for (start = i + 1; start < line.size() && isPatternSpace(line[start]);) ++start;
-      } else if (next >= '0' && next <= '9') {
-        piece(line.substr(start, i + 1 - start));
-        start = i + 1;
-      }
-    }
-    piece(line.substr(start));
-  }
-
- private:
   void piece(std::string_view text) {
     text = trimView(text);
     if (text.empty()) return;
@@ -150,6 +135,7 @@ class LineWrapper {
     }
   }
 
+ private:
   std::int64_t width_;
   bool tidy_;
   std::string& out_;
@@ -158,20 +144,49 @@ class LineWrapper {
 
 }  // namespace
 
-void wrapText(std::string_view text, int width, bool tidy, std::string& out) {
+// Splitting each trimmed line into sentences and trimming the sentences is
+// the same as cutting the text into pieces at every line feed and sentence
+// end and trimming the pieces: trimming a line only removes blanks that end
+// up at an end of its first or last piece. The two sentence patterns,
+// ([.?])\s+ -> "$1\n" and then ([.?])([0-9]) -> "$1\n$2", amount to a cut
+// after every '.' or '?' that is followed by \s blanks or by a digit (the
+// first pattern leaves every '.' and '?' in place and puts '\n', never a
+// digit, after those it matches, so the second matches exactly where a
+// digit followed). The blanks after such a cut begin the next piece and are
+// trimmed with it.
+//
+// With `item_lines`, a cut also goes before every item marker: putting a
+// '\n' before each marker that does not already start a line gives the same
+// pieces, as a cut before a marker that starts a line only adds an empty
+// piece.
+void wrapText(std::string_view text, int width, bool tidy, bool item_lines, std::string& out) {
   out.clear();
   out.reserve(text.size() + text.size() / 16 + 16);
-  LineWrapper wrapper(width, tidy, out);
-  forEachLine(text, [&](std::string_view line) {
-    line = trimView(line);
-    if (!line.empty()) wrapper.wrapLine(line);
-  });
+  PieceWriter writer(width, tidy, out);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!kPieceStops[static_cast<unsigned char>(text[i])]) continue;
+    if (text[i] == '\n') {
+      writer.piece(text.substr(start, i - start));
+      start = i + 1;
+    } else if (text[i] == '.' || text[i] == '?') {
+      if (i + 1 < text.size() &&
+          (isPatternSpace(text[i + 1]) || (text[i + 1] >= '0' && text[i + 1] <= '9'))) {
+        writer.piece(text.substr(start, i + 1 - start));
+        start = i + 1;
+      }
+    } else if (item_lines && itemMarkerAt(text, i)) {
+      writer.piece(text.substr(start, i - start));
+      start = i;
+    }
+  }
+  writer.piece(text.substr(start));
 }
 
 std::string wrapDefinitionText(std::string_view text, int width) {
   if (width < 20) return std::string(text);
   std::string out;
-  wrapText(text, width, false, out);
+  wrapText(text, width, false, false, out);
   return out;
 }
 

@@ -11,8 +11,10 @@ namespace quillix::render {
 // runs of spaces and tabs inside each line are also reduced to one space,
 // which is what the layout's next step would do to the wrapped lines (they
 // are already trimmed and not empty, so that step's trimming has nothing
-// left to remove). The result replaces the content of `out`, which must not
-// hold `text`.
-void wrapText(std::string_view text, int width, bool tidy, std::string& out);
+// left to remove). With `item_lines` (for valid UTF-8 only), every item
+// marker that does not start a line is first put on a new line, as
+// breakBeforeMarkers(text, kItemMarkers) does. The result replaces the
+// content of `out`, which must not hold `text`.
+void wrapText(std::string_view text, int width, bool tidy, bool item_lines, std::string& out);
 
 }  // namespace quillix::render
