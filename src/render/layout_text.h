@@ -1,9 +1,10 @@
 // Small text operations shared by the definition layout steps.
 #pragma once
 
-#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "render/layout_bytes.h"
 
 namespace quillix::render {
 
@@ -29,40 +30,30 @@ void breakBeforeMarkers(std::string& text, std::string_view markers, std::string
 // Removes Unicode white space from both ends of a view.
 std::string_view trimView(std::string_view text);
 
-// Finds the next occurrence of any of a few bytes (at most kMax) with one
-// memchr per byte and occurrence when positions are asked in increasing
-// order.
+// Finds the next occurrence of any of a few bytes (at most kMax), reading
+// each byte once when positions are asked in increasing order.
 class ByteFinder {
  public:
-  ByteFinder(std::string_view text, std::string_view bytes) : text_(text), bytes_(bytes) {
-    for (std::size_t k = 0; k < kMax; ++k) next_[k] = kUnknown;
-  }
+  static constexpr std::size_t kMax = ByteSet::kMax;
+
+  ByteFinder(std::string_view text, std::string_view bytes) : text_(text), set_(bytes) {}
 
   // The first position >= from holding one of the bytes, or npos.
   std::size_t next(std::size_t from) {
-    std::size_t best = std::string_view::npos;
-    for (std::size_t k = 0; k < bytes_.size(); ++k) {
-      if (next_[k] == kUnknown || (next_[k] != std::string_view::npos && next_[k] < from) || from < from_)
-        next_[k] = from < text_.size() ? find(bytes_[k], from) : std::string_view::npos;
-      if (next_[k] < best) best = next_[k];
+    // The last answer holds while `from` lies between the position it was
+    // asked for and the byte it found.
+    if (from < asked_ || from > found_) {
+      asked_ = from;
+      found_ = set_.find(text_, from);
     }
-    from_ = from;
-    return best;
+    return found_;
   }
-
-  static constexpr std::size_t kMax = 8;
 
  private:
-  static constexpr std::size_t kUnknown = std::string_view::npos - 1;
-  std::size_t find(char c, std::size_t from) const {
-    const void* hit = std::memchr(text_.data() + from, c, text_.size() - from);
-    return hit == nullptr ? std::string_view::npos
-                          : static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
-  }
   std::string_view text_;
-  std::string_view bytes_;
-  std::size_t next_[kMax];
-  std::size_t from_ = 0;
+  ByteSet set_;
+  std::size_t asked_ = std::string_view::npos;
+  std::size_t found_ = 0;
 };
 
 // Calls `f` with each piece of `text` between line feeds (one piece for text

@@ -1,11 +1,11 @@
 #include "render/layout_wrap.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "base/utf8.h"
 #include "render/layout.h"
+#include "render/layout_bytes.h"
 #include "render/layout_items.h"
 #include "render/layout_text.h"
 #include "render/layout_utf8.h"
@@ -108,11 +108,7 @@ void appendTidy(std::string_view text, std::string& out) {
 
 // Bytes where a piece may end: a line feed, a sentence end, and the first
 // bytes of the item markers.
-constexpr std::array<bool, 256> kPieceStops = [] {
-  std::array<bool, 256> stops{};
-  for (const int c : {int{'\n'}, int{'.'}, int{'?'}, 0xE1, 0xE2}) stops[static_cast<std::size_t>(c)] = true;
-  return stops;
-}();
+constexpr ByteSet kPieceStops("\n.?\xE1\xE2");
 
 bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
@@ -164,8 +160,8 @@ void wrapText(std::string_view text, int width, bool tidy, bool item_lines, std:
   out.reserve(text.size() + text.size() / 16 + 16);
   PieceWriter writer(width, tidy, out);
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!kPieceStops[static_cast<unsigned char>(text[i])]) continue;
+  for (std::size_t i = kPieceStops.find(text, 0); i != std::string_view::npos;
+       i = kPieceStops.find(text, i + 1)) {
     if (text[i] == '\n') {
       writer.piece(text.substr(start, i - start));
       start = i + 1;

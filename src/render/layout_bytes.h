@@ -1,0 +1,55 @@
+// Searching text for the next byte of a small set, sixteen bytes at a time
+// where SSE2 is available. One search replaces a memchr per byte kind, which
+// costs more on the short texts of dictionary entries than it saves.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quillix::render {
+
+class ByteSet {
+ public:
+  static constexpr std::size_t kMax = 8;
+
+  // `bytes` holds at most kMax bytes.
+  constexpr explicit ByteSet(std::string_view bytes) : count_(bytes.size()) {
+    for (std::size_t k = 0; k < count_; ++k) {
+      bytes_[k] = bytes[k];
+      member_[static_cast<unsigned char>(bytes[k])] = true;
+    }
+  }
+
+  bool contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+  // The first position >= from whose byte is in the set, or npos.
+  std::size_t find(std::string_view text, std::size_t from) const {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    __m128i needles[kMax];
+    for (std::size_t k = 0; k < count_; ++k) needles[k] = _mm_set1_epi8(bytes_[k]);
+    for (; i + 16 <= text.size(); i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      __m128i hits = _mm_setzero_si128();
+      for (std::size_t k = 0; k < count_; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, needles[k]));
+      if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+        return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < text.size(); ++i)
+      if (contains(text[i])) return i;
+    return std::string_view::npos;
+  }
+
+ private:
+  std::array<char, kMax> bytes_{};
+  std::size_t count_;
+  std::array<bool, 256> member_{};
+};
+
+}  // namespace quillix::render
