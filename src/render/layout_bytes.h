@@ -19,13 +19,14 @@ class ByteSet {
 
   // `bytes` holds at most kMax bytes.
   constexpr explicit ByteSet(std::string_view bytes) : count_(bytes.size()) {
-    for (std::size_t k = 0; k < count_; ++k) {
-      bytes_[k] = bytes[k];
-      member_[static_cast<unsigned char>(bytes[k])] = true;
-    }
+    for (std::size_t k = 0; k < count_; ++k) bytes_[k] = bytes[k];
   }
 
-  bool contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
+  bool contains(char c) const {
+    for (std::size_t k = 0; k < count_; ++k)
+      if (bytes_[k] == c) return true;
+    return false;
+  }
 
   // The first position >= from whose byte is in the set, or npos.
   std::size_t find(std::string_view text, std::size_t from) const {
@@ -49,7 +50,6 @@ class ByteSet {
  private:
   std::array<char, kMax> bytes_{};
   std::size_t count_;
-  std::array<bool, 256> member_{};
 };
 
 }  // namespace quillix::render

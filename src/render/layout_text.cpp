@@ -12,17 +12,21 @@
 namespace quillix::render {
 namespace {
 
-// Bytes of valid UTF-8 from text[i] on.
+// Bytes of valid UTF-8 from text[i] on. The three-byte forms (Hangul among
+// them) are checked in place:
+// after E1..EF every continuation pair is valid except ED A0..BF (the
+// surrogates); E0 (with its overlong forms) and the rest go to DecodeAt.
 std::size_t validPrefix(std::string_view text, std::size_t i) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
+  const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
   while (i < n) {
     const unsigned char b = p[i];
     if (b < 0x80) {
       ++i;
-    } else if (b >= 0xE1 && b <= 0xEC && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
-               (p[i + 2] & 0xC0) == 0x80) {
-      i += 3;  // every continuation pair after E1..EC is valid (Hangul mostly)
+    } else if (b >= 0xE1 && b <= 0xEF && i + 2 < n && continuation(p[i + 1]) && continuation(p[i + 2]) &&
+               (b != 0xED || p[i + 1] < 0xA0)) {
+      i += 3;
     } else {
       const utf8::Decoded d = utf8::DecodeAt(text, i);
       if (d.size == 1) break;  // only ASCII is valid in one byte
@@ -30,6 +34,57 @@ std::size_t validPrefix(std::string_view text, std::size_t i) {
     }
   }
   return i;
+}
+
+bool isAsciiSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+// Apart from the ASCII blanks, every white space character begins with one
+// of these bytes: C2 (U+0085, U+00A0), E1 (U+1680), E2 (U+2000..U+205F) or
+// E3 (U+3000). Any other byte begins a character that is not blank, or is
+// invalid, which trimming treats as not blank either.
+bool mayBeginSpace(unsigned char b) { return b == 0xC2 || (b >= 0xE1 && b <= 0xE3); }
+
+// Bytes of white space at the start of `text`, as utf8::TrimSpace counts
+// them.
+std::size_t leadingSpace(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (!isAsciiSpace(b)) break;
+      ++i;
+      continue;
+    }
+    if (!mayBeginSpace(b)) break;
+    const utf8::Decoded d = decodeFast(text, i);
+    if (d.size == 1 || !isSpaceFast(d.cp)) break;  // one byte from 0x80 up is invalid
+    i += d.size;
+  }
+  return i;
+}
+
+// Where the white space at the end of text[begin..] starts, as
+// utf8::TrimSpace finds it: the last code point is read from the nearest
+// byte, at most three back and not before `begin`, that is not a
+// continuation byte.
+std::size_t trailingSpaceStart(std::string_view text, std::size_t begin) {
+  std::size_t end = text.size();
+  while (end > begin) {
+    const auto b = static_cast<unsigned char>(text[end - 1]);
+    if (b < 0x80) {  // an ASCII byte is always a code point of its own
+      if (!isAsciiSpace(b)) break;
+      --end;
+      continue;
+    }
+    std::size_t start = end - 1;
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+      --start;
+    if (!mayBeginSpace(static_cast<unsigned char>(text[start]))) break;
+    const utf8::Decoded d = decodeFast(text, start);
+    if (start + d.size != end || d.size == 1 || !isSpaceFast(d.cp)) break;
+    end = start;
+  }
+  return end;
 }
 
 // True when the character at text[i] (valid UTF-8) is one of `markers`,
@@ -143,21 +198,8 @@ void breakBeforeMarkers(std::string& text, std::string_view markers, std::string
 }
 
 std::string_view trimView(std::string_view text) {
-  // Most lines neither start nor end with white space: look at the first
-  // and the last code point before trimming the slow way.
-  if (text.empty()) return text;
-  std::size_t last = text.size() - 1;
-  while (last > 0 && text.size() - last < 4 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80)
-    --last;
-  const utf8::Decoded first_cp = decodeFast(text, 0);
-  const utf8::Decoded last_cp = decodeFast(text, last);
-  if (last + last_cp.size != text.size()) return utf8::TrimSpace(text);
-  // An invalid byte (U+FFFD in one byte) is left to the slow way.
-  const auto blank = [](const utf8::Decoded& d) {
-    return (d.size == 1 && d.cp >= 0x80) || isSpaceFast(d.cp);
-  };
-  if (!blank(first_cp) && !blank(last_cp)) return text;
-  return utf8::TrimSpace(text);
+  const std::size_t begin = leadingSpace(text);
+  return text.substr(begin, trailingSpaceStart(text, begin) - begin);
 }
 
 }  // namespace quillix::render

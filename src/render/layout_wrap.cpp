@@ -69,24 +69,29 @@ std::size_t appendWrapped(std::string_view text, std::int64_t width, std::string
   return lines;
 }
 
+// 0x80 in each byte of `word` that is zero, and nothing elsewhere.
+std::uint64_t zeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+
 // True when `text` holds a tab or two spaces in a row, the only runs of
 // [ \t]+ that tidying changes. Looks at eight bytes at a time.
 bool hasBlankRun(std::string_view text) {
-  if (text.find('\t') != std::string_view::npos) return true;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   bool space_before = false;  // the byte before the current eight
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
-    const std::uint64_t x = word ^ 0x2020202020202020ULL;               // zero bytes where the spaces are
-    const std::uint64_t spaces = ~(((x & kLow7) + kLow7) | x | kLow7);  // 0x80 in each space byte
-    if ((spaces & (spaces << 8)) != 0 || (space_before && (spaces & 0x80) != 0)) return true;
+    const std::uint64_t spaces = zeroBytes(word ^ 0x2020202020202020ULL);
+    if (zeroBytes(word ^ 0x0909090909090909ULL) != 0 || (spaces & (spaces << 8)) != 0 ||
+        (space_before && (spaces & 0x80) != 0))
+      return true;
     space_before = (spaces >> 63) != 0;
   }
   for (; i < text.size(); ++i) {
     const bool space = text[i] == ' ';
-    if (space && space_before) return true;
+    if (text[i] == '\t' || (space && space_before)) return true;
     space_before = space;
   }
   return false;
