@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -30,21 +32,30 @@ class ByteSet {
 
   // The first position >= from whose byte is in the set, or npos.
   std::size_t find(std::string_view text, std::size_t from) const {
-    std::size_t i = from;
 #if defined(__SSE2__)
     __m128i needles[kMax];
     for (std::size_t k = 0; k < count_; ++k) needles[k] = _mm_set1_epi8(bytes_[k]);
-    for (; i + 16 <= text.size(); i += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-      __m128i hits = _mm_setzero_si128();
-      for (std::size_t k = 0; k < count_; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, needles[k]));
-      if (const int mask = _mm_movemask_epi8(hits); mask != 0)
-        return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
-    for (; i < text.size(); ++i)
+    const auto hits = [&](const char* p) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i any = _mm_setzero_si128();
+      for (std::size_t k = 0; k < count_; ++k) any = _mm_or_si128(any, _mm_cmpeq_epi8(block, needles[k]));
+      return static_cast<unsigned>(_mm_movemask_epi8(any));
+    };
+    std::size_t i = from;
+    for (; i + 16 <= text.size(); i += 16)
+      if (const unsigned mask = hits(text.data() + i); mask != 0) return i + std::countr_zero(mask);
+    if (i >= text.size()) return std::string_view::npos;
+    // The last few bytes, copied so that nothing past the text is read; the
+    // mask drops the padding.
+    char tail[16] = {};
+    std::memcpy(tail, text.data() + i, text.size() - i);
+    const unsigned mask = hits(tail) & ((1u << (text.size() - i)) - 1);
+    return mask == 0 ? std::string_view::npos : i + std::countr_zero(mask);
+#else
+    for (std::size_t i = from; i < text.size(); ++i)
       if (contains(text[i])) return i;
     return std::string_view::npos;
+#endif
   }
 
  private:

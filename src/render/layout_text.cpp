@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/utf8.h"
 #include "render/layout_utf8.h"
@@ -12,24 +17,41 @@
 namespace quillix::render {
 namespace {
 
-// Bytes of valid UTF-8 from text[i] on. The three-byte forms (Hangul among
-// them) are checked in place:
-// after E1..EF every continuation pair is valid except ED A0..BF (the
-// surrogates); E0 (with its overlong forms) and the rest go to DecodeAt.
+// Bytes of valid UTF-8 from text[i] on. Runs of ASCII are passed sixteen
+// bytes at a time (SSE2), and the three-byte forms (Hangul among them) are
+// checked in place: after E1..EF every continuation pair is valid except
+// ED A0..BF (the surrogates); E0 (with its overlong forms) and the rest go to
+// DecodeAt.
 std::size_t validPrefix(std::string_view text, std::size_t i) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
   while (i < n) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+      const auto high =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+      if (high == 0) {
+        i += 16;
+        continue;
+      }
+      i += std::countr_zero(high);  // the first byte from 0x80 up
+    }
+#endif
+    if (p[i] < 0x80) {
       ++i;
-    } else if (b >= 0xE1 && b <= 0xEF && i + 2 < n && continuation(p[i + 1]) && continuation(p[i + 2]) &&
-               (b != 0xED || p[i + 1] < 0xA0)) {
-      i += 3;
-    } else {
+      continue;
+    }
+    // A run of other characters, up to the next ASCII byte.
+    while (i < n && p[i] >= 0x80) {
+      const unsigned char b = p[i];
+      if (b >= 0xE1 && b <= 0xEF && i + 2 < n && continuation(p[i + 1]) && continuation(p[i + 2]) &&
+          (b != 0xED || p[i + 1] < 0xA0)) {
+        i += 3;
+        continue;
+      }
       const utf8::Decoded d = utf8::DecodeAt(text, i);
-      if (d.size == 1) break;  // only ASCII is valid in one byte
+      if (d.size == 1) return i;  // only ASCII is valid in one byte
       i += d.size;
     }
   }
