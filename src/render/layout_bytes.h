@@ -33,12 +33,29 @@ class ByteSet {
   // The first position >= from whose byte is in the set, or npos.
   std::size_t find(std::string_view text, std::size_t from) const {
 #if defined(__SSE2__)
-    __m128i needles[kMax];
-    for (std::size_t k = 0; k < count_; ++k) needles[k] = _mm_set1_epi8(bytes_[k]);
+    // The comparisons are unrolled for two, four or eight bytes; a smaller
+    // set repeats its first byte.
+    if (count_ == 0) return std::string_view::npos;
+    if (count_ <= 2) return findWith<2>(text, from);
+    if (count_ <= 4) return findWith<4>(text, from);
+    return findWith<8>(text, from);
+#else
+    for (std::size_t i = from; i < text.size(); ++i)
+      if (contains(text[i])) return i;
+    return std::string_view::npos;
+#endif
+  }
+
+ private:
+#if defined(__SSE2__)
+  template <std::size_t N>
+  std::size_t findWith(std::string_view text, std::size_t from) const {
+    __m128i needles[N];
+    for (std::size_t k = 0; k < N; ++k) needles[k] = _mm_set1_epi8(bytes_[k < count_ ? k : 0]);
     const auto hits = [&](const char* p) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i any = _mm_setzero_si128();
-      for (std::size_t k = 0; k < count_; ++k) any = _mm_or_si128(any, _mm_cmpeq_epi8(block, needles[k]));
+      __m128i any = _mm_cmpeq_epi8(block, needles[0]);
+      for (std::size_t k = 1; k < N; ++k) any = _mm_or_si128(any, _mm_cmpeq_epi8(block, needles[k]));
       return static_cast<unsigned>(_mm_movemask_epi8(any));
     };
     std::size_t i = from;
@@ -51,14 +68,9 @@ class ByteSet {
     std::memcpy(tail, text.data() + i, text.size() - i);
     const unsigned mask = hits(tail) & ((1u << (text.size() - i)) - 1);
     return mask == 0 ? std::string_view::npos : i + std::countr_zero(mask);
-#else
-    for (std::size_t i = from; i < text.size(); ++i)
-      if (contains(text[i])) return i;
-    return std::string_view::npos;
-#endif
   }
+#endif
 
- private:
   std::array<char, kMax> bytes_{};
   std::size_t count_;
 };
