@@ -1,12 +1,12 @@
-// Searching text for the next byte of a small set, sixteen bytes at a time
-// where SSE2 is available. One search replaces a memchr per byte kind, which
-// costs more on the short texts of dictionary entries than it saves.
+// Searching text for the next byte of a small set, or the next run of
+// blanks, sixteen bytes at a time where SSE2 is available. One search
+// replaces a memchr per byte kind, which costs more on the short texts of
+// dictionary entries than it saves.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -62,17 +62,61 @@ class ByteSet {
     for (; i + 16 <= text.size(); i += 16)
       if (const unsigned mask = hits(text.data() + i); mask != 0) return i + std::countr_zero(mask);
     if (i >= text.size()) return std::string_view::npos;
-    // The last few bytes, copied so that nothing past the text is read; the
-    // mask drops the padding.
-    char tail[16] = {};
-    std::memcpy(tail, text.data() + i, text.size() - i);
-    const unsigned mask = hits(tail) & ((1u << (text.size() - i)) - 1);
-    return mask == 0 ? std::string_view::npos : i + std::countr_zero(mask);
+    if (text.size() >= 16) {
+      // The last sixteen bytes, of which those before i are dropped.
+      const std::size_t last = text.size() - 16;
+      const unsigned mask = hits(text.data() + last) >> (i - last);
+      return mask == 0 ? std::string_view::npos : i + std::countr_zero(mask);
+    }
+    for (; i < text.size(); ++i)
+      if (contains(text[i])) return i;
+    return std::string_view::npos;
   }
 #endif
 
   std::array<char, kMax> bytes_{};
   std::size_t count_;
+};
+
+// Finds the next tab or pair of spaces, reading each byte once when
+// positions are asked in increasing order.
+class BlankRunFinder {
+ public:
+  explicit BlankRunFinder(std::string_view text) : text_(text) {}
+
+  // The first position >= from holding a tab, or a space followed by a
+  // space; npos when there is none.
+  std::size_t next(std::size_t from) {
+    if (from < asked_ || from > found_) {
+      asked_ = from;
+      found_ = find(from);
+    }
+    return found_;
+  }
+
+ private:
+  std::size_t find(std::size_t i) const {
+    const char* p = text_.data();
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; i + 17 <= text_.size(); i += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      const __m128i hits = _mm_or_si128(
+          _mm_cmpeq_epi8(here, tab), _mm_and_si128(_mm_cmpeq_epi8(here, space), _mm_cmpeq_epi8(next, space)));
+      if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0)
+        return i + std::countr_zero(mask);
+    }
+#endif
+    for (; i < text_.size(); ++i)
+      if (p[i] == '\t' || (p[i] == ' ' && i + 1 < text_.size() && p[i + 1] == ' ')) return i;
+    return std::string_view::npos;
+  }
+
+  std::string_view text_;
+  std::size_t asked_ = std::string_view::npos;
+  std::size_t found_ = 0;
 };
 
 }  // namespace quillix::render

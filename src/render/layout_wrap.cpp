@@ -69,34 +69,6 @@ std::size_t appendWrapped(std::string_view text, std::int64_t width, std::string
   return lines;
 }
 
-// 0x80 in each byte of `word` that is zero, and nothing elsewhere.
-std::uint64_t zeroBytes(std::uint64_t word) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  return ~(((word & kLow7) + kLow7) | word | kLow7);
-}
-
-// True when `text` holds a tab or two spaces in a row, the only runs of
-// [ \t]+ that tidying changes. Looks at eight bytes at a time.
-bool hasBlankRun(std::string_view text) {
-  bool space_before = false;  // the byte before the current eight
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    const std::uint64_t spaces = zeroBytes(word ^ 0x2020202020202020ULL);
-    if (zeroBytes(word ^ 0x0909090909090909ULL) != 0 || (spaces & (spaces << 8)) != 0 ||
-        (space_before && (spaces & 0x80) != 0))
-      return true;
-    space_before = (spaces >> 63) != 0;
-  }
-  for (; i < text.size(); ++i) {
-    const bool space = text[i] == ' ';
-    if (text[i] == '\t' || (space && space_before)) return true;
-    space_before = space;
-  }
-  return false;
-}
-
 // Appends `text` with every run of spaces and tabs reduced to one space.
 void appendTidy(std::string_view text, std::string& out) {
   std::size_t copied = 0;
@@ -120,7 +92,9 @@ bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 
 // Appends each trimmed, non-empty piece on a line of its own, wrapped.
 class PieceWriter {
  public:
-  PieceWriter(std::int64_t width, bool tidy, std::string& out) : width_(width), tidy_(tidy), out_(out) {}
+  // Pieces are parts of `whole`, given in order.
+  PieceWriter(std::string_view whole, std::int64_t width, bool tidy, std::string& out)
+      : whole_(whole), runs_(whole), width_(width), tidy_(tidy), out_(out) {}
 
   void piece(std::string_view text) {
     text = trimView(text);
@@ -137,6 +111,16 @@ class PieceWriter {
   }
 
  private:
+  // True when the piece holds a tab or two spaces in a row, the only runs
+  // of [ \t]+ that tidying changes. A trimmed piece ends in neither a space
+  // nor a tab, so a run that starts in it lies wholly in it.
+  bool hasBlankRun(std::string_view text) {
+    const auto begin = static_cast<std::size_t>(text.data() - whole_.data());
+    return runs_.next(begin) < begin + text.size();
+  }
+
+  std::string_view whole_;
+  BlankRunFinder runs_;
   std::int64_t width_;
   bool tidy_;
   std::string& out_;
@@ -163,7 +147,7 @@ class PieceWriter {
 void wrapText(std::string_view text, int width, bool tidy, bool item_lines, std::string& out) {
   out.clear();
   out.reserve(text.size() + text.size() / 16 + 16);
-  PieceWriter writer(width, tidy, out);
+  PieceWriter writer(text, width, tidy, out);
   std::size_t start = 0;
   for (std::size_t i = kPieceStops.find(text, 0); i != std::string_view::npos;
        i = kPieceStops.find(text, i + 1)) {
