@@ -1,6 +1,8 @@
 #include "render/layout.h"
 
 #include "render/html_entities.h"
+#include "render/layout_colours.h"
+#include "render/layout_headings.h"
 #include "render/layout_items.h"
 #include "render/layout_match.h"
 #include "render/layout_text.h"
@@ -15,21 +17,11 @@ constexpr std::size_t npos = std::string::npos;
 constexpr std::string_view kSmallSquare = "\u25AB";  // separates sub-entries
 constexpr std::string_view kReplacementChar = "\uFFFD";
 
-// Bold spans of the coloured form travel through the layout as these
-// markers; the NUL bytes keep tag patterns, trimming and word splitting off
-// them.
-constexpr std::string_view kBoldOpenMarker{"\0BOLD_OPEN\0", 11};
-constexpr std::string_view kBoldCloseMarker{"\0BOLD_CLOSE\0", 12};
-
-constexpr std::string_view kBoldColour = "\x1b[1;95m";  // bold bright magenta
-constexpr std::string_view kReset = "\x1b[0m";
-// Bold bright cyan word and number, then the label.
-constexpr std::string_view kHeadingRewrite = "\x1b[1;96m\\1\x1b[0m\\2";
-
 // Every step below first checks cheaply whether it can change anything, as
-// most definitions need only a few of them.
-
-// Every step rewrites `s` in place or through `spare` (see layout_text.h).
+// most definitions need only a few of them; the heading steps ask
+// mayHoldHeading afresh each time, as replacing ▫ can bring a digit and a
+// '[' together. Every step rewrites `s` in place or through `spare` (see
+// layout_text.h).
 
 // Drops every U+FFFD, then turns "\r\n" and every other '\r' into '\n'.
 // Bytes that are not valid UTF-8 are kept: dropping a U+FFFD (or a tag,
@@ -66,21 +58,6 @@ void decodeReferences(std::string& s, std::string& spare) {
   s.swap(spare);
 }
 
-// True when some '[' follows a digit, with only \s blanks between: every
-// sub-entry heading has one, so without it the heading patterns find
-// nothing. (Asked afresh before each heading step, as replacing ▫ and
-// trimming lines can bring a digit and a '[' together.)
-bool mayHaveHeading(std::string_view s) {
-  for (std::size_t b = s.find('['); b != npos; b = s.find('[', b + 1)) {
-    std::size_t j = b;
-    while (j > 0 &&
-           (s[j - 1] == ' ' || s[j - 1] == '\t' || s[j - 1] == '\n' || s[j - 1] == '\f' || s[j - 1] == '\r'))
-      --j;
-    if (j > 0 && s[j - 1] >= '0' && s[j - 1] <= '9') return true;
-  }
-  return false;
-}
-
 // Puts sub-entries on lines of their own; the item markers are left to the
 // caller.
 void subEntryLines(std::string& s, std::string& spare) {
@@ -90,46 +67,20 @@ void subEntryLines(std::string& s, std::string& spare) {
   // would write them as U+FFFD anyway.
   makeValidUtf8(s, spare);
   if (s.find(kSmallSquare) != npos) {
-    if (mayHaveHeading(s)) replacePattern(s, Pattern::kSquareSubEntry, "\n\\1\\2", spare);
+    if (mayHoldHeading(s)) replacePattern(s, Pattern::kSquareSubEntry, "\n\\1\\2", spare);
     replaceLiteral(s, kSmallSquare, "\n");  // may bring a digit and a '[' together
   }
-  if (mayHaveHeading(s)) replacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2", spare);
+  if (mayHoldHeading(s)) replacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2", spare);
 }
 
 void subEntrySpacing(std::string& s, std::string& spare) {
-  if (s.find('\n') != npos && mayHaveHeading(s)) replacePattern(s, Pattern::kSubEntryLine, "\n\n\\1", spare);
+  if (s.find('\n') != npos && mayHoldHeading(s)) replacePattern(s, Pattern::kSubEntryLine, "\n\n\\1", spare);
   if (!s.empty() && s.front() == '\n') s.erase(0, 1);
 }
 
-// Bold markers become colour sequences, in one pass as both begin with NUL.
-void colourBoldSpans(std::string& s, std::string& spare) {
-  std::size_t nul = s.find('\0');
-  if (nul == npos) return;
-  std::string& out = spare;
-  out.clear();
-  out.reserve(s.size());
-  std::size_t copied = 0;
-  for (; nul != npos; nul = s.find('\0', nul + 1)) {
-    const std::string_view rest = std::string_view(s).substr(nul);
-    const std::string_view colour = rest.starts_with(kBoldOpenMarker)    ? kBoldColour
-                                    : rest.starts_with(kBoldCloseMarker) ? kReset
-                                                                         : std::string_view();
-    if (colour.empty()) continue;
-    out.append(s, copied, nul - copied).append(colour);
-    copied = nul + (colour == kReset ? kBoldCloseMarker.size() : kBoldOpenMarker.size());
-    nul = copied - 1;
-  }
-  out.append(s, copied);
-  s.swap(out);
-}
-
-void applyColours(std::string& s, std::string& spare) {
-  colourBoldSpans(s, spare);
-  if (mayHaveHeading(s)) replacePattern(s, Pattern::kSubEntryHead, kHeadingRewrite, spare);
-}
-
 // The two buffers of one thread's formatting, kept from call to call (the
-// result is copied out); buffers grown past kKeptCapacity are given back.
+// last pass writes the result apart); buffers grown past kKeptCapacity are
+// given back.
 struct Buffers {
   std::string text;
   std::string spare;
@@ -157,10 +108,9 @@ std::string formatDefinitionForOutput(std::string_view text, bool colour) {
   // Wrapping also puts the item markers on new lines, reduces runs of
   // blanks and leaves every line trimmed and the text without blank ends.
   wrapText(s, kWrapWidth, true, true, spare);
-  s.swap(spare);
-  subEntrySpacing(s, spare);
-  if (colour) applyColours(s, spare);
-  std::string result(s);
+  // The last pass writes the result itself.
+  std::string result;
+  finishHeadings(spare, colour, result);
   buffers.trim();
   return result;
 }

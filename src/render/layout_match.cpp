@@ -61,16 +61,22 @@ std::size_t letterAt(std::string_view s, std::size_t i) {
   return d.cp >= 0xAC00 && d.cp <= 0xD7A3 ? d.size : 0;
 }
 
-struct Heading {
-  std::size_t word_end = npos;    // after the letters
-  std::size_t number_end = npos;  // after the digits
-  std::size_t end = npos;         // after ']'
-};
+}  // namespace
 
-// [가-힣A-Za-z]+[0-9]{1,2}\s*\[[^\]]+\] at s[i]. The letters, digits, blanks
-// and brackets are disjoint classes, so the greedy match is the only one.
-Heading headingAt(std::string_view s, std::size_t i, NextChar& close) {
-  Heading h;
+bool mayHoldHeading(std::string_view s) {
+  for (std::size_t b = s.find('['); b != npos; b = s.find('[', b + 1)) {
+    std::size_t j = b;
+    while (j > 0 && isPatternSpace(s[j - 1])) --j;
+    if (j > 0 && isDigit(s[j - 1])) return true;
+  }
+  return false;
+}
+
+// The letters, digits, blanks and brackets are disjoint classes, so the
+// greedy match is the only one.
+Heading HeadingFinder::at(std::size_t i) {
+  const std::string_view s = text_;
+  if (i >= s.size()) return {};
   std::size_t j = i;
   for (std::size_t n; j < s.size() && (n = letterAt(s, j)) > 0;) j += n;
   if (j == i) return {};
@@ -80,19 +86,18 @@ Heading headingAt(std::string_view s, std::size_t i, NextChar& close) {
   const std::size_t number_end = j;
   j = skipPatternSpace(s, j);
   if (j >= s.size() || s[j] != '[') return {};
-  const std::size_t end = close.from(j + 1);
+  const std::size_t end = close_.next(j + 1);
   if (end == npos || end == j + 1) return {};
-  h.word_end = word_end;
-  h.number_end = number_end;
-  h.end = end + 1;
-  return h;
+  return {word_end, number_end, end + 1};
 }
+
+namespace {
 
 // One scanner per pattern: the leftmost match at or after `from`.
 class Scanner {
  public:
   Scanner(std::string_view s, Pattern p)
-      : s_(s), p_(p), starts_(s, startBytes(p)), gt_(s, '>'), close_(s, ']') {}
+      : s_(s), p_(p), starts_(s, startBytes(p)), gt_(s, '>'), headings_(s) {}
 
   Match find(std::size_t from) {
     for (std::size_t i = from; (i = candidate(i)) != npos; ++i) {
@@ -226,14 +231,14 @@ class Scanner {
   }
   Match sentenceSubEntry(std::size_t i) {
     const std::size_t start = skipPatternSpace(s_, i + 1);
-    const Heading h = start < s_.size() ? headingAt(s_, start, close_) : Heading{};
+    const Heading h = headings_.at(start);
     if (h.end == npos) return {};
     return {i, h.end, {Span{}, Span{i, i + 1}, Span{start, h.end}}};
   }
   Match squareSubEntry(std::size_t i) {
     if (s_.compare(i, 3, "\u25AB") != 0) return {};
     const std::size_t start = skipPatternSpace(s_, i + 3);
-    const Heading h = start < s_.size() ? headingAt(s_, start, close_) : Heading{};
+    const Heading h = headings_.at(start);
     if (h.end == npos) return {};
     return {i, h.end, {Span{}, Span{start, h.word_end}, Span{h.word_end, h.end}}};
   }
@@ -247,12 +252,12 @@ class Scanner {
     return {i, i + 2, {Span{}, Span{i, i + 1}, Span{i + 1, i + 2}}};
   }
   Match subEntryLine(std::size_t i) {
-    const Heading h = i + 1 < s_.size() ? headingAt(s_, i + 1, close_) : Heading{};
+    const Heading h = headings_.at(i + 1);
     if (h.end == npos) return {};
     return {i, h.end, {Span{}, Span{i + 1, h.end}, Span{}}};
   }
   Match subEntryHead(std::size_t i) {
-    const Heading h = headingAt(s_, i, close_);
+    const Heading h = headings_.at(i);
     if (h.end == npos) return {};
     return {i, h.end, {Span{}, Span{i, h.number_end}, Span{h.number_end, h.end}}};
   }
@@ -261,7 +266,7 @@ class Scanner {
   Pattern p_;
   ByteFinder starts_;
   NextChar gt_;
-  NextChar close_;
+  HeadingFinder headings_;
 };
 
 // A rewrite split once into literal pieces and group references (kept in

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "render/layout_text.h"
+
 namespace quillix::render {
 
 enum class Pattern {
@@ -25,6 +27,33 @@ enum class Pattern {
   kSubEntryHead,      // (?m)^([가-힣A-Za-z]+[0-9]{1,2})(\s*\[[^\]]+\])
 };
 inline constexpr int kPatternCount = 12;
+
+// A sub-entry heading, [가-힣A-Za-z]+[0-9]{1,2}\s*\[[^\]]+\] (the part that
+// kSentenceSubEntry, kSquareSubEntry, kSubEntryLine and kSubEntryHead share):
+// where its word and its number end, and where it ends (after the ']').
+struct Heading {
+  std::size_t word_end = std::string_view::npos;
+  std::size_t number_end = std::string_view::npos;
+  std::size_t end = std::string_view::npos;  // npos when there is no heading
+};
+
+// False when no heading can begin in `text`: every heading has a '['
+// that follows a digit, with only \s blanks between.
+bool mayHoldHeading(std::string_view text);
+
+// Finds the headings of one text, asked at increasing positions (in any
+// order, but then more slowly). Text is read as for the patterns.
+class HeadingFinder {
+ public:
+  explicit HeadingFinder(std::string_view text) : text_(text), close_(text, "]") {}
+
+  // The heading that begins at text[i], if any.
+  Heading at(std::size_t i);
+
+ private:
+  std::string_view text_;
+  ByteFinder close_;
+};
 
 // Replaces every match of `pattern` in `text`, non-overlapping and left to
 // right, by `rewrite`, in which \0, \1 and \2 stand for the match and its

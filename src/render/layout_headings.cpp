@@ -1,0 +1,88 @@
+#include "render/layout_headings.h"
+
+#include "render/layout_colours.h"
+#include "render/layout_match.h"
+#include "render/layout_text.h"
+
+namespace quillix::render {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// Appends `text`, in the coloured form with its bold markers replaced by
+// their colour sequences: left to right, at each NUL that is not part of a
+// marker already replaced.
+void appendSegment(std::string_view text, bool colour, std::string& out) {
+  std::size_t nul = colour ? text.find('\0') : npos;
+  std::size_t copied = 0;
+  for (; nul != npos; nul = text.find('\0', nul)) {
+    const std::string_view rest = text.substr(nul);
+    if (rest.starts_with(kBoldOpenMarker)) {
+      out.append(text.substr(copied, nul - copied)).append(kBoldColour);
+      copied = nul += kBoldOpenMarker.size();
+    } else if (rest.starts_with(kBoldCloseMarker)) {
+      out.append(text.substr(copied, nul - copied)).append(kReset);
+      copied = nul += kBoldCloseMarker.size();
+    } else {
+      ++nul;
+    }
+  }
+  out.append(text.substr(copied));
+}
+
+}  // namespace
+
+// The three steps, one after the other, are: kSubEntryLine, "\n(heading)"
+// -> "\n\n$1", then removing a leading '\n'; the bold markers; kSubEntryHead,
+// "^(word and number)(rest of the heading)" with the first part coloured.
+// Done in one pass over the line starts of the wrapped text:
+//
+// - Wrapped text begins with no line feed, and kSubEntryLine puts a line
+//   feed only after one, so there is none to remove.
+// - Both patterns match a heading that starts a line; kSubEntryLine only
+//   after the first line, and each pattern goes on after its own last
+//   match, so each keeps its own resume position.
+// - What the first two steps change does not change where kSubEntryHead
+//   finds headings: the added line feed doubles one that a heading may hold
+//   only in a run of \s or of [^\]], and adds an empty line; a marker and its
+//   colour sequence both begin with a byte (NUL, ESC) that is no letter,
+//   digit, \s or bracket, hold no ']' or line feed, and so can stand only in
+//   the [^\]]+ part. No marker crosses a line start or a heading's word and
+//   number, so the markers can be replaced piece by piece.
+void finishHeadings(std::string_view text, bool colour, std::string& out) {
+  out.clear();
+  out.reserve(text.size() + text.size() / 8 + 32);
+  if (!mayHoldHeading(text)) {
+    appendSegment(text, colour, out);
+    return;
+  }
+  HeadingFinder headings(text);
+  ByteFinder line_feeds(text, "\n");
+  std::size_t copied = 0;
+  std::size_t spacing_from = 1;  // line starts where kSubEntryLine may match
+  std::size_t colour_from = colour ? 0 : npos;
+  for (std::size_t line = 0; line < text.size();) {
+    const bool spacing = line >= spacing_from;
+    const bool colouring = line >= colour_from;
+    if (spacing || colouring) {
+      if (const Heading h = headings.at(line); h.end != npos) {
+        appendSegment(text.substr(copied, line - copied), colour, out);
+        copied = line;
+        if (spacing) {
+          out.push_back('\n');
+          spacing_from = h.end + 1;  // the next match's line feed is at h.end or later
+        }
+        if (colouring) {
+          out.append(kHeadingColour).append(text.substr(line, h.number_end - line)).append(kReset);
+          copied = h.number_end;
+          colour_from = h.end;
+        }
+      }
+    }
+    const std::size_t nl = line_feeds.next(line);
+    line = nl == npos ? npos : nl + 1;
+  }
+  appendSegment(text.substr(copied), colour, out);
+}
+
+}  // namespace quillix::render
