@@ -30,6 +30,26 @@ class ByteSet {
     return false;
   }
 
+  // Calls f(i) for every position i of `text` whose byte is in the set, in
+  // increasing order.
+  template <class F>
+  void forEach(std::string_view text, F&& f) const {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128i needles[kMax];
+    for (std::size_t k = 0; k < count_; ++k) needles[k] = _mm_set1_epi8(bytes_[k]);
+    for (; i + 16 <= text.size(); i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      __m128i any = _mm_setzero_si128();
+      for (std::size_t k = 0; k < count_; ++k) any = _mm_or_si128(any, _mm_cmpeq_epi8(block, needles[k]));
+      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(any)); mask != 0; mask &= mask - 1)
+        f(i + std::countr_zero(mask));
+    }
+#endif
+    for (; i < text.size(); ++i)
+      if (contains(text[i])) f(i);
+  }
+
   // The first position >= from whose byte is in the set, or npos.
   std::size_t find(std::string_view text, std::size_t from) const {
 #if defined(__SSE2__)

@@ -149,8 +149,7 @@ void wrapText(std::string_view text, int width, bool tidy, bool item_lines, std:
   out.reserve(text.size() + text.size() / 16 + 16);
   PieceWriter writer(text, width, tidy, out);
   std::size_t start = 0;
-  for (std::size_t i = kPieceStops.find(text, 0); i != std::string_view::npos;
-       i = kPieceStops.find(text, i + 1)) {
+  kPieceStops.forEach(text, [&](std::size_t i) {
     if (text[i] == '\n') {
       writer.piece(text.substr(start, i - start));
       start = i + 1;
@@ -164,7 +163,7 @@ void wrapText(std::string_view text, int width, bool tidy, bool item_lines, std:
       writer.piece(text.substr(start, i - start));
       start = i;
     }
-  }
+  });
   writer.piece(text.substr(start));
 }
 
