@@ -5,6 +5,7 @@
 #include "render/layout_headings.h"
 #include "render/layout_items.h"
 #include "render/layout_match.h"
+#include "render/layout_tags.h"
 #include "render/layout_text.h"
 #include "render/layout_wrap.h"
 
@@ -39,15 +40,6 @@ void removeReplacementsAndCarriageReturns(std::string& s) {
     if (read + 1 < s.size() && s[read + 1] == '\n') ++read;
   }
   s.resize(write);
-}
-
-// Line-break tags become line breaks and bold tags markers (coloured form
-// only); every other tag is removed.
-void replaceTags(std::string& s, bool colour, std::string& spare) {
-  if (s.find('<') == npos) return;
-  replacePattern(s, Pattern::kLineBreakTag, "\n", spare);
-  if (colour) replaceBoldTags(s, kBoldOpenMarker, kBoldCloseMarker, spare);
-  replacePattern(s, Pattern::kAnyTag, "", spare);
 }
 
 void decodeReferences(std::string& s, std::string& spare) {

@@ -1,0 +1,14 @@
+// Tag cleanup of definition text.
+#pragma once
+
+#include <string>
+
+namespace quillix::render {
+
+// Replaces line-break tags (kLineBreakTag) by line feeds, then in the
+// coloured form bold tags by the bold markers, then removes every other tag
+// (kAnyTag), as the three replacements one after the other do. Goes through
+// `spare` (see layout_text.h).
+void replaceTags(std::string& s, bool colour, std::string& spare);
+
+}  // namespace quillix::render
