@@ -4,6 +4,9 @@
 
 #include <array>
 
+#include "render/layout_colours.h"
+#include "render/layout_headings.h"
+#include "render/layout_tags.h"
 #include "render/layout_text.h"
 
 namespace quillix::render {
@@ -77,6 +80,26 @@ std::string scannerMismatch(Pattern pattern, std::string_view text) {
          "\"";
 }
 
+namespace {
+
+std::string tagsMismatch(std::string_view text, bool colour) {
+  std::string expected(text);
+  re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kLineBreakTag), "\n");
+  if (colour) {
+    re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kBoldOpenTag), kBoldOpenMarker);
+    re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kBoldCloseTag), kBoldCloseMarker);
+  }
+  re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kAnyTag), "");
+  std::string actual(text);
+  std::string spare;
+  replaceTags(actual, colour, spare);
+  if (expected == actual) return {};
+  return std::string(colour ? "coloured" : "plain") + " tags: RE2 gives \"" + expected +
+         "\"; one pass gives \"" + actual + "\"";
+}
+
+}  // namespace
+
 std::string boldTagsMismatch(std::string_view text) {
   std::string expected(text);
   re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kBoldOpenTag), "{");
@@ -84,8 +107,55 @@ std::string boldTagsMismatch(std::string_view text) {
   std::string actual(text);
   std::string spare;
   replaceBoldTags(actual, "{", "}", spare);
-  if (expected == actual) return {};
-  return "bold tags: RE2 gives \"" + expected + "\"; one pass gives \"" + actual + "\"";
+  if (expected != actual)
+    return "bold tags: RE2 gives \"" + expected + "\"; one pass gives \"" + actual + "\"";
+  for (const bool colour : {false, true})
+    if (std::string problem = tagsMismatch(text, colour); !problem.empty()) return problem;
+  return {};
+}
+
+namespace {
+
+// Bold markers become colour sequences, left to right, at each NUL not
+// inside a marker already replaced.
+std::string colourMarkers(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.substr(i).starts_with(kBoldOpenMarker)) {
+      out.append(kBoldColour);
+      i += kBoldOpenMarker.size();
+    } else if (s.substr(i).starts_with(kBoldCloseMarker)) {
+      out.append(kReset);
+      i += kBoldCloseMarker.size();
+    } else {
+      out.push_back(s[i++]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string headingsMismatch(std::string_view text) {
+  std::string wrapped(text);
+  std::string spare;
+  makeValidUtf8(wrapped, spare);
+  wrapped.erase(0, wrapped.find_first_not_of('\n'));
+  for (const bool colour : {false, true}) {
+    std::string expected = wrapped;
+    re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kSubEntryLine), "\n\n\\1");
+    if (expected.starts_with('\n')) expected.erase(0, 1);
+    if (colour) {
+      expected = colourMarkers(expected);
+      re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kSubEntryHead), "\x1b[1;96m\\1\x1b[0m\\2");
+    }
+    std::string actual;
+    finishHeadings(wrapped, colour, actual);
+    if (expected != actual)
+      return std::string(colour ? "coloured" : "plain") + " headings: the steps give \"" + expected +
+             "\"; one pass gives \"" + actual + "\"";
+  }
+  return {};
 }
 
 }  // namespace quillix::render

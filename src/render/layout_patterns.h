@@ -25,7 +25,13 @@ const re2::RE2& patternRe(Pattern pattern);
 std::string scannerMismatch(Pattern pattern, std::string_view text);
 
 // The same for replaceBoldTags against the two bold patterns applied one
-// after the other.
+// after the other, and for replaceTags, in both forms, against the tag
+// patterns applied in turn.
 std::string boldTagsMismatch(std::string_view text);
+
+// The same for finishHeadings, in both forms, against the steps it stands
+// for done one after the other with RE2, on `text` made valid UTF-8 and
+// without leading line feeds (as wrapped text is).
+std::string headingsMismatch(std::string_view text);
 
 }  // namespace quillix::render

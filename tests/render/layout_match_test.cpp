@@ -47,5 +47,48 @@ TEST(LayoutMatch, ScannersFindWhatTheRegularExpressionsFind) {
   }
 }
 
+// Texts shaped like wrapped definitions: lines that may begin with
+// headings, labels across lines, bold markers (also run together) and
+// near-misses.
+std::string randomWrappedText(std::mt19937& rng) {
+  static const std::vector<std::string> pieces = {"\n",
+                                                  "\n",
+                                                  "가1 [a]",
+                                                  "나12[b\nc]",
+                                                  "run2 [noun]",
+                                                  "가",
+                                                  "1",
+                                                  "123",
+                                                  " ",
+                                                  "[",
+                                                  "]",
+                                                  "x",
+                                                  "▷ ",
+                                                  "다3 [",
+                                                  "\n라4 [d]",
+                                                  "\f",
+                                                  "\xFF",
+                                                  "\x1b[0m",
+                                                  "가1\n[e]",
+                                                  "끝.",
+                                                  std::string("\0BOLD_OPEN\0", 11),
+                                                  std::string("\0BOLD_CLOSE\0", 12),
+                                                  std::string("\0BOLD_CLOSE\0BOLD_OPEN\0", 22),
+                                                  std::string("\0", 1)};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(0, 30);
+  std::string text;
+  for (int n = length(rng); n > 0; --n) text += pieces[pick(rng)];
+  return text;
+}
+
+TEST(LayoutMatch, HeadingPassEqualsTheStepsInTurn) {
+  std::mt19937 rng(11);
+  for (int i = 0; i < 4000; ++i) {
+    const std::string text = randomWrappedText(rng);
+    ASSERT_EQ(headingsMismatch(text), "") << testing::PrintToString(text);
+  }
+}
+
 }  // namespace
 }  // namespace quillix::render
