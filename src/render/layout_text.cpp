@@ -25,7 +25,6 @@ namespace {
 std::size_t validPrefix(std::string_view text, std::size_t i) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
   while (i < n) {
 #if defined(__SSE2__)
     if (i + 16 <= n) {
@@ -44,11 +43,14 @@ std::size_t validPrefix(std::string_view text, std::size_t i) {
     }
     // A run of other characters, up to the next ASCII byte.
     while (i < n && p[i] >= 0x80) {
-      const unsigned char b = p[i];
-      if (b >= 0xE1 && b <= 0xEF && i + 2 < n && continuation(p[i + 1]) && continuation(p[i + 2]) &&
-          (b != 0xED || p[i + 1] < 0xA0)) {
-        i += 3;
-        continue;
+      const unsigned b = p[i];
+      if (i + 2 < n) {
+        const unsigned b1 = p[i + 1];
+        // E1..EF, and both next bytes from 80 to BF.
+        if (b - 0xE1 <= 0xEF - 0xE1 && ((b1 ^ 0x80) | (p[i + 2] ^ 0x80)) < 0x40 && (b != 0xED || b1 < 0xA0)) {
+          i += 3;
+          continue;
+        }
       }
       const utf8::Decoded d = utf8::DecodeAt(text, i);
       if (d.size == 1) return i;  // only ASCII is valid in one byte
