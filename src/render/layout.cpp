@@ -5,6 +5,7 @@
 #include "render/layout_headings.h"
 #include "render/layout_items.h"
 #include "render/layout_match.h"
+#include "render/layout_squares.h"
 #include "render/layout_tags.h"
 #include "render/layout_text.h"
 #include "render/layout_wrap.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr int kWrapWidth = 92;
 constexpr std::size_t npos = std::string::npos;
 
-constexpr std::string_view kSmallSquare = "\u25AB";  // separates sub-entries
 constexpr std::string_view kReplacementChar = "\uFFFD";
 
 // Every step below first checks cheaply whether it can change anything, as
@@ -58,10 +58,7 @@ void subEntryLines(std::string& s, std::string& spare) {
   // reading them as U+FFFD at each step gives, and the item-marker step
   // would write them as U+FFFD anyway.
   makeValidUtf8(s, spare);
-  if (s.find(kSmallSquare) != npos) {
-    if (mayHoldHeading(s)) replacePattern(s, Pattern::kSquareSubEntry, "\n\\1\\2", spare);
-    replaceLiteral(s, kSmallSquare, "\n");  // may bring a digit and a '[' together
-  }
+  breakAtSquares(s, spare);  // may bring a digit and a '[' together
   if (mayHoldHeading(s)) replacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2", spare);
 }
 

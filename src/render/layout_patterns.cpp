@@ -6,6 +6,7 @@
 
 #include "render/layout_colours.h"
 #include "render/layout_headings.h"
+#include "render/layout_squares.h"
 #include "render/layout_tags.h"
 #include "render/layout_text.h"
 
@@ -74,7 +75,11 @@ std::string scannerMismatch(Pattern pattern, std::string_view text) {
   const char* rewrite = kRewrites[re.NumberOfCapturingGroups()];
   const int expected_count = re2::RE2::GlobalReplace(&expected, re, rewrite);
   const int actual_count = replacePattern(actual, pattern, rewrite, spare);
-  if (expected == actual && expected_count == actual_count) return {};
+  if (expected == actual && expected_count == actual_count) {
+    if (pattern == Pattern::kSquareSubEntry) return squaresMismatch(text);
+    if (pattern == Pattern::kSubEntryHead) return headingsMismatch(text);
+    return {};
+  }
   return "pattern " + std::string(d.pattern) + ": RE2 gives " + std::to_string(expected_count) +
          " matches, \"" + expected + "\"; the scanner " + std::to_string(actual_count) + ", \"" + actual +
          "\"";
@@ -135,6 +140,19 @@ std::string colourMarkers(std::string_view s) {
 }
 
 }  // namespace
+
+std::string squaresMismatch(std::string_view text) {
+  std::string expected(text);
+  std::string spare;
+  makeValidUtf8(expected, spare);
+  std::string actual = expected;
+  re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kSquareSubEntry), "\n\\1\\2");
+  static const re2::RE2 square("\u25AB");
+  re2::RE2::GlobalReplace(&expected, square, "\n");
+  breakAtSquares(actual, spare);
+  if (expected == actual) return {};
+  return "squares: the steps give \"" + expected + "\"; one pass gives \"" + actual + "\"";
+}
 
 std::string headingsMismatch(std::string_view text) {
   std::string wrapped(text);

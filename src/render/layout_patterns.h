@@ -21,8 +21,15 @@ const re2::RE2& patternRe(Pattern pattern);
 // Replaces every match in `text` with the scanner and with RE2, using a
 // rewrite that shows the match and each capture group, and describes the
 // difference; empty when both agree. The patterns after kCdataEnd are
-// compared on `text` made valid UTF-8 (the only text they get).
+// compared on `text` made valid UTF-8 (the only text they get). For the
+// patterns that the layout also applies in fused passes (kSquareSubEntry,
+// kSubEntryHead) the fused pass is compared too (see squaresMismatch,
+// headingsMismatch).
 std::string scannerMismatch(Pattern pattern, std::string_view text);
+
+// Compares breakAtSquares with kSquareSubEntry and then the replacement of
+// every other ▫, done with RE2, on `text` made valid UTF-8.
+std::string squaresMismatch(std::string_view text);
 
 // The same for replaceBoldTags against the two bold patterns applied one
 // after the other, and for replaceTags, in both forms, against the tag

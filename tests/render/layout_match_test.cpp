@@ -82,6 +82,23 @@ std::string randomWrappedText(std::mt19937& rng) {
   return text;
 }
 
+// Texts where a fused pass must track where a pattern goes on after its
+// last match: squares, headings and tags inside a heading's label or a tag.
+TEST(LayoutMatch, FusedPassesOnOverlappingTexts) {
+  const std::vector<std::string> texts = {
+      "▫가1 [x ▫\n 나2 [y] ▫ 다3 [z]",
+      "가1 [a\n나2 [b]\n다3 [c]",
+      "x\n가1 [a\n나2 [b]\n다3 [c]",
+      std::string("가1 [\0BOLD_OPEN\0a]\n\0BOLD_CLOSE\0BOLD_OPEN\0나2 [b]", 50),
+      "a<b <br>>c</b>",
+      "<br<i>>x<>"};
+  for (const std::string& text : texts) {
+    EXPECT_EQ(squaresMismatch(text), "") << text;
+    EXPECT_EQ(headingsMismatch(text), "") << text;
+    EXPECT_EQ(boldTagsMismatch(text), "") << text;
+  }
+}
+
 TEST(LayoutMatch, HeadingPassEqualsTheStepsInTurn) {
   std::mt19937 rng(11);
   for (int i = 0; i < 4000; ++i) {

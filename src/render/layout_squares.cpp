@@ -1,0 +1,43 @@
+#include "render/layout_squares.h"
+
+#include "render/layout_match.h"
+
+namespace quillix::render {
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+constexpr std::string_view kSmallSquare = "\u25AB";
+
+bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+// Both steps in one pass over the squares: a square starts a match when a
+// heading follows it after \s blanks and it does not lie inside the last
+// match (the pattern goes on after its matches); every other square is left
+// to the second step. Neither step makes a new square.
+void breakAtSquares(std::string& s, std::string& spare) {
+  std::size_t square = s.find(kSmallSquare);
+  if (square == npos) return;
+  const bool headings = mayHoldHeading(s);
+  HeadingFinder finder(s);
+  spare.clear();
+  spare.reserve(s.size());
+  std::size_t copied = 0;
+  std::size_t resume = 0;  // where the last match ended
+  for (; square != npos; square = s.find(kSmallSquare, square + kSmallSquare.size())) {
+    spare.append(s, copied, square - copied).push_back('\n');
+    copied = square + kSmallSquare.size();
+    if (!headings || square < resume) continue;
+    std::size_t start = copied;
+    while (start < s.size() && isPatternSpace(s[start])) ++start;
+    if (const Heading h = finder.at(start); h.end != npos) {
+      copied = start;
+      resume = h.end;
+    }
+  }
+  spare.append(s, copied);
+  s.swap(spare);
+}
+
+}  // namespace quillix::render
