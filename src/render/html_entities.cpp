@@ -20,6 +20,31 @@ struct NamedReference {
 static_assert(std::size(kNamedReferences) == kNamedReferenceCount);
 static_assert(std::ranges::is_sorted(kNamedReferences, {}, &NamedReference::name));
 
+// The rows of the names that begin with each byte (all names are ASCII),
+// so that a search looks at a few dozen short names instead of the table.
+struct Rows {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+constexpr std::array<Rows, 128> kRowsByFirstByte = [] {
+  std::array<Rows, 128> rows{};
+  for (std::size_t k = 0; k < kNamedReferenceCount; ++k) {
+    Rows& r = rows[static_cast<unsigned char>(kNamedReferences[k].name[0])];
+    if (r.end == 0) r.begin = k;
+    r.end = k + 1;
+  }
+  return rows;
+}();
+
+// The order of std::string_view, compared in place (the names are a few
+// bytes long, too short for a memcmp call to pay).
+bool nameLess(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  return a.size() < b.size();
+}
+
 // Legacy names (those valid without ';') are at most this long.
 constexpr std::size_t kLongestLegacyName = 6;
 
@@ -101,8 +126,13 @@ std::size_t decodeReference(std::string_view s, std::string& out) {
 }  // namespace
 
 std::string_view namedReference(std::string_view name) {
-  const auto* it = std::ranges::lower_bound(kNamedReferences, name, {}, &NamedReference::name);
-  if (it == std::end(kNamedReferences) || it->name != name) return {};
+  if (name.empty() || static_cast<unsigned char>(name[0]) >= kRowsByFirstByte.size()) return {};
+  const Rows rows = kRowsByFirstByte[static_cast<unsigned char>(name[0])];
+  const auto* end = kNamedReferences + rows.end;
+  const auto* it =
+      std::lower_bound(kNamedReferences + rows.begin, end, name,
+                       [](const NamedReference& r, std::string_view n) { return nameLess(r.name, n); });
+  if (it == end || it->name.size() != name.size() || nameLess(name, it->name)) return {};
   return it->text;
 }
 
