@@ -1,7 +1,6 @@
 #include "render/layout.h"
 
 #include "render/html_entities.h"
-#include "render/layout_colours.h"
 #include "render/layout_headings.h"
 #include "render/layout_items.h"
 #include "render/layout_match.h"

@@ -1,7 +1,6 @@
 #include "render/layout_wrap.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "base/utf8.h"
 #include "render/layout.h"
