@@ -44,14 +44,10 @@ bool fits(std::string_view text, std::int64_t width) {
   return static_cast<std::int64_t>(countCodePoints(text)) <= width;
 }
 
-// Appends the greedy wrap of `text` to `out`, lines separated by '\n'.
-// Text that fits is appended unchanged; blank text that does not fit adds
-// nothing. Returns the number of lines appended.
+// Appends the greedy wrap of `text`, which does not fit (both callers have
+// asked), to `out`, lines separated by '\n'; blank text adds nothing.
+// Returns the number of lines appended.
 std::size_t appendWrapped(std::string_view text, std::int64_t width, std::string& out) {
-  if (fits(text, width)) {
-    out.append(text);
-    return 1;
-  }
   std::size_t lines = 0;
   std::int64_t line_width = -1;  // no current line yet
   forEachWord(text, [&](const Word& w) {
