@@ -15,6 +15,10 @@
 
 namespace quillix::render {
 
+// The blanks of the patterns' \s class: tab, line feed, form feed, carriage
+// return and space (not vertical tab, not U+00A0).
+constexpr bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
 class ByteSet {
  public:
   static constexpr std::size_t kMax = 8;

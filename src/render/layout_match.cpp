@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "render/layout_bytes.h"
 #include "render/layout_text.h"
 #include "render/layout_utf8.h"
 
@@ -42,7 +43,6 @@ class NextChar {
   std::size_t found_ = npos;
 };
 
-bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isLower(char c, char lower) { return c == lower || c == lower - 'a' + 'A'; }

@@ -1,5 +1,6 @@
 #include "render/layout_squares.h"
 
+#include "render/layout_bytes.h"
 #include "render/layout_match.h"
 
 namespace quillix::render {
@@ -7,8 +8,6 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 constexpr std::string_view kSmallSquare = "\u25AB";
-
-bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 }  // namespace
 

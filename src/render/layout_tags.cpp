@@ -10,7 +10,6 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 
 bool isLower(char c, char lower) { return c == lower || c == lower - 'a' + 'A'; }
-bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 // What replaces `tag` (from a '<' to the next '>', with no '<' between);
 // `keep` tells that no pattern matches it. kLineBreakTag takes "<br", blanks,

@@ -82,8 +82,6 @@ void appendTidy(std::string_view text, std::string& out) {
 // bytes of the item markers.
 constexpr ByteSet kPieceStops("\n.?\xE1\xE2");
 
-bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
 // Appends each trimmed, non-empty piece on a line of its own, wrapped.
 class PieceWriter {
  public:
