@@ -107,6 +107,44 @@ void formatAll(benchmark::State& state, const std::vector<std::string>& texts, b
 void BM_FormatTypical(benchmark::State& state) { formatAll(state, kDefinitions, state.range(0) != 0); }
 BENCHMARK(BM_FormatTypical)->ArgName("colour")->Arg(0)->Arg(1);
 
+// Every definition (entries and raw_entries) of the databases in a directory,
+// at most `cap` of them: the bundled sample (QUILLIX_SAMPLE_DB, default
+// build/sample) and the generated set (QUILLIX_BENCH_DB).
+std::vector<std::string> dictionaryDefinitions(const char* env, const char* fallback, std::size_t cap) {
+  const char* dir = std::getenv(env);
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& f : std::filesystem::directory_iterator(dir != nullptr ? dir : fallback, ec)) {
+    if (f.path().extension() != ".db") continue;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(f.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(
+            db, "SELECT definition_text FROM entries UNION ALL SELECT definition_text FROM raw_entries", -1,
+            &stmt, nullptr) == SQLITE_OK) {
+      while (out.size() < cap && sqlite3_step(stmt) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+  return out;
+}
+
+void BM_FormatDictionary(benchmark::State& state) {
+  static const std::vector<std::string> sample =
+      dictionaryDefinitions("QUILLIX_SAMPLE_DB", "build/sample", 1 << 20);
+  static const std::vector<std::string> generated =
+      dictionaryDefinitions("QUILLIX_BENCH_DB", "/work/data-1m", 100000);
+  const auto& texts = state.range(0) == 0 ? sample : generated;
+  if (texts.empty()) {
+    state.SkipWithError("no dictionary databases found");
+    return;
+  }
+  formatAll(state, texts, state.range(1) != 0);
+}
+BENCHMARK(BM_FormatDictionary)->ArgNames({"generated", "colour"})->ArgsProduct({{0, 1}, {0, 1}});
+
 // 1 MB definitions: ordinary text, and texts that tempt each step into
 // rescanning (tags, labels and references that never close, one endless
 // word, many sentences, markers and headings).
