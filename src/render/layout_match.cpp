@@ -22,27 +22,6 @@ struct Match {
   std::array<Span, 3> groups;  // [0] is the whole match
 };
 
-// Remembers the last answer of text.find(c, pos), so that scanners which
-// look for the same closing character from ever later positions read each
-// byte once.
-class NextChar {
- public:
-  NextChar(std::string_view text, char c) : text_(text), c_(c) {}
-  std::size_t from(std::size_t pos) {
-    if (pos < asked_ || (found_ != npos && found_ < pos)) {
-      asked_ = pos;
-      found_ = text_.find(c_, pos);
-    }
-    return found_;
-  }
-
- private:
-  std::string_view text_;
-  char c_;
-  std::size_t asked_ = npos;
-  std::size_t found_ = npos;
-};
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isLower(char c, char lower) { return c == lower || c == lower - 'a' + 'A'; }
@@ -97,7 +76,7 @@ namespace {
 class Scanner {
  public:
   Scanner(std::string_view s, Pattern p)
-      : s_(s), p_(p), starts_(s, startBytes(p)), gt_(s, '>'), headings_(s) {}
+      : s_(s), p_(p), starts_(s, startBytes(p)), gt_(s, ">"), headings_(s) {}
 
   Match find(std::size_t from) {
     for (std::size_t i = from; (i = candidate(i)) != npos; ++i) {
@@ -205,7 +184,7 @@ class Scanner {
   }
   Match boldOpenTag(std::size_t i) {
     if (!hasLower(i + 1, 'b')) return {};
-    const std::size_t gt = gt_.from(i + 2);
+    const std::size_t gt = gt_.next(i + 2);
     if (gt == npos) return {};
     return {i, gt + 1, {}};
   }
@@ -214,7 +193,7 @@ class Scanner {
     return {i, i + 4, {}};
   }
   Match anyTag(std::size_t i) {
-    const std::size_t gt = gt_.from(i + 1);
+    const std::size_t gt = gt_.next(i + 1);
     if (gt == npos || gt == i + 1) return {};
     return {i, gt + 1, {}};
   }
@@ -265,7 +244,7 @@ class Scanner {
   std::string_view s_;
   Pattern p_;
   ByteFinder starts_;
-  NextChar gt_;
+  ByteFinder gt_;
   HeadingFinder headings_;
 };
 
