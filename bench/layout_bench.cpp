@@ -204,7 +204,7 @@ class TwentyEntryStore {
       if (!generated) return generated.error().message();
       auto entries = (*generated)->Prefix(quillix::Context::Background(), "ko-en", "가", 20, "");
       if (!entries || entries->size() < 20) return "the prefix lookup found fewer than 20 entries";
-      for (const auto& e : *entries) definitions_.push_back(e.Definition);
+      for (const auto& e : *entries) definitions_.push_back(e.definition);
     }
     std::string tmpl = (std::filesystem::temp_directory_path() / "quillix-layout-bench-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) return "cannot create a temporary directory";

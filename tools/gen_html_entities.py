@@ -30,7 +30,7 @@ def main() -> None:
         HEADER
         + f"inline constexpr std::size_t kNamedReferenceCount = {len(rows)};\n"
         + f"inline constexpr std::size_t kLongestReferenceName = {longest};\n"
-        + "inline constexpr NamedReference kNamedReferences[] = {\n"
+        + "inline constexpr NamedReferenceRow kNamedReferences[] = {\n"
         + "".join(rows)
         + "};\n// clang-format on\n",
         encoding="utf-8",

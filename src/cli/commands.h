@@ -23,14 +23,14 @@ struct LookupDefaults {
   std::string source_prefix;  // trimmed; empty means no filter
 };
 
-Status runGroups(const Context& ctx, const db::Store& store, const Args& args, OutputMode mode);
-Status runExact(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
+Status RunGroups(const Context& ctx, const db::Store& store, const Args& args, OutputMode mode);
+Status RunExact(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
                 OutputMode mode);
-Status runPrefix(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
+Status RunPrefix(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
                  OutputMode mode);
-Status runMeaning(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
+Status RunMeaning(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
                   OutputMode mode);
-Status runDownload(const Args& args, OutputMode mode);
+Status RunDownload(const Args& args, OutputMode mode);
 
 // --timeout seconds as a duration: 60 s when 0 or negative, clamped so that
 // huge values never overflow.

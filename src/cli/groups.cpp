@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/flags.h"
 #include "cli/output.h"
+#include "lookup/lookup.h"
 #include "render/json_writer.h"
 #include "render/xml_writer.h"
 
@@ -11,18 +12,17 @@ namespace quillix::cli {
 
 namespace {
 
-Status printGroups(const std::vector<std::string>& groups, OutputMode mode) {
-  std::string out;
+void AppendGroups(const std::vector<std::string>& groups, OutputMode mode, std::string& out) {
   switch (mode) {
     case OutputMode::kRich:
-      out = "\x1b[1;36m📚 Dictionary Groups (" + std::to_string(groups.size()) + ")\x1b[0m\n";
+      out += "\x1b[1;36m📚 Dictionary Groups (" + std::to_string(groups.size()) + ")\x1b[0m\n";
       for (const auto& g : groups) out += g + "\n";
       break;
     case OutputMode::kPlain:
       for (const auto& g : groups) out += g + "\n";
       break;
     case OutputMode::kMd:
-      out = "# Dictionary Groups\n\n";
+      out += "# Dictionary Groups\n\n";
       for (const auto& g : groups) out += "- `" + g + "`\n";
       break;
     case OutputMode::kJson: {
@@ -31,7 +31,7 @@ Status printGroups(const std::vector<std::string>& groups, OutputMode mode) {
       for (const auto& g : groups) w.String(g);
       w.EndArray();
       out += "\n";
-      return WriteStdout(out);
+      break;
     }
     case OutputMode::kXml: {
       render::XmlWriter w(out);
@@ -42,22 +42,24 @@ Status printGroups(const std::vector<std::string>& groups, OutputMode mode) {
       break;
     }
   }
-  (void)WriteStdout(out);  // write failures of the text modes are not reported
-  return {};
 }
 
 }  // namespace
 
-Status runGroups(const Context& ctx, const db::Store& store, const Args& args, OutputMode mode) {
+Status RunGroups(const Context& ctx, const db::Store& store, const Args& args, OutputMode mode) {
   FlagSet fs("groups");
   std::string* output =
       fs.String("output", std::string(render::ModeName(mode)), "output mode: rich|plain|md|json|xml");
   if (auto st = fs.Parse(args); !st) return st;
-  auto parsed = parseOutputStyle(*output);
+  auto parsed = ParseOutputMode(*output);
   if (!parsed) return Fail(parsed.error());
-  auto groups = store.Groups(ctx);
+  auto groups = lookup::Groups(ctx, store);
   if (!groups) return Fail(groups.error());
-  return printGroups(*groups, *parsed);
+  std::string out;
+  AppendGroups(*groups, *parsed, out);
+  Status written = WriteStdout(out);
+  if (*parsed == OutputMode::kJson) return written;
+  return {};  // write failures of the other modes are not reported
 }
 
 }  // namespace quillix::cli

@@ -1,3 +1,5 @@
+#include "lookup/lookup.h"
+
 #include <string>
 
 #include "base/utf8.h"
@@ -10,26 +12,26 @@ namespace quillix::cli {
 
 namespace {
 
-enum class Lookup { kExact, kPrefix, kMeaning };
+using lookup::Kind;
 
 constexpr const char* kOutputHelp = "output mode: rich|plain|md|json|xml";
 
 // Parses the command's options, runs its lookup and prints the entries.
-Status runLookup(Lookup kind, const Context& ctx, const db::Store& store, const LookupDefaults& d,
+Status RunLookup(Kind kind, const Context& ctx, const db::Store& store, const LookupDefaults& d,
                  const Args& args, OutputMode mode) {
-  const char* name = kind == Lookup::kExact ? "exact" : kind == Lookup::kPrefix ? "prefix" : "meaning";
+  const char* name = kind == Kind::kExact ? "exact" : kind == Kind::kPrefix ? "prefix" : "meaning";
   FlagSet fs(name);
   std::string* term = nullptr;
   bool* fast = nullptr;
   bool* ranking = nullptr;
   switch (kind) {
-    case Lookup::kExact:
+    case Kind::kExact:
       term = fs.String("term", "", "headword");
       break;
-    case Lookup::kPrefix:
+    case Kind::kPrefix:
       term = fs.String("term", "", "prefix term");
       break;
-    case Lookup::kMeaning:
+    case Kind::kMeaning:
       term = fs.String("query", "", "FTS query");
       fast = fs.Bool("fast", true, "fast FTS mode (default)");
       ranking = fs.Bool("ranking", false, "ranked FTS mode (slower, more precise)");
@@ -39,49 +41,45 @@ Status runLookup(Lookup kind, const Context& ctx, const db::Store& store, const 
   std::string* output = fs.String("output", std::string(render::ModeName(mode)), kOutputHelp);
   if (auto st = fs.Parse(args); !st) return st;
 
-  auto parsed = parseOutputStyle(*output);
+  auto parsed = ParseOutputMode(*output);
   if (!parsed) return Fail(parsed.error());
   if (utf8::TrimSpace(*term).empty()) {
-    return Fail(kind == Lookup::kMeaning ? "meaning requires --query"
-                                         : std::string(name) + " requires --term");
+    return Fail(kind == Kind::kMeaning ? "meaning requires --query" : std::string(name) + " requires --term");
   }
 
-  Result<std::vector<db::Entry>> entries;
-  switch (kind) {
-    case Lookup::kExact:
-      entries = store.Exact(ctx, d.group, *term, *limit, d.source_prefix);
-      break;
-    case Lookup::kPrefix:
-      entries = store.Prefix(ctx, d.group, *term, *limit, d.source_prefix);
-      break;
-    case Lookup::kMeaning:
-      entries = store.Meaning(ctx, d.group, *term, *limit, *fast && !*ranking, d.source_prefix);
-      break;
-  }
-  if (!entries) return Fail(entries.error());
+  const lookup::Request request{
+      .kind = kind,
+      .group = d.group,
+      .term = *term,
+      .limit = *limit,
+      .ranked = kind == lookup::Kind::kMeaning && (!*fast || *ranking),
+      .source_prefix = d.source_prefix,
+  };
+  auto outcome = lookup::Find(ctx, store, request);
+  if (!outcome) return Fail(outcome.error());
 
   std::string out;
-  Status st = render::printEntries(ctx, store, *entries, *parsed, d.source_prefix, out);
+  Status st = render::AppendEntries(*outcome, *parsed, out);
   // What was printed stays, also when the duplicates query failed midway.
   Status written = WriteStdout(out);
   if (!st) return st;
-  if (*parsed == OutputMode::kJson) return written;  // the JSON writer reports write failures
+  if (*parsed == OutputMode::kJson) return written;  // only json reports a failed write
   return {};
 }
 
 }  // namespace
 
-Status runExact(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
+Status RunExact(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
                 OutputMode mode) {
-  return runLookup(Lookup::kExact, ctx, store, d, args, mode);
+  return RunLookup(Kind::kExact, ctx, store, d, args, mode);
 }
-Status runPrefix(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
+Status RunPrefix(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
                  OutputMode mode) {
-  return runLookup(Lookup::kPrefix, ctx, store, d, args, mode);
+  return RunLookup(Kind::kPrefix, ctx, store, d, args, mode);
 }
-Status runMeaning(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
+Status RunMeaning(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
                   OutputMode mode) {
-  return runLookup(Lookup::kMeaning, ctx, store, d, args, mode);
+  return RunLookup(Kind::kMeaning, ctx, store, d, args, mode);
 }
 
 }  // namespace quillix::cli

@@ -8,7 +8,7 @@
 
 namespace quillix::cli {
 
-Result<OutputMode> parseOutputStyle(std::string_view value) {
+Result<OutputMode> ParseOutputMode(std::string_view value) {
   const std::string v = utf8::ToLower(utf8::TrimSpace(value));
   if (v.empty() || v == "rich") return OutputMode::kRich;
   if (v == "plain") return OutputMode::kPlain;

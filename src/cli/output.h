@@ -11,7 +11,7 @@ namespace quillix::cli {
 using render::OutputMode;
 
 // Trims and lower-cases the value; empty means rich.
-Result<OutputMode> parseOutputStyle(std::string_view value);
+Result<OutputMode> ParseOutputMode(std::string_view value);
 
 // Writes text to standard output; fails with the system's reason.
 Status WriteStdout(std::string_view text);

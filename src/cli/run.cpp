@@ -50,10 +50,10 @@ std::string DbHint(const std::string& flag_value) {
 
 Status Dispatch(const Context& ctx, const db::Store& store, const LookupDefaults& d, const std::string& word,
                 const Args& rest, OutputMode mode) {
-  if (word == "groups") return runGroups(ctx, store, rest, mode);
-  if (word == "exact") return runExact(ctx, store, d, rest, mode);
-  if (word == "prefix") return runPrefix(ctx, store, d, rest, mode);
-  if (word == "meaning") return runMeaning(ctx, store, d, rest, mode);
+  if (word == "groups") return RunGroups(ctx, store, rest, mode);
+  if (word == "exact") return RunExact(ctx, store, d, rest, mode);
+  if (word == "prefix") return RunPrefix(ctx, store, d, rest, mode);
+  if (word == "meaning") return RunMeaning(ctx, store, d, rest, mode);
   if (word == "serve" || word == "mcp") return Fail(word + ": not available in this build yet");
   return Fail("unknown command " + Quote(word) + "\n\n" + std::string(kUsage));
 }
@@ -69,7 +69,7 @@ Status Run(const Args& args) {
   const Args& rest = fs.Args();
   if (rest.empty()) return WriteStdout(kUsage);
 
-  auto mode = parseOutputStyle(*opt.output);
+  auto mode = ParseOutputMode(*opt.output);
   if (!mode) return Fail(mode.error());
 
   // Help and download need no dictionary: a user without one must be able
@@ -77,7 +77,7 @@ Status Run(const Args& args) {
   const std::string& word = rest.front();
   const Args command_args(rest.begin() + 1, rest.end());
   if (IsHelpWord(word)) return WriteStdout(kUsage);
-  if (word == "download") return runDownload(command_args, *mode);
+  if (word == "download") return RunDownload(command_args, *mode);
 
   auto settings = config::Load(*opt.config, DbHint(*opt.db));
   if (!settings) return Fail(settings.error());

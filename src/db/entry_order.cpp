@@ -36,7 +36,7 @@ void OrderAndCut(std::vector<Entry>& entries, std::int64_t limit, Less less) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     keys.push_back(
-        {CountReplacementChars(e.Definition), e.Headword.size(), e.Definition.size(), e.OverlapCount, i});
+        {CountReplacementChars(e.definition), e.headword.size(), e.definition.size(), e.overlap_count, i});
   }
   std::size_t keep = keys.size();
   if (limit > 0 && static_cast<std::uint64_t>(limit) < keep) {

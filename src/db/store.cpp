@@ -34,8 +34,8 @@ std::optional<std::string> SourcePattern(std::string_view source_prefix) {
 }
 
 constexpr std::string Entry::*kTextColumns[] = {
-    &Entry::Group,    &Entry::SourceLanguage, &Entry::TargetLanguage, &Entry::NormalizedHeadword,
-    &Entry::Headword, &Entry::Definition,     &Entry::SourceDict,     &Entry::LicenseTag,
+    &Entry::group,    &Entry::source_language, &Entry::target_language, &Entry::normalized_headword,
+    &Entry::headword, &Entry::definition,      &Entry::source_dict,     &Entry::license_tag,
 };
 constexpr int kOverlapColumn = 8;
 
@@ -45,7 +45,7 @@ Status ReadEntry(const sqlite::Statement& row, Entry& e) {
     if (Status st = row.TextInto(col++, e.*field); !st) return st;
   auto overlap = row.Int64(kOverlapColumn);
   if (!overlap) return Fail(std::move(overlap.error()));
-  e.OverlapCount = *overlap;
+  e.overlap_count = *overlap;
   return {};
 }
 
@@ -117,7 +117,7 @@ Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
   return groups;
 }
 
-Result<std::vector<Entry>> Store::queryEntries(const Context& ctx, const internal::Query& query) const {
+Result<std::vector<Entry>> Store::QueryEntries(const Context& ctx, const internal::Query& query) const {
   std::vector<Entry> entries;
   entries.reserve(ExpectedRows(query.row_limit, impl_->dbs.size()));
   for (std::size_t i = 0; i < impl_->dbs.size(); ++i) {
@@ -128,7 +128,7 @@ Result<std::vector<Entry>> Store::queryEntries(const Context& ctx, const interna
                              entries.pop_back();
                              return Wrap("scan entry", std::move(read.error()));
                            }
-                           e.dbIndex = static_cast<int>(i);
+                           e.db_index = static_cast<int>(i);
                            return {};
                          });
     if (!st) return Fail(std::move(st.error()));
@@ -138,7 +138,7 @@ Result<std::vector<Entry>> Store::queryEntries(const Context& ctx, const interna
 
 Result<std::vector<Entry>> Store::Exact(const Context& ctx, std::string_view group, std::string_view term,
                                         std::int64_t limit, std::string_view source_prefix) const {
-  auto entries = queryEntries(ctx, LookupQuery(ExactSql(Filtered(source_prefix)), group,
+  auto entries = QueryEntries(ctx, LookupQuery(ExactSql(Filtered(source_prefix)), group,
                                                utf8::TrimSpace(term), source_prefix, limit));
   if (entries) OrderByDefinitionQuality(*entries, limit);
   return entries;
@@ -146,7 +146,7 @@ Result<std::vector<Entry>> Store::Exact(const Context& ctx, std::string_view gro
 
 Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view group, std::string_view term,
                                          std::int64_t limit, std::string_view source_prefix) const {
-  auto entries = queryEntries(ctx, LookupQuery(PrefixSql(Filtered(source_prefix)), group,
+  auto entries = QueryEntries(ctx, LookupQuery(PrefixSql(Filtered(source_prefix)), group,
                                                utf8::TrimSpace(term), source_prefix, limit));
   if (entries) OrderByHeadwordLength(*entries, limit);
   return entries;
@@ -156,7 +156,7 @@ Result<std::vector<Entry>> Store::Meaning(const Context& ctx, std::string_view g
                                           std::int64_t limit, bool fast,
                                           std::string_view source_prefix) const {
   auto entries =
-      queryEntries(ctx, LookupQuery(MeaningSql(Filtered(source_prefix), fast), utf8::TrimSpace(query), group,
+      QueryEntries(ctx, LookupQuery(MeaningSql(Filtered(source_prefix), fast), utf8::TrimSpace(query), group,
                                     source_prefix, MeaningCandidates(limit, fast)));
   if (entries) OrderByDefinitionQuality(*entries, limit);
   return entries;
@@ -165,23 +165,23 @@ Result<std::vector<Entry>> Store::Meaning(const Context& ctx, std::string_view g
 Result<std::vector<DuplicateEntry>> Store::DuplicatesForEntry(const Context& ctx,
                                                               std::string_view source_prefix,
                                                               const Entry& entry) const {
-  if (entry.dbIndex < 0 || static_cast<std::size_t>(entry.dbIndex) >= impl_->dbs.size())
+  if (entry.db_index < 0 || static_cast<std::size_t>(entry.db_index) >= impl_->dbs.size())
     return Fail("invalid entry db index");
   const auto pattern = SourcePattern(source_prefix);
-  std::vector<sqlite::Arg> args{entry.Group, entry.SourceLanguage, entry.TargetLanguage,
-                                entry.NormalizedHeadword};
+  std::vector<sqlite::Arg> args{entry.group, entry.source_language, entry.target_language,
+                                entry.normalized_headword};
   if (pattern) args.emplace_back(*pattern);
 
   // Sized for the sources the entry stands for; bounded so that a corrupt
   // overlap count cannot ask for an absurd allocation.
   constexpr std::int64_t kMaxReserve = 256;
   std::vector<DuplicateEntry> dups;
-  dups.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(entry.OverlapCount, 1, kMaxReserve)));
-  Status st = RunQuery(*impl_->dbs[static_cast<std::size_t>(entry.dbIndex)], ctx, "query duplicates",
+  dups.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(entry.overlap_count, 1, kMaxReserve)));
+  Status st = RunQuery(*impl_->dbs[static_cast<std::size_t>(entry.db_index)], ctx, "query duplicates",
                        DuplicatesSql(pattern.has_value()), args, [&](const sqlite::Statement& row) -> Status {
                          DuplicateEntry d;
-                         Status read = row.TextInto(0, d.SourceDict);
-                         if (read) read = row.TextInto(1, d.Definition);
+                         Status read = row.TextInto(0, d.source_dict);
+                         if (read) read = row.TextInto(1, d.definition);
                          if (!read) return Wrap("scan duplicate", std::move(read.error()));
                          dups.push_back(std::move(d));
                          return {};

@@ -10,35 +10,9 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "db/entry.h"
 
 namespace quillix::db {
-
-// One row of `entries`, plus the index of the database it came from.
-struct Entry {
-  std::string Group;
-  std::string SourceLanguage;
-  std::string TargetLanguage;
-  std::string NormalizedHeadword;
-  std::string Headword;
-  std::string Definition;
-  std::string SourceDict;
-  std::string LicenseTag;
-  std::int64_t OverlapCount = 0;
-
-  // Set only by the store; lets DuplicatesForEntry return to the same file.
-  int db_index() const { return dbIndex; }
-
- private:
-  friend class Store;
-  friend struct EntryTestAccess;  // tests only
-  int dbIndex = -1;
-};
-
-// One source dictionary's definition of a shared entry (`raw_entries`).
-struct DuplicateEntry {
-  std::string SourceDict;
-  std::string Definition;
-};
 
 namespace internal {
 struct Query;  // one SQL text and its positional arguments
@@ -74,7 +48,7 @@ class Store {
   struct Impl;
   explicit Store(std::unique_ptr<Impl> impl);
   // Runs the query on every database in store order and concatenates the rows.
-  Result<std::vector<Entry>> queryEntries(const Context& ctx, const internal::Query& query) const;
+  Result<std::vector<Entry>> QueryEntries(const Context& ctx, const internal::Query& query) const;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -10,7 +10,7 @@
 namespace quillix::render {
 namespace {
 
-struct NamedReference {
+struct NamedReferenceRow {
   std::string_view name;
   std::string_view text;
 };
@@ -18,7 +18,7 @@ struct NamedReference {
 #include "render/html_entities_table.inc"
 
 static_assert(std::size(kNamedReferences) == kNamedReferenceCount);
-static_assert(std::ranges::is_sorted(kNamedReferences, {}, &NamedReference::name));
+static_assert(std::ranges::is_sorted(kNamedReferences, {}, &NamedReferenceRow::name));
 
 // The rows of the names that begin with each byte (all names are ASCII),
 // so that a search looks at a few dozen short names instead of the table.
@@ -101,13 +101,13 @@ std::size_t decodeNamed(std::string_view s, std::string& out) {
   while (run < s.size() && run < kLongestReferenceName && isAlnum(s[run])) ++run;
   if (run == 0) return 0;
   if (run < s.size() && s[run] == ';') {
-    if (const std::string_view text = namedReference(s.substr(0, run + 1)); !text.empty()) {
+    if (const std::string_view text = NamedReference(s.substr(0, run + 1)); !text.empty()) {
       out.append(text);
       return run + 1;
     }
   }
   for (std::size_t len = std::min(run, kLongestLegacyName); len >= 2; --len) {
-    if (const std::string_view text = namedReference(s.substr(0, len)); !text.empty()) {
+    if (const std::string_view text = NamedReference(s.substr(0, len)); !text.empty()) {
       out.append(text);
       return len;
     }
@@ -125,18 +125,18 @@ std::size_t decodeReference(std::string_view s, std::string& out) {
 
 }  // namespace
 
-std::string_view namedReference(std::string_view name) {
+std::string_view NamedReference(std::string_view name) {
   if (name.empty() || static_cast<unsigned char>(name[0]) >= kRowsByFirstByte.size()) return {};
   const Rows rows = kRowsByFirstByte[static_cast<unsigned char>(name[0])];
   const auto* end = kNamedReferences + rows.end;
   const auto* it =
       std::lower_bound(kNamedReferences + rows.begin, end, name,
-                       [](const NamedReference& r, std::string_view n) { return nameLess(r.name, n); });
+                       [](const NamedReferenceRow& r, std::string_view n) { return nameLess(r.name, n); });
   if (it == end || it->name.size() != name.size() || nameLess(name, it->name)) return {};
   return it->text;
 }
 
-void appendHtmlDecoded(std::string_view text, std::string& out) {
+void AppendHtmlDecoded(std::string_view text, std::string& out) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const auto* amp = static_cast<const char*>(std::memchr(text.data() + pos, '&', text.size() - pos));

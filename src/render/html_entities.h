@@ -12,10 +12,10 @@ namespace quillix::render {
 // values above U+10FFFF become U+FFFD; 0x80-0x9F follow the windows-1252
 // table). A '&' that starts no reference stays as it is. Bytes that are not
 // valid UTF-8 are copied unchanged.
-void appendHtmlDecoded(std::string_view text, std::string& out);
+void AppendHtmlDecoded(std::string_view text, std::string& out);
 
 // The text a named reference stands for; `name` is what follows '&', with
 // its ';' when it has one. Empty when the name is not a reference.
-std::string_view namedReference(std::string_view name);
+std::string_view NamedReference(std::string_view name);
 
 }  // namespace quillix::render

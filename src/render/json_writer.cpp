@@ -220,12 +220,12 @@ void WriteValue(JsonWriter& w, const J& v) {
 
 }  // namespace
 
-void WriteJsonValue(std::string& out, const nlohmann::json& v, const JsonOptions& opts) {
+void AppendJsonValue(std::string& out, const nlohmann::json& v, const JsonOptions& opts) {
   JsonWriter w(out, opts);
   WriteValue(w, v);
 }
 
-void WriteJsonValue(std::string& out, const nlohmann::ordered_json& v, const JsonOptions& opts) {
+void AppendJsonValue(std::string& out, const nlohmann::ordered_json& v, const JsonOptions& opts) {
   JsonWriter w(out, opts);
   WriteValue(w, v);
 }

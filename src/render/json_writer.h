@@ -52,7 +52,7 @@ void AppendJsonString(std::string& out, std::string_view s, bool escape_html);
 // Writes a parsed value in the same dialect; members in the container's
 // iteration order, so nlohmann::json (std::map) gives sorted keys and
 // nlohmann::ordered_json keeps insertion order.
-void WriteJsonValue(std::string& out, const nlohmann::json& v, const JsonOptions& opts);
-void WriteJsonValue(std::string& out, const nlohmann::ordered_json& v, const JsonOptions& opts);
+void AppendJsonValue(std::string& out, const nlohmann::json& v, const JsonOptions& opts);
+void AppendJsonValue(std::string& out, const nlohmann::ordered_json& v, const JsonOptions& opts);
 
 }  // namespace quillix::render

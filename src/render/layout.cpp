@@ -45,7 +45,7 @@ void decodeReferences(std::string& s, std::string& spare) {
   if (s.find('&') == npos) return;
   spare.clear();
   spare.reserve(s.size());
-  appendHtmlDecoded(s, spare);
+  AppendHtmlDecoded(s, spare);
   s.swap(spare);
 }
 

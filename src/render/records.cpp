@@ -7,56 +7,48 @@ namespace quillix::render {
 
 namespace {
 
-std::vector<duplicateOut> toDuplicateOut(const std::vector<db::DuplicateEntry>& dups) {
-  std::vector<duplicateOut> out;
+std::vector<DuplicateOut> ToDuplicateOut(const std::vector<db::DuplicateEntry>& dups) {
+  std::vector<DuplicateOut> out;
   out.reserve(dups.size());
   for (const db::DuplicateEntry& d : dups)
-    out.push_back({d.SourceDict, formatDefinitionForOutput(d.Definition, false)});
+    out.push_back({d.source_dict, formatDefinitionForOutput(d.definition, false)});
   return out;
 }
 
 }  // namespace
 
-Result<std::vector<entryOut>> buildEntryOutput(const Context& ctx, const db::Store& store,
-                                               const std::vector<db::Entry>& entries,
-                                               std::string_view source_prefix) {
-  std::vector<entryOut> records;
-  records.reserve(entries.size());
-  for (const db::Entry& e : entries) {
-    entryOut r{
-        e.Group, e.Headword, e.SourceDict, e.OverlapCount, formatDefinitionForOutput(e.Definition, false),
-        {}};
-    if (e.OverlapCount > 1) {
-      auto dups = store.DuplicatesForEntry(ctx, source_prefix, e);
-      if (!dups) return Fail(std::move(dups.error()));
-      r.Duplicates = toDuplicateOut(*dups);
-    }
-    records.push_back(std::move(r));
+std::vector<EntryOut> BuildEntryOutput(std::span<const lookup::Hit> hits) {
+  std::vector<EntryOut> records;
+  records.reserve(hits.size());
+  for (const lookup::Hit& h : hits) {
+    const db::Entry& e = h.entry;
+    records.push_back({e.group, e.headword, e.source_dict, e.overlap_count,
+                       formatDefinitionForOutput(e.definition, false), ToDuplicateOut(h.duplicates)});
   }
   return records;
 }
 
-void WriteEntryJson(JsonWriter& w, const entryOut& e) {
+void AppendEntryJson(JsonWriter& w, const EntryOut& e) {
   w.BeginObject();
   w.Key("group");
-  w.String(e.Group);
+  w.String(e.group);
   w.Key("headword");
-  w.String(e.Headword);
+  w.String(e.headword);
   w.Key("source_dict");
-  w.String(e.SourceDict);
+  w.String(e.source_dict);
   w.Key("overlap_count");
-  w.Int(e.Overlap);
+  w.Int(e.overlap_count);
   w.Key("definition");
-  w.String(e.Definition);
-  if (!e.Duplicates.empty()) {
+  w.String(e.definition);
+  if (!e.duplicates.empty()) {
     w.Key("duplicates");
     w.BeginArray();
-    for (const duplicateOut& d : e.Duplicates) {
+    for (const DuplicateOut& d : e.duplicates) {
       w.BeginObject();
       w.Key("source_dict");
-      w.String(d.SourceDict);
+      w.String(d.source_dict);
       w.Key("definition");
-      w.String(d.Definition);
+      w.String(d.definition);
       w.EndObject();
     }
     w.EndArray();
@@ -64,32 +56,32 @@ void WriteEntryJson(JsonWriter& w, const entryOut& e) {
   w.EndObject();
 }
 
-void AppendPayloadJson(std::string& out, const std::vector<entryOut>& records, const JsonOptions& opts) {
+void AppendPayloadJson(std::string& out, const std::vector<EntryOut>& records, const JsonOptions& opts) {
   JsonWriter w(out, opts);
   w.BeginObject();
   w.Key("results");
   w.BeginArray();
-  for (const entryOut& e : records) WriteEntryJson(w, e);
+  for (const EntryOut& e : records) AppendEntryJson(w, e);
   w.EndArray();
   w.EndObject();
 }
 
-void AppendPayloadXml(std::string& out, const std::vector<entryOut>& records) {
+void AppendPayloadXml(std::string& out, const std::vector<EntryOut>& records) {
   XmlWriter w(out);
   w.Start("results");
-  for (const entryOut& e : records) {
+  for (const EntryOut& e : records) {
     w.Start("result");
-    w.TextElement("group", e.Group);
-    w.TextElement("headword", e.Headword);
-    w.TextElement("source_dict", e.SourceDict);
-    w.TextElement("overlap_count", std::to_string(e.Overlap));
-    w.TextElement("definition", e.Definition);
-    if (!e.Duplicates.empty()) {
+    w.TextElement("group", e.group);
+    w.TextElement("headword", e.headword);
+    w.TextElement("source_dict", e.source_dict);
+    w.TextElement("overlap_count", std::to_string(e.overlap_count));
+    w.TextElement("definition", e.definition);
+    if (!e.duplicates.empty()) {
       w.Start("duplicates");
-      for (const duplicateOut& d : e.Duplicates) {
+      for (const DuplicateOut& d : e.duplicates) {
         w.Start("duplicate");
-        w.TextElement("source_dict", d.SourceDict);
-        w.TextElement("definition", d.Definition);
+        w.TextElement("source_dict", d.source_dict);
+        w.TextElement("definition", d.definition);
         w.End();
       }
       w.End();

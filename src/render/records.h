@@ -3,53 +3,47 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "base/context.h"
-#include "base/error.h"
-#include "db/store.h"
+#include "lookup/hit.h"
 #include "render/json_writer.h"
 
 namespace quillix::render {
 
 // One source dictionary's definition of a shared entry (plain form).
-struct duplicateOut {
-  std::string SourceDict;
-  std::string Definition;
+struct DuplicateOut {
+  std::string source_dict;
+  std::string definition;
 
-  bool operator==(const duplicateOut&) const = default;
+  bool operator==(const DuplicateOut&) const = default;
 };
 
-// One dictionary entry; Definition is in the plain form.
-struct entryOut {
-  std::string Group;
-  std::string Headword;
-  std::string SourceDict;
-  std::int64_t Overlap = 0;
-  std::string Definition;
-  std::vector<duplicateOut> Duplicates;  // left out of JSON and XML when empty
+// One dictionary entry; the definition is in the plain form.
+struct EntryOut {
+  std::string group;
+  std::string headword;
+  std::string source_dict;
+  std::int64_t overlap_count = 0;
+  std::string definition;
+  std::vector<DuplicateOut> duplicates;  // left out of JSON and XML when empty
 
-  bool operator==(const entryOut&) const = default;
+  bool operator==(const EntryOut&) const = default;
 };
 
-// One record per entry, in order. Entries with an overlap count above 1 get
-// their duplicate sources (filtered by source_prefix); a failed duplicates
-// query is returned unchanged and no records are.
-Result<std::vector<entryOut>> buildEntryOutput(const Context& ctx, const db::Store& store,
-                                               const std::vector<db::Entry>& entries,
-                                               std::string_view source_prefix);
+// One record per hit, in order, with plain-form definitions.
+std::vector<EntryOut> BuildEntryOutput(std::span<const lookup::Hit> hits);
 
 // Writes one record as a JSON object (members in field order).
-void WriteEntryJson(JsonWriter& w, const entryOut& e);
+void AppendEntryJson(JsonWriter& w, const EntryOut& e);
 
 // Appends {"results": [...]}; the array is [] when there are no records.
 // No trailing newline.
-void AppendPayloadJson(std::string& out, const std::vector<entryOut>& records, const JsonOptions& opts);
+void AppendPayloadJson(std::string& out, const std::vector<EntryOut>& records, const JsonOptions& opts);
 
 // Appends <results> with one <result> per record, indented by two spaces per
 // level, without declaration or trailing newline.
-void AppendPayloadXml(std::string& out, const std::vector<entryOut>& records);
+void AppendPayloadXml(std::string& out, const std::vector<EntryOut>& records);
 
 }  // namespace quillix::render

@@ -15,11 +15,6 @@
 
 namespace quillix::db {
 
-// Lets tests hand the store entries that claim any database index.
-struct EntryTestAccess {
-  static void SetDbIndex(Entry& e, int i) { e.dbIndex = i; }
-};
-
 namespace testing {
 
 using quillix::testing::MakeDb;

@@ -7,7 +7,7 @@ using namespace quillix::db::testing;  // NOLINT
 
 std::vector<std::string> Sources(const std::vector<DuplicateEntry>& dups) {
   std::vector<std::string> out;
-  for (const DuplicateEntry& d : dups) out.push_back(d.SourceDict + ":" + d.Definition);
+  for (const DuplicateEntry& d : dups) out.push_back(d.source_dict + ":" + d.definition);
   return out;
 }
 
@@ -17,7 +17,7 @@ Entry EntryOf(const Store& store, int db_index) {
   EXPECT_TRUE(entries.has_value()) << ErrorText(entries);
   if (entries)
     for (const Entry& e : *entries)
-      if (e.db_index() == db_index) return e;
+      if (e.db_index == db_index) return e;
   ADD_FAILURE() << "no entry from database " << db_index;
   return {};
 }
@@ -80,7 +80,7 @@ TEST_F(Duplicates, AsksOnlyTheEntrysOwnDatabase) {
 TEST_F(Duplicates, InvalidDbIndex) {
   for (int index : {-1, 2, 100}) {
     Entry entry = EntryOf(*store_, 0);
-    EntryTestAccess::SetDbIndex(entry, index);
+    entry.db_index = index;
     EXPECT_EQ(ErrorText(store_->DuplicatesForEntry(Context::Background(), "", entry)),
               "invalid entry db index");
   }

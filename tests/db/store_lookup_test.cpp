@@ -16,13 +16,13 @@ const std::string kFffd = "\xEF\xBF\xBD";
 
 std::vector<std::string> Definitions(const std::vector<Entry>& entries) {
   std::vector<std::string> out;
-  for (const Entry& e : entries) out.push_back(e.Definition);
+  for (const Entry& e : entries) out.push_back(e.definition);
   return out;
 }
 
 std::vector<std::string> Headwords(const std::vector<Entry>& entries) {
   std::vector<std::string> out;
-  for (const Entry& e : entries) out.push_back(e.Headword);
+  for (const Entry& e : entries) out.push_back(e.headword);
   return out;
 }
 
@@ -78,8 +78,8 @@ TEST(StoreExact, LimitsAndMergeAcrossDatabases) {
   auto two = store->Exact(ctx, "ko-en", "w", 2, "");
   ASSERT_TRUE(two.has_value()) << ErrorText(two);
   EXPECT_EQ(Definitions(*two), (std::vector<std::string>{"1-five", "2-four"}));
-  EXPECT_EQ((*two)[0].db_index(), 0);
-  EXPECT_EQ((*two)[1].db_index(), 1);
+  EXPECT_EQ((*two)[0].db_index, 0);
+  EXPECT_EQ((*two)[1].db_index, 1);
 
   auto three = store->Exact(ctx, "ko-en", "w", 3, "");
   ASSERT_TRUE(three.has_value()) << ErrorText(three);
@@ -208,8 +208,8 @@ TEST(StoreMeaning, RankedCandidatesFollowBm25) {
   ASSERT_TRUE(fast.has_value() && ranked.has_value()) << ErrorText(fast) << ErrorText(ranked);
   ASSERT_EQ(fast->size(), 1u);
   ASSERT_EQ(ranked->size(), 1u);
-  EXPECT_EQ((*fast)[0].OverlapCount, 9);
-  EXPECT_EQ((*ranked)[0].OverlapCount, 1);
+  EXPECT_EQ((*fast)[0].overlap_count, 9);
+  EXPECT_EQ((*ranked)[0].overlap_count, 1);
 }
 
 // Without planner statistics the fast mode must still take its candidates

@@ -18,7 +18,7 @@ std::map<std::string, int> DbIndexByFile(const Store& store) {
   EXPECT_TRUE(entries.has_value()) << ErrorText(entries);
   std::map<std::string, int> out;
   if (entries)
-    for (const Entry& e : *entries) out[e.Definition] = e.db_index();
+    for (const Entry& e : *entries) out[e.definition] = e.db_index;
   return out;
 }
 

@@ -98,20 +98,20 @@ TEST(JsonWriter, EmptyRootsAndScalarRoot) {
   EXPECT_EQ(s, "\"a\"");
 }
 
-TEST(WriteJsonValue, KeyOrderFollowsTheContainer) {
+TEST(AppendJsonValue, KeyOrderFollowsTheContainer) {
   const std::string text = R"({"b":1,"a":[true,null,"x<"],"c":{"z":{},"y":[]}})";
   std::string sorted;
-  WriteJsonValue(sorted, nlohmann::json::parse(text), {});
+  AppendJsonValue(sorted, nlohmann::json::parse(text), {});
   EXPECT_EQ(sorted, R"({"a":[true,null,"x<"],"b":1,"c":{"y":[],"z":{}}})");
 
   std::string ordered;
-  WriteJsonValue(ordered, nlohmann::ordered_json::parse(text), {.indent = "  "});
+  AppendJsonValue(ordered, nlohmann::ordered_json::parse(text), {.indent = "  "});
   EXPECT_EQ(ordered,
             "{\n  \"b\": 1,\n  \"a\": [\n    true,\n    null,\n    \"x<\"\n  ],\n"
             "  \"c\": {\n    \"z\": {},\n    \"y\": []\n  }\n}");
 }
 
-TEST(WriteJsonValue, NumbersInShortestForm) {
+TEST(AppendJsonValue, NumbersInShortestForm) {
   const std::pair<std::string, std::string> cases[] = {
       {"0", "0"},
       {"-7", "-7"},
@@ -129,7 +129,7 @@ TEST(WriteJsonValue, NumbersInShortestForm) {
   };
   for (const auto& [in, want] : cases) {
     std::string out;
-    WriteJsonValue(out, nlohmann::json::parse(in), {});
+    AppendJsonValue(out, nlohmann::json::parse(in), {});
     EXPECT_EQ(out, want) << in;
   }
 }

@@ -118,14 +118,14 @@ TEST(HtmlReferences, DecodeAsInTextContent) {
   };
   for (const RefCase& c : cases) {
     std::string out;
-    appendHtmlDecoded(c.input, out);
+    AppendHtmlDecoded(c.input, out);
     EXPECT_EQ(out, c.decoded) << c.input;
   }
-  EXPECT_EQ(namedReference("amp"), "&");
-  EXPECT_EQ(namedReference("amp;"), "&");
-  EXPECT_EQ(namedReference("notin"), "");
-  EXPECT_EQ(namedReference("zwnj;"), "\u200C");  // last name of the table
-  EXPECT_EQ(namedReference("AElig"), "\u00C6");  // first name of the table
+  EXPECT_EQ(NamedReference("amp"), "&");
+  EXPECT_EQ(NamedReference("amp;"), "&");
+  EXPECT_EQ(NamedReference("notin"), "");
+  EXPECT_EQ(NamedReference("zwnj;"), "\u200C");  // last name of the table
+  EXPECT_EQ(NamedReference("AElig"), "\u00C6");  // first name of the table
 }
 
 // Random definitions built from the pieces real dictionary text is made of,

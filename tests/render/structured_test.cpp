@@ -3,12 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "render/store_fixture.h"
+#include "render/hits.h"
 
 namespace quillix::render {
 namespace {
 
-using StructuredTest = testing::StoreFixture;
+using testing::FailedAt;
+using testing::Found;
 
 struct Case {
   std::vector<std::string_view> terms;
@@ -178,30 +179,29 @@ const Case kCases[] = {
 )"},
 };
 
-TEST_F(StructuredTest, DocumentsByMode) {
+TEST(Structured, DocumentsByMode) {
   for (const Case& c : kCases) {
-    const auto entries = Lookup(c.terms);
     std::string out;
-    auto st = printStructuredEntries(ctx_, *store_, entries, c.mode, "", out);
+    auto st = AppendStructuredEntries(Found(c.terms), c.mode, out);
     ASSERT_TRUE(st.has_value()) << st.error().message();
     EXPECT_EQ(out, c.want) << ModeName(c.mode) << " with " << c.terms.size() << " entries";
   }
 }
 
-TEST_F(StructuredTest, FailedDuplicatesQueryPrintsNothing) {
-  const auto entries = Lookup(*broken_, {"apple", "dup2"});
+TEST(Structured, FailedDuplicatesQueryPrintsNothing) {
+  const lookup::Outcome outcome = FailedAt({"apple", "dup2"}, 1);
   for (OutputMode mode : {OutputMode::kMd, OutputMode::kJson, OutputMode::kXml}) {
     std::string out = "before";
-    auto st = printStructuredEntries(ctx_, *broken_, entries, mode, "", out);
+    auto st = AppendStructuredEntries(outcome, mode, out);
     ASSERT_FALSE(st.has_value()) << ModeName(mode);
     EXPECT_THAT(st.error().message(), ::testing::StartsWith("query duplicates: "));
     EXPECT_EQ(out, "before") << ModeName(mode);
   }
 }
 
-TEST_F(StructuredTest, TerminalModesAreRejected) {
+TEST(Structured, TerminalModesAreRejected) {
   std::string out;
-  auto st = printStructuredEntries(ctx_, *store_, Lookup({"apple"}), OutputMode::kPlain, "", out);
+  auto st = AppendStructuredEntries(Found({"apple"}), OutputMode::kPlain, out);
   ASSERT_FALSE(st.has_value());
   EXPECT_EQ(st.error().message(), "unsupported output mode: plain");
   EXPECT_EQ(out, "");

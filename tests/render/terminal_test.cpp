@@ -3,12 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "render/store_fixture.h"
+#include "render/hits.h"
 
 namespace quillix::render {
 namespace {
 
-using TerminalTest = testing::StoreFixture;
+using testing::FailedAt;
+using testing::Found;
 
 const std::string kReset = "\x1b[0m";
 
@@ -92,18 +93,17 @@ const Case kCases[] = {
     {{"dup2", "dup3", "multi", "empty"}, OutputMode::kRich, kRichSeveral},
 };
 
-TEST_F(TerminalTest, EntriesByStyle) {
+TEST(Terminal, EntriesByStyle) {
   for (const Case& c : kCases) {
-    const auto entries = Lookup(c.terms);
     std::string out;
-    auto st = printEntries(ctx_, *store_, entries, c.mode, "", out);
+    auto st = AppendEntries(Found(c.terms), c.mode, out);
     ASSERT_TRUE(st.has_value()) << st.error().message();
     EXPECT_EQ(out, c.want) << ModeName(c.mode) << " with " << c.terms.size() << " entries";
   }
 }
 
-TEST_F(TerminalTest, FailedDuplicatesQueryKeepsWhatWasPrinted) {
-  const auto entries = Lookup(*broken_, {"apple", "dup2", "multi"});
+TEST(Terminal, FailedDuplicatesQueryKeepsWhatWasPrinted) {
+  const lookup::Outcome outcome = FailedAt({"apple", "dup2", "multi"}, 1);
   const std::pair<OutputMode, std::string> cases[] = {
       {OutputMode::kPlain, "검색 결과: 3건\n\n[1]\n" + PlainFields("Apple", "dictA", "1", "a fruit") + kRule +
                                "[2]\n" + PlainFields("Dup2", "dictA", "2", "shared two")},
@@ -114,7 +114,7 @@ TEST_F(TerminalTest, FailedDuplicatesQueryKeepsWhatWasPrinted) {
   };
   for (const auto& [mode, want] : cases) {
     std::string out;
-    auto st = printEntries(ctx_, *broken_, entries, mode, "", out);
+    auto st = AppendEntries(outcome, mode, out);
     ASSERT_FALSE(st.has_value()) << ModeName(mode);
     EXPECT_THAT(st.error().message(), ::testing::StartsWith("query duplicates: "));
     EXPECT_EQ(out, want) << ModeName(mode);
@@ -124,7 +124,7 @@ TEST_F(TerminalTest, FailedDuplicatesQueryKeepsWhatWasPrinted) {
 TEST(RichDuplicates, ColoursOnlyInRichMode) {
   const std::vector<db::DuplicateEntry> dups = {{"a", "x"}, {"b", "y"}};
   std::string out;
-  printRichDuplicates(dups, OutputMode::kPlain, out);
+  AppendRichDuplicates(dups, OutputMode::kPlain, out);
   EXPECT_EQ(
       out,
       "│ 🧩 중복 원본: 2\n│   • 1 출처: a\n│      정의: x\n│   • 2 출처: b\n│      "

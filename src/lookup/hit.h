@@ -1,0 +1,27 @@
+// What a lookup returns to every front end: the entries found, each with its
+// duplicate sources. Plain data; printing it needs no store.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "base/error.h"
+#include "db/entry.h"
+
+namespace quillix::lookup {
+
+// One entry and, when its overlap count is above 1, its duplicate sources.
+struct Hit {
+  db::Entry entry;
+  std::vector<db::DuplicateEntry> duplicates;
+};
+
+struct Outcome {
+  std::vector<Hit> hits;       // every entry of the lookup, in order
+  std::optional<Error> error;  // a duplicates query failed ...
+  std::size_t stopped_at = 0;  // ... for hits[stopped_at]; hits.size() without error.
+                               // Duplicates are filled only before it.
+};
+
+}  // namespace quillix::lookup

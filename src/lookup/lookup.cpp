@@ -1,0 +1,48 @@
+#include "lookup/lookup.h"
+
+#include <utility>
+
+namespace quillix::lookup {
+
+namespace {
+
+Result<std::vector<db::Entry>> Entries(const Context& ctx, const db::Store& store, const Request& r) {
+  switch (r.kind) {
+    case Kind::kExact:
+      return store.Exact(ctx, r.group, r.term, r.limit, r.source_prefix);
+    case Kind::kPrefix:
+      return store.Prefix(ctx, r.group, r.term, r.limit, r.source_prefix);
+    case Kind::kMeaning:
+      return store.Meaning(ctx, r.group, r.term, r.limit, !r.ranked, r.source_prefix);
+  }
+  return Fail("unknown lookup kind");
+}
+
+}  // namespace
+
+Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request) {
+  auto entries = Entries(ctx, store, request);
+  if (!entries) return Fail(std::move(entries.error()));
+  Outcome outcome;
+  outcome.hits.reserve(entries->size());
+  for (db::Entry& e : *entries) outcome.hits.push_back({std::move(e), {}});
+  for (std::size_t i = 0; i < outcome.hits.size(); ++i) {
+    Hit& hit = outcome.hits[i];
+    if (hit.entry.overlap_count <= 1) continue;
+    auto dups = store.DuplicatesForEntry(ctx, request.source_prefix, hit.entry);
+    if (!dups) {
+      outcome.error = std::move(dups.error());
+      outcome.stopped_at = i;
+      return outcome;
+    }
+    hit.duplicates = std::move(*dups);
+  }
+  outcome.stopped_at = outcome.hits.size();
+  return outcome;
+}
+
+Result<std::vector<std::string>> Groups(const Context& ctx, const db::Store& store) {
+  return store.Groups(ctx);
+}
+
+}  // namespace quillix::lookup

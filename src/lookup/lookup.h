@@ -1,0 +1,37 @@
+// The one lookup path of the console, REST and MCP front ends: a request
+// runs against the store and comes back as plain records for render.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "db/store.h"
+#include "lookup/hit.h"
+
+namespace quillix::lookup {
+
+enum class Kind { kExact, kPrefix, kMeaning };
+
+struct Request {
+  Kind kind = Kind::kExact;
+  std::string group;
+  std::string term;  // headword, prefix or FTS query
+  std::int64_t limit = 20;
+  bool ranked = false;        // meaning only: BM25-ranked instead of fast
+  std::string source_prefix;  // trimmed; empty = no filter
+};
+
+// Runs the lookup, then attaches duplicate sources to every entry whose
+// overlap count is above 1. A failed lookup is an error; a failed duplicates
+// query ends the work and is reported in the Outcome (the terminal styles
+// print what comes before it, the structured front ends print nothing and
+// fail).
+Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request);
+
+// Sorted distinct dictionary groups of every database.
+Result<std::vector<std::string>> Groups(const Context& ctx, const db::Store& store);
+
+}  // namespace quillix::lookup
