@@ -16,11 +16,11 @@
 
 #include "base/context.h"
 #include "db/store.h"
-#include "render/layout.h"
+#include "layout/layout.h"
 
 namespace {
 
-using quillix::render::formatDefinitionForOutput;
+using quillix::layout::FormatDefinitionForOutput;
 
 // Definitions in the markup of the source dictionaries: bold headwords,
 // numbered senses, sub-entry headings, examples behind item markers, line
@@ -90,27 +90,27 @@ const std::vector<std::string> kDefinitions = {
     "booking [명사] 예약",
 };
 
-std::size_t totalBytes(const std::vector<std::string>& texts) {
+std::size_t TotalBytes(const std::vector<std::string>& texts) {
   std::size_t n = 0;
   for (const std::string& t : texts) n += t.size();
   return n;
 }
 
-void formatAll(benchmark::State& state, const std::vector<std::string>& texts, bool colour) {
+void FormatAll(benchmark::State& state, const std::vector<std::string>& texts, bool colour) {
   for (auto _ : state)
-    for (const std::string& t : texts) benchmark::DoNotOptimize(formatDefinitionForOutput(t, colour));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * totalBytes(texts)));
+    for (const std::string& t : texts) benchmark::DoNotOptimize(FormatDefinitionForOutput(t, colour));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TotalBytes(texts)));
   state.counters["defs/s"] =
       benchmark::Counter(static_cast<double>(state.iterations() * texts.size()), benchmark::Counter::kIsRate);
 }
 
-void BM_FormatTypical(benchmark::State& state) { formatAll(state, kDefinitions, state.range(0) != 0); }
+void BM_FormatTypical(benchmark::State& state) { FormatAll(state, kDefinitions, state.range(0) != 0); }
 BENCHMARK(BM_FormatTypical)->ArgName("colour")->Arg(0)->Arg(1);
 
 // Every definition (entries and raw_entries) of the databases in a directory,
 // at most `cap` of them: the bundled sample (QUILLIX_SAMPLE_DB, default
 // build/sample) and the generated set (QUILLIX_BENCH_DB).
-std::vector<std::string> dictionaryDefinitions(const char* env, const char* fallback, std::size_t cap) {
+std::vector<std::string> DictionaryDefinitions(const char* env, const char* fallback, std::size_t cap) {
   const char* dir = std::getenv(env);
   std::vector<std::string> out;
   std::error_code ec;
@@ -133,15 +133,15 @@ std::vector<std::string> dictionaryDefinitions(const char* env, const char* fall
 
 void BM_FormatDictionary(benchmark::State& state) {
   static const std::vector<std::string> sample =
-      dictionaryDefinitions("QUILLIX_SAMPLE_DB", "build/sample", 1 << 20);
+      DictionaryDefinitions("QUILLIX_SAMPLE_DB", "build/sample", 1 << 20);
   static const std::vector<std::string> generated =
-      dictionaryDefinitions("QUILLIX_BENCH_DB", "/work/data-1m", 100000);
+      DictionaryDefinitions("QUILLIX_BENCH_DB", "/work/data-1m", 100000);
   const auto& texts = state.range(0) == 0 ? sample : generated;
   if (texts.empty()) {
     state.SkipWithError("no dictionary databases found");
     return;
   }
-  formatAll(state, texts, state.range(1) != 0);
+  FormatAll(state, texts, state.range(1) != 0);
 }
 BENCHMARK(BM_FormatDictionary)->ArgNames({"generated", "colour"})->ArgsProduct({{0, 1}, {0, 1}});
 
@@ -150,7 +150,7 @@ BENCHMARK(BM_FormatDictionary)->ArgNames({"generated", "colour"})->ArgsProduct({
 // word, many sentences, markers and headings).
 enum Shape { kOrdinary, kOpenTags, kOpenLabels, kAmpersands, kOneWord, kSentences, kMarkers, kHeadings };
 
-std::string oneMegabyte(Shape shape) {
+std::string OneMegabyte(Shape shape) {
   static const char* const pieces[] = {"",         "<b <br ",       "가다1 [동사 ", "&amp &#x41 &notin &",
                                        "xxxxxxxx", "Yes. No? 3.5 ", "▷▶♣ᆞ▫",       "\n가1 [a]"};
   constexpr std::size_t kSize = 1 << 20;
@@ -162,9 +162,9 @@ std::string oneMegabyte(Shape shape) {
 }
 
 void BM_FormatOneMegabyte(benchmark::State& state) {
-  const std::string text = oneMegabyte(static_cast<Shape>(state.range(0)));
+  const std::string text = OneMegabyte(static_cast<Shape>(state.range(0)));
   const bool colour = state.range(1) != 0;
-  for (auto _ : state) benchmark::DoNotOptimize(formatDefinitionForOutput(text, colour));
+  for (auto _ : state) benchmark::DoNotOptimize(FormatDefinitionForOutput(text, colour));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_FormatOneMegabyte)
@@ -212,14 +212,14 @@ class TwentyEntryStore {
     for (const auto& f : std::filesystem::directory_iterator(data))
       if (f.path().extension() == ".db")
         std::filesystem::create_symlink(f.path(), dir_ / f.path().filename());
-    if (std::string err = writeTwentyEntries(dir_ / "zz-twenty.db"); !err.empty()) return err;
+    if (std::string err = WriteTwentyEntries(dir_ / "zz-twenty.db"); !err.empty()) return err;
     auto store = quillix::db::Store::Open(dir_.string());
     if (!store) return store.error().message();
     store_ = std::move(*store);
     return {};
   }
 
-  std::string writeTwentyEntries(const std::filesystem::path& file) const {
+  std::string WriteTwentyEntries(const std::filesystem::path& file) const {
     sqlite3* db = nullptr;
     std::string err;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) err = "cannot create " + file.string();
@@ -264,7 +264,7 @@ void BM_Format20VsExact(benchmark::State& state) {
     auto entries = fixture.store().Exact(quillix::Context::Background(), "ko-en", kTerm, 20, "");
     const auto t1 = Clock::now();
     for (const std::string& d : fixture.definitions())
-      benchmark::DoNotOptimize(formatDefinitionForOutput(d, state.range(0) != 0));
+      benchmark::DoNotOptimize(FormatDefinitionForOutput(d, state.range(0) != 0));
     const auto t2 = Clock::now();
     found = entries ? entries->size() : 0;
     exact += t1 - t0;
@@ -275,7 +275,7 @@ void BM_Format20VsExact(benchmark::State& state) {
   state.counters["format20_us"] = std::chrono::duration<double, std::micro>(format).count() / n;
   state.counters["ratio"] = static_cast<double>(format.count()) / static_cast<double>(exact.count());
   state.counters["exact_rows"] = static_cast<double>(found);
-  state.counters["def_bytes"] = static_cast<double>(totalBytes(fixture.definitions()));
+  state.counters["def_bytes"] = static_cast<double>(TotalBytes(fixture.definitions()));
 }
 BENCHMARK(BM_Format20VsExact)->ArgName("colour")->Arg(0)->Arg(1);
 

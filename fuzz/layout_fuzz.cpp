@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "render/layout.h"
-#include "render/layout_patterns.h"
-#include "render/layout_shape.h"
+#include "layout/layout.h"
+#include "support/layout/patterns.h"
+#include "support/layout/shape.h"
 
 namespace {
 
-void failIf(const std::string& problem) {
+void FailIf(const std::string& problem) {
   if (problem.empty()) return;
   std::fprintf(stderr, "%s\n", problem.c_str());
   std::abort();
@@ -24,13 +24,13 @@ void failIf(const std::string& problem) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (int p = 0; p < quillix::render::kPatternCount; ++p)
-    failIf(quillix::render::scannerMismatch(static_cast<quillix::render::Pattern>(p), text));
-  failIf(quillix::render::boldTagsMismatch(text));
+  for (int p = 0; p < quillix::layout::kPatternCount; ++p)
+    FailIf(quillix::layout::ScannerMismatch(static_cast<quillix::layout::Pattern>(p), text));
+  FailIf(quillix::layout::BoldTagsMismatch(text));
   for (const bool colour : {false, true}) {
-    const std::string out = quillix::render::formatDefinitionForOutput(text, colour);
-    const std::string problem = quillix::render::layoutShapeViolation(out, colour);
-    failIf(problem.empty() ? problem : (colour ? "coloured form: " : "plain form: ") + problem);
+    const std::string out = quillix::layout::FormatDefinitionForOutput(text, colour);
+    const std::string problem = quillix::layout::LayoutShapeViolation(out, colour);
+    FailIf(problem.empty() ? problem : (colour ? "coloured form: " : "plain form: ") + problem);
   }
   return 0;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/render/html_entities_table.inc, the named character references
+"""Writes src/layout/html_entities_table.inc, the named character references
 of HTML5 (names with and without the closing semicolon), sorted by name.
 
 Usage: tools/gen_html_entities.py [output path]
@@ -22,7 +22,7 @@ def c_bytes(text: str) -> str:
 
 def main() -> None:
     root = pathlib.Path(__file__).resolve().parent.parent
-    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "src/render/html_entities_table.inc"
+    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "src/layout/html_entities_table.inc"
     table = html.entities.html5
     rows = [f'{{"{name}", "{c_bytes(table[name])}"}},\n' for name in sorted(table)]
     longest = max(len(name) for name in table)

@@ -1,6 +1,6 @@
 #include "render/records.h"
 
-#include "render/layout.h"
+#include "layout/layout.h"
 #include "render/xml_writer.h"
 
 namespace quillix::render {
@@ -11,7 +11,7 @@ std::vector<DuplicateOut> ToDuplicateOut(const std::vector<db::DuplicateEntry>& 
   std::vector<DuplicateOut> out;
   out.reserve(dups.size());
   for (const db::DuplicateEntry& d : dups)
-    out.push_back({d.source_dict, formatDefinitionForOutput(d.definition, false)});
+    out.push_back({d.source_dict, layout::FormatDefinitionForOutput(d.definition, false)});
   return out;
 }
 
@@ -23,7 +23,7 @@ std::vector<EntryOut> BuildEntryOutput(std::span<const lookup::Hit> hits) {
   for (const lookup::Hit& h : hits) {
     const db::Entry& e = h.entry;
     records.push_back({e.group, e.headword, e.source_dict, e.overlap_count,
-                       formatDefinitionForOutput(e.definition, false), ToDuplicateOut(h.duplicates)});
+                       layout::FormatDefinitionForOutput(e.definition, false), ToDuplicateOut(h.duplicates)});
   }
   return records;
 }

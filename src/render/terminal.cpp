@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "render/layout.h"
+#include "layout/layout.h"
 #include "render/structured.h"
 
 namespace quillix::render {
@@ -62,7 +62,7 @@ Status AppendPlain(const lookup::Outcome& outcome, std::string& out) {
     out.append("표제어: ").append(e.headword).append("\n");
     out.append("출처: ").append(e.source_dict).append("\n");
     out.append("중복수: ").append(std::to_string(e.overlap_count)).append("\n");
-    out.append("정의:\n").append(formatDefinitionForOutput(e.definition, false)).append("\n");
+    out.append("정의:\n").append(layout::FormatDefinitionForOutput(e.definition, false)).append("\n");
     if (outcome.error && i == outcome.stopped_at) return Fail(*outcome.error);
     AppendPlainDuplicates(outcome.hits[i].duplicates, out);
     if (i + 1 < n) out.append(std::string(kRuleWidth, '-')).append("\n");
@@ -87,7 +87,7 @@ Status AppendRich(const lookup::Outcome& outcome, std::string& out) {
     out.append("│ ");
     AppendColoured(out, kLabelColour, "📖 정의:");
     out.append("\n│ ");
-    AppendIndented(out, formatDefinitionForOutput(e.definition, true), "│ ");
+    AppendIndented(out, layout::FormatDefinitionForOutput(e.definition, true), "│ ");
     out.append("\n");
     if (outcome.error && i == outcome.stopped_at) return Fail(*outcome.error);
     AppendRichDuplicates(outcome.hits[i].duplicates, OutputMode::kRich, out);
@@ -108,7 +108,9 @@ void AppendPlainDuplicates(const std::vector<db::DuplicateEntry>& dups, std::str
         .append(") 출처: ")
         .append(dups[j].source_dict)
         .append("\n");
-    out.append("      정의: ").append(formatDefinitionForOutput(dups[j].definition, false)).append("\n");
+    out.append("      정의: ")
+        .append(layout::FormatDefinitionForOutput(dups[j].definition, false))
+        .append("\n");
   }
 }
 
@@ -134,7 +136,7 @@ void AppendRichDuplicates(const std::vector<db::DuplicateEntry>& dups, OutputMod
     out.append("│      ");
     label(kDupLabelColour, "정의:");
     out.append(" ");
-    AppendIndented(out, formatDefinitionForOutput(dups[j].definition, true), "│      ");
+    AppendIndented(out, layout::FormatDefinitionForOutput(dups[j].definition, true), "│      ");
     out.append("\n");
   }
 }

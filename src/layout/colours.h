@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace quillix::render {
+namespace quillix::layout {
 
 // Bold spans of the coloured form travel through the layout as these
 // markers; the NUL bytes keep tag patterns, trimming and word splitting off
@@ -16,4 +16,4 @@ inline constexpr std::string_view kBoldColour = "\x1b[1;95m";     // bold bright
 inline constexpr std::string_view kHeadingColour = "\x1b[1;96m";  // bold bright cyan
 inline constexpr std::string_view kReset = "\x1b[0m";
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

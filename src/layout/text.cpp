@@ -1,4 +1,4 @@
-#include "render/layout_text.h"
+#include "layout/text.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,9 @@
 #endif
 
 #include "base/utf8.h"
-#include "render/layout_utf8.h"
+#include "layout/decode.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 namespace {
 
 // Bytes of valid UTF-8 from text[i] on. Runs of ASCII are passed sixteen
@@ -22,7 +22,7 @@ namespace {
 // checked in place: after E1..EF every continuation pair is valid except
 // ED A0..BF (the surrogates); E0 (with its overlong forms) and the rest go to
 // DecodeAt.
-std::size_t validPrefix(std::string_view text, std::size_t i) {
+std::size_t ValidPrefix(std::string_view text, std::size_t i) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   while (i < n) {
@@ -60,28 +60,28 @@ std::size_t validPrefix(std::string_view text, std::size_t i) {
   return i;
 }
 
-bool isAsciiSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+bool IsAsciiSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
 // Apart from the ASCII blanks, every white space character begins with one
 // of these bytes: C2 (U+0085, U+00A0), E1 (U+1680), E2 (U+2000..U+205F) or
 // E3 (U+3000). Any other byte begins a character that is not blank, or is
 // invalid, which trimming treats as not blank either.
-bool mayBeginSpace(unsigned char b) { return b == 0xC2 || (b >= 0xE1 && b <= 0xE3); }
+bool MayBeginSpace(unsigned char b) { return b == 0xC2 || (b >= 0xE1 && b <= 0xE3); }
 
 // Bytes of white space at the start of `text`, as utf8::TrimSpace counts
 // them.
-std::size_t leadingSpace(std::string_view text) {
+std::size_t LeadingSpace(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      if (!isAsciiSpace(b)) break;
+      if (!IsAsciiSpace(b)) break;
       ++i;
       continue;
     }
-    if (!mayBeginSpace(b)) break;
-    const utf8::Decoded d = decodeFast(text, i);
-    if (d.size == 1 || !isSpaceFast(d.cp)) break;  // one byte from 0x80 up is invalid
+    if (!MayBeginSpace(b)) break;
+    const utf8::Decoded d = DecodeFast(text, i);
+    if (d.size == 1 || !IsSpaceFast(d.cp)) break;  // one byte from 0x80 up is invalid
     i += d.size;
   }
   return i;
@@ -91,21 +91,21 @@ std::size_t leadingSpace(std::string_view text) {
 // utf8::TrimSpace finds it: the last code point is read from the nearest
 // byte, at most three back and not before `begin`, that is not a
 // continuation byte.
-std::size_t trailingSpaceStart(std::string_view text, std::size_t begin) {
+std::size_t TrailingSpaceStart(std::string_view text, std::size_t begin) {
   std::size_t end = text.size();
   while (end > begin) {
     const auto b = static_cast<unsigned char>(text[end - 1]);
     if (b < 0x80) {  // an ASCII byte is always a code point of its own
-      if (!isAsciiSpace(b)) break;
+      if (!IsAsciiSpace(b)) break;
       --end;
       continue;
     }
     std::size_t start = end - 1;
     while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
       --start;
-    if (!mayBeginSpace(static_cast<unsigned char>(text[start]))) break;
-    const utf8::Decoded d = decodeFast(text, start);
-    if (start + d.size != end || d.size == 1 || !isSpaceFast(d.cp)) break;
+    if (!MayBeginSpace(static_cast<unsigned char>(text[start]))) break;
+    const utf8::Decoded d = DecodeFast(text, start);
+    if (start + d.size != end || d.size == 1 || !IsSpaceFast(d.cp)) break;
     end = start;
   }
   return end;
@@ -113,7 +113,7 @@ std::size_t trailingSpaceStart(std::string_view text, std::size_t begin) {
 
 // True when the character at text[i] (valid UTF-8) is one of `markers`,
 // whose first encodings are given.
-bool isMarkerAt(std::string_view text, std::size_t i, std::string_view markers,
+bool IsMarkerAt(std::string_view text, std::size_t i, std::string_view markers,
                 std::span<const std::string_view> encoded, std::size_t count) {
   const std::string_view rest = text.substr(i);
   if (count <= encoded.size())
@@ -130,7 +130,7 @@ bool isMarkerAt(std::string_view text, std::size_t i, std::string_view markers,
 
 }  // namespace
 
-void replaceLiteral(std::string& text, std::string_view from, std::string_view to) {
+void ReplaceLiteral(std::string& text, std::string_view from, std::string_view to) {
   std::size_t hit = text.find(from);
   if (hit == std::string::npos) return;
   // The output never overtakes the input, so it is written over it.
@@ -147,14 +147,14 @@ void replaceLiteral(std::string& text, std::string_view from, std::string_view t
   text.resize(write + text.size() - pos);
 }
 
-void trimEachLine(std::string& text) {
+void TrimEachLine(std::string& text) {
   // Lines only shrink, so they are moved down in place.
   std::size_t write = 0;
   std::size_t read = 0;
   for (;;) {
     const std::size_t nl = text.find('\n', read);
     const std::size_t end = nl == std::string::npos ? text.size() : nl;
-    const std::string_view line = trimView(std::string_view(text).substr(read, end - read));
+    const std::string_view line = TrimView(std::string_view(text).substr(read, end - read));
     const auto from = static_cast<std::size_t>(line.data() - text.data());
     if (from != write) std::memmove(text.data() + write, line.data(), line.size());
     write += line.size();
@@ -165,8 +165,8 @@ void trimEachLine(std::string& text) {
   text.resize(write);
 }
 
-void makeValidUtf8(std::string& text, std::string& spare) {
-  std::size_t i = validPrefix(text, 0);
+void MakeValidUtf8(std::string& text, std::string& spare) {
+  std::size_t i = ValidPrefix(text, 0);
   if (i == text.size()) return;
   std::string& out = spare;
   out.clear();
@@ -176,13 +176,13 @@ void makeValidUtf8(std::string& text, std::string& spare) {
     out.append(text, copied, i - copied);
     utf8::Append(out, utf8::kReplacement);
     copied = i + 1;
-    i = validPrefix(text, copied);
+    i = ValidPrefix(text, copied);
   }
   out.append(text, copied);
   text.swap(out);
 }
 
-void breakBeforeMarkers(std::string& text, std::string_view markers, std::string& spare) {
+void BreakBeforeMarkers(std::string& text, std::string_view markers, std::string& spare) {
   // In valid UTF-8 an encoded character can only occur where a character
   // starts, and none is the start of another: a marker is where its bytes
   // are, looked for only where one of the markers' first bytes occurs.
@@ -203,7 +203,7 @@ void breakBeforeMarkers(std::string& text, std::string_view markers, std::string
   std::size_t copied = 0;
   const auto visit = [&](std::size_t i) {
     if (i == 0 || text[i - 1] == '\n') return;
-    if (!isMarkerAt(text, i, markers, std::span(encoded.data(), std::min(count, encoded.size())), count))
+    if (!IsMarkerAt(text, i, markers, std::span(encoded.data(), std::min(count, encoded.size())), count))
       return;
     if (copied == 0) out.reserve(text.size() + 32);
     out.append(text, copied, i - copied).push_back('\n');
@@ -211,7 +211,7 @@ void breakBeforeMarkers(std::string& text, std::string_view markers, std::string
   };
   if (leads.size() <= ByteFinder::kMax) {
     ByteFinder finder(text, leads);
-    for (std::size_t i = finder.next(0); i != std::string::npos; i = finder.next(i + 1)) visit(i);
+    for (std::size_t i = finder.Next(0); i != std::string::npos; i = finder.Next(i + 1)) visit(i);
   } else {
     for (std::size_t i = 0; i < text.size(); ++i)
       if (leads.find(text[i]) != std::string::npos) visit(i);
@@ -221,9 +221,9 @@ void breakBeforeMarkers(std::string& text, std::string_view markers, std::string
   text.swap(out);
 }
 
-std::string_view trimView(std::string_view text) {
-  const std::size_t begin = leadingSpace(text);
-  return text.substr(begin, trailingSpaceStart(text, begin) - begin);
+std::string_view TrimView(std::string_view text) {
+  const std::size_t begin = LeadingSpace(text);
+  return text.substr(begin, TrailingSpaceStart(text, begin) - begin);
 }
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

@@ -1,15 +1,15 @@
-#include "render/layout_tags.h"
+#include "layout/tags.h"
 
-#include "render/layout_bytes.h"
-#include "render/layout_colours.h"
-#include "render/layout_match.h"
+#include "layout/bytes.h"
+#include "layout/colours.h"
+#include "layout/match.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool isLower(char c, char lower) { return c == lower || c == lower - 'a' + 'A'; }
+bool IsLower(char c, char lower) { return c == lower || c == lower - 'a' + 'A'; }
 
 // What replaces `tag` (from a '<' to the next '>', with no '<' between);
 // `keep` tells that no pattern matches it. kLineBreakTag takes "<br", blanks,
@@ -17,28 +17,28 @@ bool isLower(char c, char lower) { return c == lower || c == lower - 'a' + 'A'; 
 // the closing tag "</b>"; kAnyTag any tag with something inside.
 std::string_view replacement(std::string_view tag, bool colour, bool& keep) {
   keep = false;
-  if (tag.size() >= 4 && isLower(tag[1], 'b') && isLower(tag[2], 'r')) {
+  if (tag.size() >= 4 && IsLower(tag[1], 'b') && IsLower(tag[2], 'r')) {
     std::size_t j = 3;
-    while (isPatternSpace(tag[j])) ++j;
+    while (IsPatternSpace(tag[j])) ++j;
     if (tag[j] == '/') ++j;
     if (j == tag.size() - 1) return "\n";
   }
-  if (colour && isLower(tag[1], 'b')) return kBoldOpenMarker;
-  if (colour && tag.size() == 4 && tag[1] == '/' && isLower(tag[2], 'b')) return kBoldCloseMarker;
+  if (colour && IsLower(tag[1], 'b')) return kBoldOpenMarker;
+  if (colour && tag.size() == 4 && tag[1] == '/' && IsLower(tag[2], 'b')) return kBoldCloseMarker;
   keep = tag.size() == 2;  // "<>" is no tag
   return {};
 }
 
 // The single pass: false (and `spare` of no meaning) when some '<' is
 // followed by another before the next '>'.
-bool replaceSimpleTags(const std::string& s, bool colour, std::string& spare) {
+bool ReplaceSimpleTags(const std::string& s, bool colour, std::string& spare) {
   spare.clear();
   spare.reserve(s.size() + s.size() / 4);
   std::size_t open = npos;  // the '<' waiting for its '>'
   std::size_t copied = 0;
   bool simple = true;
   static constexpr ByteSet kAngles("<>");
-  kAngles.forEach(s, [&](std::size_t i) {
+  kAngles.ForEach(s, [&](std::size_t i) {
     if (!simple) return;
     if (s[i] == '<') {
       simple = open == npos;
@@ -69,15 +69,15 @@ bool replaceSimpleTags(const std::string& s, bool colour, std::string& spare) {
 // passes treat every tag on its own, and one pass that gives each tag what
 // the first pattern to match it gives is the same. Otherwise the three
 // passes run.
-void replaceTags(std::string& s, bool colour, std::string& spare) {
+void ReplaceTags(std::string& s, bool colour, std::string& spare) {
   if (s.find('<') == npos) return;
-  if (replaceSimpleTags(s, colour, spare)) {
+  if (ReplaceSimpleTags(s, colour, spare)) {
     s.swap(spare);
     return;
   }
-  replacePattern(s, Pattern::kLineBreakTag, "\n", spare);
-  if (colour) replaceBoldTags(s, kBoldOpenMarker, kBoldCloseMarker, spare);
-  replacePattern(s, Pattern::kAnyTag, "", spare);
+  ReplacePattern(s, Pattern::kLineBreakTag, "\n", spare);
+  if (colour) ReplaceBoldTags(s, kBoldOpenMarker, kBoldCloseMarker, spare);
+  ReplacePattern(s, Pattern::kAnyTag, "", spare);
 }
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

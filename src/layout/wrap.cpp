@@ -1,15 +1,15 @@
-#include "render/layout_wrap.h"
+#include "layout/wrap.h"
 
 #include <cstdint>
 
 #include "base/utf8.h"
-#include "render/layout.h"
-#include "render/layout_bytes.h"
-#include "render/layout_items.h"
-#include "render/layout_text.h"
-#include "render/layout_utf8.h"
+#include "layout/bytes.h"
+#include "layout/decode.h"
+#include "layout/items.h"
+#include "layout/layout.h"
+#include "layout/text.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 namespace {
 
 struct Word {
@@ -20,13 +20,13 @@ struct Word {
 // Calls `f` with each word of `text` (words are separated by runs of
 // Unicode white space) and returns the number of words.
 template <class F>
-std::size_t forEachWord(std::string_view text, F&& f) {
+std::size_t ForEachWord(std::string_view text, F&& f) {
   std::size_t count = 0;
   std::size_t start = std::string_view::npos;
   std::int64_t width = 0;
   for (std::size_t i = 0; i <= text.size();) {
-    const utf8::Decoded d = i < text.size() ? decodeFast(text, i) : utf8::Decoded{' ', 1};
-    if (!isSpaceFast(d.cp)) {  // an invalid byte is not blank
+    const utf8::Decoded d = i < text.size() ? DecodeFast(text, i) : utf8::Decoded{' ', 1};
+    if (!IsSpaceFast(d.cp)) {  // an invalid byte is not blank
       if (start == std::string_view::npos) start = i, width = 0;
       ++width;
     } else if (start != std::string_view::npos) {
@@ -41,16 +41,16 @@ std::size_t forEachWord(std::string_view text, F&& f) {
 
 bool fits(std::string_view text, std::int64_t width) {
   if (static_cast<std::int64_t>(text.size()) <= width) return true;  // bytes >= code points
-  return static_cast<std::int64_t>(countCodePoints(text)) <= width;
+  return static_cast<std::int64_t>(CountCodePoints(text)) <= width;
 }
 
 // Appends the greedy wrap of `text`, which does not fit (both callers have
 // asked), to `out`, lines separated by '\n'; blank text adds nothing.
 // Returns the number of lines appended.
-std::size_t appendWrapped(std::string_view text, std::int64_t width, std::string& out) {
+std::size_t AppendWrapped(std::string_view text, std::int64_t width, std::string& out) {
   std::size_t lines = 0;
   std::int64_t line_width = -1;  // no current line yet
-  forEachWord(text, [&](const Word& w) {
+  ForEachWord(text, [&](const Word& w) {
     if (line_width >= 0 && line_width + 1 + w.width <= width) {
       out.push_back(' ');
       line_width += 1 + w.width;
@@ -65,7 +65,7 @@ std::size_t appendWrapped(std::string_view text, std::int64_t width, std::string
 }
 
 // Appends `text` with every run of spaces and tabs reduced to one space.
-void appendTidy(std::string_view text, std::string& out) {
+void AppendTidy(std::string_view text, std::string& out) {
   std::size_t copied = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool run = text[i] == '\t' ||
@@ -90,14 +90,14 @@ class PieceWriter {
       : whole_(whole), runs_(whole), width_(width), tidy_(tidy), out_(out) {}
 
   void piece(std::string_view text) {
-    text = trimView(text);
+    text = TrimView(text);
     if (text.empty()) return;
     if (!first_) out_.push_back('\n');
     first_ = false;
     if (!fits(text, width_)) {
-      appendWrapped(text, width_, out_);  // wrapped lines hold single spaces
-    } else if (tidy_ && hasBlankRun(text)) {
-      appendTidy(text, out_);
+      AppendWrapped(text, width_, out_);  // wrapped lines hold single spaces
+    } else if (tidy_ && HasBlankRun(text)) {
+      AppendTidy(text, out_);
     } else {
       out_.append(text);
     }
@@ -107,9 +107,9 @@ class PieceWriter {
   // True when the piece holds a tab or two spaces in a row, the only runs
   // of [ \t]+ that tidying changes. A trimmed piece ends in neither a space
   // nor a tab, so a run that starts in it lies wholly in it.
-  bool hasBlankRun(std::string_view text) {
+  bool HasBlankRun(std::string_view text) {
     const auto begin = static_cast<std::size_t>(text.data() - whole_.data());
-    return runs_.next(begin) < begin + text.size();
+    return runs_.Next(begin) < begin + text.size();
   }
 
   std::string_view whole_;
@@ -137,22 +137,22 @@ class PieceWriter {
 // '\n' before each marker that does not already start a line gives the same
 // pieces, as a cut before a marker that starts a line only adds an empty
 // piece.
-void wrapText(std::string_view text, int width, bool tidy, bool item_lines, std::string& out) {
+void WrapText(std::string_view text, int width, bool tidy, bool item_lines, std::string& out) {
   out.clear();
   out.reserve(text.size() + text.size() / 16 + 16);
   PieceWriter writer(text, width, tidy, out);
   std::size_t start = 0;
-  kPieceStops.forEach(text, [&](std::size_t i) {
+  kPieceStops.ForEach(text, [&](std::size_t i) {
     if (text[i] == '\n') {
       writer.piece(text.substr(start, i - start));
       start = i + 1;
     } else if (text[i] == '.' || text[i] == '?') {
       if (i + 1 < text.size() &&
-          (isPatternSpace(text[i + 1]) || (text[i + 1] >= '0' && text[i + 1] <= '9'))) {
+          (IsPatternSpace(text[i + 1]) || (text[i + 1] >= '0' && text[i + 1] <= '9'))) {
         writer.piece(text.substr(start, i + 1 - start));
         start = i + 1;
       }
-    } else if (item_lines && itemMarkerAt(text, i)) {
+    } else if (item_lines && ItemMarkerAt(text, i)) {
       writer.piece(text.substr(start, i - start));
       start = i;
     }
@@ -160,27 +160,27 @@ void wrapText(std::string_view text, int width, bool tidy, bool item_lines, std:
   writer.piece(text.substr(start));
 }
 
-std::string wrapDefinitionText(std::string_view text, int width) {
+std::string WrapDefinitionText(std::string_view text, int width) {
   if (width < 20) return std::string(text);
   std::string out;
-  wrapText(text, width, false, false, out);
+  WrapText(text, width, false, false, out);
   return out;
 }
 
-std::vector<std::string> wrapBySpaces(std::string_view text, int width) {
+std::vector<std::string> WrapBySpaces(std::string_view text, int width) {
   std::vector<std::string> lines;
   if (fits(text, width)) {
     lines.emplace_back(text);
     return lines;
   }
-  lines.reserve(forEachWord(text, [](const Word&) {}) / 4 + 1);
+  lines.reserve(ForEachWord(text, [](const Word&) {}) / 4 + 1);
   std::string joined;
-  if (appendWrapped(text, width, joined) == 0) {
+  if (AppendWrapped(text, width, joined) == 0) {
     lines.emplace_back();  // blank text
     return lines;
   }
-  forEachLine(joined, [&](std::string_view line) { lines.emplace_back(line); });
+  ForEachLine(joined, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

@@ -1,4 +1,4 @@
-#include "render/layout_match.h"
+#include "layout/match.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "render/layout_patterns.h"
+#include "support/layout/patterns.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 namespace {
 
 // Random texts made of the characters and near-misses the patterns care
 // about, compared pattern by pattern with RE2.
-std::string randomText(std::mt19937& rng) {
+std::string RandomText(std::mt19937& rng) {
   static const std::vector<std::string> pieces = {"<",    ">",        "b",
                                                   "B",    "r",        "R",
                                                   "/",    "</b>",     "</B>",
@@ -38,19 +38,19 @@ std::string randomText(std::mt19937& rng) {
 TEST(LayoutMatch, ScannersFindWhatTheRegularExpressionsFind) {
   std::mt19937 rng(7);
   for (int i = 0; i < 4000; ++i) {
-    const std::string text = randomText(rng);
+    const std::string text = RandomText(rng);
     for (int p = 0; p < kPatternCount; ++p) {
-      const std::string mismatch = scannerMismatch(static_cast<Pattern>(p), text);
+      const std::string mismatch = ScannerMismatch(static_cast<Pattern>(p), text);
       ASSERT_EQ(mismatch, "") << testing::PrintToString(text);
     }
-    ASSERT_EQ(boldTagsMismatch(text), "") << testing::PrintToString(text);
+    ASSERT_EQ(BoldTagsMismatch(text), "") << testing::PrintToString(text);
   }
 }
 
 // Texts shaped like wrapped definitions: lines that may begin with
 // headings, labels across lines, bold markers (also run together) and
 // near-misses.
-std::string randomWrappedText(std::mt19937& rng) {
+std::string RandomWrappedText(std::mt19937& rng) {
   static const std::vector<std::string> pieces = {"\n",
                                                   "\n",
                                                   "가1 [a]",
@@ -93,19 +93,19 @@ TEST(LayoutMatch, FusedPassesOnOverlappingTexts) {
       "a<b <br>>c</b>",
       "<br<i>>x<>"};
   for (const std::string& text : texts) {
-    EXPECT_EQ(squaresMismatch(text), "") << text;
-    EXPECT_EQ(headingsMismatch(text), "") << text;
-    EXPECT_EQ(boldTagsMismatch(text), "") << text;
+    EXPECT_EQ(SquaresMismatch(text), "") << text;
+    EXPECT_EQ(HeadingsMismatch(text), "") << text;
+    EXPECT_EQ(BoldTagsMismatch(text), "") << text;
   }
 }
 
 TEST(LayoutMatch, HeadingPassEqualsTheStepsInTurn) {
   std::mt19937 rng(11);
   for (int i = 0; i < 4000; ++i) {
-    const std::string text = randomWrappedText(rng);
-    ASSERT_EQ(headingsMismatch(text), "") << testing::PrintToString(text);
+    const std::string text = RandomWrappedText(rng);
+    ASSERT_EQ(HeadingsMismatch(text), "") << testing::PrintToString(text);
   }
 }
 
 }  // namespace
-}  // namespace quillix::render
+}  // namespace quillix::layout

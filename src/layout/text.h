@@ -4,31 +4,31 @@
 #include <string>
 #include <string_view>
 
-#include "render/layout_bytes.h"
+#include "layout/bytes.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 
 // Replaces every occurrence of `from` (not empty), left to right, by `to`,
 // which is no longer than `from` (the text is rewritten in place).
-void replaceLiteral(std::string& text, std::string_view from, std::string_view to);
+void ReplaceLiteral(std::string& text, std::string_view from, std::string_view to);
 
 // Removes Unicode white space from both ends of every line ('\n'-separated);
 // empty lines stay.
-void trimEachLine(std::string& text);
+void TrimEachLine(std::string& text);
 
 // Steps that cannot rewrite their text in place write into a spare buffer
 // (`spare`, whose content is of no meaning) and swap it with the text, so
 // that the two buffers are reused from step to step.
 
 // Replaces each byte that is not part of valid UTF-8 by U+FFFD.
-void makeValidUtf8(std::string& text, std::string& spare);
+void MakeValidUtf8(std::string& text, std::string& spare);
 
 // Puts a '\n' before each code point of `markers` in `text` (valid UTF-8)
 // unless it starts the text or follows a '\n'.
-void breakBeforeMarkers(std::string& text, std::string_view markers, std::string& spare);
+void BreakBeforeMarkers(std::string& text, std::string_view markers, std::string& spare);
 
 // Removes Unicode white space from both ends of a view.
-std::string_view trimView(std::string_view text);
+std::string_view TrimView(std::string_view text);
 
 // Finds the next occurrence of any of a few bytes (at most kMax), reading
 // each byte once when positions are asked in increasing order.
@@ -39,12 +39,12 @@ class ByteFinder {
   ByteFinder(std::string_view text, std::string_view bytes) : text_(text), set_(bytes) {}
 
   // The first position >= from holding one of the bytes, or npos.
-  std::size_t next(std::size_t from) {
+  std::size_t Next(std::size_t from) {
     // The last answer holds while `from` lies between the position it was
     // asked for and the byte it found.
     if (from < asked_ || from > found_) {
       asked_ = from;
-      found_ = set_.find(text_, from);
+      found_ = set_.Find(text_, from);
     }
     return found_;
   }
@@ -59,7 +59,7 @@ class ByteFinder {
 // Calls `f` with each piece of `text` between line feeds (one piece for text
 // without a line feed, including the empty text).
 template <class F>
-void forEachLine(std::string_view text, F&& f) {
+void ForEachLine(std::string_view text, F&& f) {
   for (;;) {
     const std::size_t nl = text.find('\n');
     f(text.substr(0, nl));
@@ -68,4 +68,4 @@ void forEachLine(std::string_view text, F&& f) {
   }
 }
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

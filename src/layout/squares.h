@@ -3,11 +3,11 @@
 
 #include <string>
 
-namespace quillix::render {
+namespace quillix::layout {
 
 // Replaces every match of kSquareSubEntry, "▫\s*(word)(number and label)",
 // by "\n$1$2", then every other ▫ by "\n". `s` is valid UTF-8; goes
-// through `spare` (see layout_text.h).
-void breakAtSquares(std::string& s, std::string& spare);
+// through `spare` (see text.h).
+void BreakAtSquares(std::string& s, std::string& spare);
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

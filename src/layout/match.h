@@ -1,6 +1,6 @@
 // The twelve patterns of definition layout, matched by hand-written linear
 // scanners. Each scanner finds exactly what the regular expression in
-// layout_patterns.h finds (leftmost-first, greedy); the tests and the fuzzer
+// tests/support/layout/patterns.h finds (leftmost-first, greedy); the tests and the fuzzer
 // check them against RE2. They hold no state, so every thread may use them.
 #pragma once
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "render/layout_text.h"
+#include "layout/text.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 
 enum class Pattern {
   kLineBreakTag,      // (?i)<br\s*/?>
@@ -39,7 +39,7 @@ struct Heading {
 
 // False when no heading can begin in `text`: every heading has a '['
 // that follows a digit, with only \s blanks between.
-bool mayHoldHeading(std::string_view text);
+bool MayHoldHeading(std::string_view text);
 
 // Finds the headings of one text, asked at increasing positions (in any
 // order, but then more slowly). Text is read as for the patterns.
@@ -48,7 +48,7 @@ class HeadingFinder {
   explicit HeadingFinder(std::string_view text) : text_(text), close_(text, "]") {}
 
   // The heading that begins at text[i], if any.
-  Heading at(std::size_t i);
+  Heading At(std::size_t i);
 
  private:
   std::string_view text_;
@@ -60,11 +60,11 @@ class HeadingFinder {
 // capture groups and \\ for a backslash. Returns the number of matches.
 // The first six patterns work on bytes; the others read the letters 가-힣 as
 // code points and every other byte as an opaque character. A rewrite that
-// cannot be done in place goes through `spare` (see layout_text.h).
-int replacePattern(std::string& text, Pattern pattern, std::string_view rewrite, std::string& spare);
+// cannot be done in place goes through `spare` (see text.h).
+int ReplacePattern(std::string& text, Pattern pattern, std::string_view rewrite, std::string& spare);
 
 // Replaces every match of kBoldOpenTag by `open`, then every match of
 // kBoldCloseTag by `close` (neither holding '<'), in one pass.
-void replaceBoldTags(std::string& text, std::string_view open, std::string_view close, std::string& spare);
+void ReplaceBoldTags(std::string& text, std::string_view open, std::string_view close, std::string& spare);
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

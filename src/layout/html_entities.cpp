@@ -1,4 +1,4 @@
-#include "render/html_entities.h"
+#include "layout/html_entities.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "base/utf8.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 namespace {
 
 struct NamedReferenceRow {
@@ -15,7 +15,7 @@ struct NamedReferenceRow {
   std::string_view text;
 };
 
-#include "render/html_entities_table.inc"
+#include "layout/html_entities_table.inc"
 
 static_assert(std::size(kNamedReferences) == kNamedReferenceCount);
 static_assert(std::ranges::is_sorted(kNamedReferences, {}, &NamedReferenceRow::name));
@@ -38,7 +38,7 @@ constexpr std::array<Rows, 128> kRowsByFirstByte = [] {
 
 // The order of std::string_view, compared in place (the names are a few
 // bytes long, too short for a memcmp call to pay).
-bool nameLess(std::string_view a, std::string_view b) {
+bool NameLess(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i)
     if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
@@ -57,9 +57,9 @@ constexpr std::array<char32_t, 32> kWindows1252 = {
 
 constexpr char32_t kTooLarge = 0x110000;
 
-bool isAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-int digitValue(char c, bool hex) {
+int DigitValue(char c, bool hex) {
   if (c >= '0' && c <= '9') return c - '0';
   if (!hex) return -1;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -67,7 +67,7 @@ int digitValue(char c, bool hex) {
   return -1;
 }
 
-char32_t numericReplacement(char32_t cp) {
+char32_t NumericReplacement(char32_t cp) {
   if (cp == 0 || cp >= kTooLarge || (cp >= 0xD800 && cp <= 0xDFFF)) return utf8::kReplacement;
   if (cp >= 0x80 && cp <= 0x9F) return kWindows1252[cp - 0x80];
   return cp;
@@ -75,30 +75,30 @@ char32_t numericReplacement(char32_t cp) {
 
 // `s` starts just after "&#". Returns the bytes consumed after "&#", or 0
 // when no digit follows (then the text is not a reference).
-std::size_t decodeNumeric(std::string_view s, std::string& out) {
+std::size_t DecodeNumeric(std::string_view s, std::string& out) {
   std::size_t i = 0;
   const bool hex = !s.empty() && (s[0] == 'x' || s[0] == 'X');
   if (hex) ++i;
   const int base = hex ? 16 : 10;
   const std::size_t first_digit = i;
   char32_t value = 0;
-  for (int d; i < s.size() && (d = digitValue(s[i], hex)) >= 0; ++i) {
+  for (int d; i < s.size() && (d = DigitValue(s[i], hex)) >= 0; ++i) {
     // Saturate: every value past U+10FFFF gives the same result.
     value = std::min<char32_t>(value * base + static_cast<char32_t>(d), kTooLarge);
   }
   if (i == first_digit) return 0;
   if (i < s.size() && s[i] == ';') ++i;
-  utf8::Append(out, numericReplacement(value));
+  utf8::Append(out, NumericReplacement(value));
   return i;
 }
 
 // `s` starts just after '&'. Returns the bytes of the longest reference name
 // that `s` begins with, or 0.
-std::size_t decodeNamed(std::string_view s, std::string& out) {
+std::size_t DecodeNamed(std::string_view s, std::string& out) {
   // Names are ASCII letters and digits with an optional final ';', so the
   // only name longer than the alphanumeric run is the run plus ';'.
   std::size_t run = 0;
-  while (run < s.size() && run < kLongestReferenceName && isAlnum(s[run])) ++run;
+  while (run < s.size() && run < kLongestReferenceName && IsAlnum(s[run])) ++run;
   if (run == 0) return 0;
   if (run < s.size() && s[run] == ';') {
     if (const std::string_view text = NamedReference(s.substr(0, run + 1)); !text.empty()) {
@@ -117,9 +117,9 @@ std::size_t decodeNamed(std::string_view s, std::string& out) {
 
 // `s` starts just after '&'. Appends the decoded reference and returns the
 // bytes it took, or returns 0 when `s` does not begin a reference.
-std::size_t decodeReference(std::string_view s, std::string& out) {
-  if (s.empty() || s[0] != '#') return decodeNamed(s, out);
-  const std::size_t used = decodeNumeric(s.substr(1), out);
+std::size_t DecodeReference(std::string_view s, std::string& out) {
+  if (s.empty() || s[0] != '#') return DecodeNamed(s, out);
+  const std::size_t used = DecodeNumeric(s.substr(1), out);
   return used == 0 ? 0 : used + 1;
 }
 
@@ -131,8 +131,8 @@ std::string_view NamedReference(std::string_view name) {
   const auto* end = kNamedReferences + rows.end;
   const auto* it =
       std::lower_bound(kNamedReferences + rows.begin, end, name,
-                       [](const NamedReferenceRow& r, std::string_view n) { return nameLess(r.name, n); });
-  if (it == end || it->name.size() != name.size() || nameLess(name, it->name)) return {};
+                       [](const NamedReferenceRow& r, std::string_view n) { return NameLess(r.name, n); });
+  if (it == end || it->name.size() != name.size() || NameLess(name, it->name)) return {};
   return it->text;
 }
 
@@ -143,11 +143,11 @@ void AppendHtmlDecoded(std::string_view text, std::string& out) {
     if (amp == nullptr) break;
     const auto at = static_cast<std::size_t>(amp - text.data());
     out.append(text, pos, at - pos);
-    const std::size_t used = decodeReference(text.substr(at + 1), out);
+    const std::size_t used = DecodeReference(text.substr(at + 1), out);
     if (used == 0) out.push_back('&');  // not a reference: ordinary text
     pos = at + 1 + used;
   }
   out.append(text, pos);
 }
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

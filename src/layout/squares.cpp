@@ -1,9 +1,9 @@
-#include "render/layout_squares.h"
+#include "layout/squares.h"
 
-#include "render/layout_bytes.h"
-#include "render/layout_match.h"
+#include "layout/bytes.h"
+#include "layout/match.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
@@ -15,10 +15,10 @@ constexpr std::string_view kSmallSquare = "\u25AB";
 // heading follows it after \s blanks and it does not lie inside the last
 // match (the pattern goes on after its matches); every other square is left
 // to the second step. Neither step makes a new square.
-void breakAtSquares(std::string& s, std::string& spare) {
+void BreakAtSquares(std::string& s, std::string& spare) {
   std::size_t square = s.find(kSmallSquare);
   if (square == npos) return;
-  const bool headings = mayHoldHeading(s);
+  const bool headings = MayHoldHeading(s);
   HeadingFinder finder(s);
   spare.clear();
   spare.reserve(s.size());
@@ -29,8 +29,8 @@ void breakAtSquares(std::string& s, std::string& spare) {
     copied = square + kSmallSquare.size();
     if (!headings || square < resume) continue;
     std::size_t start = copied;
-    while (start < s.size() && isPatternSpace(s[start])) ++start;
-    if (const Heading h = finder.at(start); h.end != npos) {
+    while (start < s.size() && IsPatternSpace(s[start])) ++start;
+    if (const Heading h = finder.At(start); h.end != npos) {
       copied = start;
       resume = h.end;
     }
@@ -39,4 +39,4 @@ void breakAtSquares(std::string& s, std::string& spare) {
   s.swap(spare);
 }
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

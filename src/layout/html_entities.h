@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillix::render {
+namespace quillix::layout {
 
 // Appends `text` to `out` with every character reference decoded: named
 // references (the longest name that matches; legacy names also without their
@@ -18,4 +18,4 @@ void AppendHtmlDecoded(std::string_view text, std::string& out);
 // its ';' when it has one. Empty when the name is not a reference.
 std::string_view NamedReference(std::string_view name);
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

@@ -1,4 +1,4 @@
-#include "render/layout.h"
+#include "layout/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "render/html_entities.h"
-#include "render/layout_shape.h"
+#include "layout/html_entities.h"
+#include "support/layout/shape.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 namespace {
 
 const std::string kCyan = "\x1b[1;96m";
@@ -32,7 +32,7 @@ struct FormatCase {
 // "가나다라 " repeated: four Hangul syllables (12 bytes) count as 4.
 const std::string kWords18 = repeat("가나다라 ", 17) + "가나다라";  // 89 code points
 
-std::vector<FormatCase> formatCases() {
+std::vector<FormatCase> FormatCases() {
   return {
       {"worked example 1", "Run fast. Now? Yes.2 more &amp; less", "Run fast.\nNow?\nYes.\n2 more & less",
        ""},
@@ -81,22 +81,22 @@ std::vector<FormatCase> formatCases() {
 }
 
 TEST(FormatDefinitionForOutput, Cases) {
-  for (const FormatCase& c : formatCases()) {
+  for (const FormatCase& c : FormatCases()) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(formatDefinitionForOutput(c.input, false), c.plain);
-    EXPECT_EQ(formatDefinitionForOutput(c.input, true), c.coloured.empty() ? c.plain : c.coloured);
+    EXPECT_EQ(FormatDefinitionForOutput(c.input, false), c.plain);
+    EXPECT_EQ(FormatDefinitionForOutput(c.input, true), c.coloured.empty() ? c.plain : c.coloured);
   }
 }
 
 TEST(LayoutHelpers, EdgeCases) {
-  EXPECT_EQ(addLineBreakBeforeMarkers(" ▷a\xFF▶", "▷▶"), " \n▷a\uFFFD\n▶");
-  EXPECT_EQ(wrapDefinitionText("a. b\n\n c ", 19), "a. b\n\n c ");
-  EXPECT_EQ(wrapDefinitionText("a. b\n\n c ", 20), "a.\nb\nc");
-  EXPECT_EQ(wrapBySpaces(repeat(" ", 30), 20), std::vector<std::string>{""});
-  EXPECT_EQ(wrapBySpaces("ab  cd", 20), std::vector<std::string>{"ab  cd"});
-  EXPECT_EQ(wrapBySpaces("aa bb\u3000cc dd", 5), (std::vector<std::string>{"aa bb", "cc dd"}));
-  EXPECT_EQ(addSubEntrySpacing("\n가1 [a]\nb"), "\n가1 [a]\nb");
-  EXPECT_EQ(applyReadableLayout(" a▫ b \n\n"), "a\nb\n\n");
+  EXPECT_EQ(AddLineBreakBeforeMarkers(" ▷a\xFF▶", "▷▶"), " \n▷a\uFFFD\n▶");
+  EXPECT_EQ(WrapDefinitionText("a. b\n\n c ", 19), "a. b\n\n c ");
+  EXPECT_EQ(WrapDefinitionText("a. b\n\n c ", 20), "a.\nb\nc");
+  EXPECT_EQ(WrapBySpaces(repeat(" ", 30), 20), std::vector<std::string>{""});
+  EXPECT_EQ(WrapBySpaces("ab  cd", 20), std::vector<std::string>{"ab  cd"});
+  EXPECT_EQ(WrapBySpaces("aa bb\u3000cc dd", 5), (std::vector<std::string>{"aa bb", "cc dd"}));
+  EXPECT_EQ(AddSubEntrySpacing("\n가1 [a]\nb"), "\n가1 [a]\nb");
+  EXPECT_EQ(ApplyReadableLayout(" a▫ b \n\n"), "a\nb\n\n");
 }
 
 struct RefCase {
@@ -130,7 +130,7 @@ TEST(HtmlReferences, DecodeAsInTextContent) {
 
 // Random definitions built from the pieces real dictionary text is made of,
 // plus blanks, invalid bytes and pieces that almost match.
-std::string randomDefinition(std::mt19937& rng) {
+std::string RandomDefinition(std::mt19937& rng) {
   static const std::vector<std::string> vocabulary = {"<b>",
                                                       "</b>",
                                                       "</B>",
@@ -211,10 +211,10 @@ std::string randomDefinition(std::mt19937& rng) {
 TEST(FormatDefinitionForOutput, ResultsHaveTheDocumentedShape) {
   std::mt19937 rng(20240611);
   for (int i = 0; i < 3000; ++i) {
-    const std::string input = randomDefinition(rng);
+    const std::string input = RandomDefinition(rng);
     for (const bool colour : {false, true}) {
-      const std::string out = formatDefinitionForOutput(input, colour);
-      ASSERT_EQ(layoutShapeViolation(out, colour), "")
+      const std::string out = FormatDefinitionForOutput(input, colour);
+      ASSERT_EQ(LayoutShapeViolation(out, colour), "")
           << "colour=" << colour << "\ninput: " << testing::PrintToString(input)
           << "\noutput: " << testing::PrintToString(out);
     }
@@ -225,10 +225,10 @@ TEST(LayoutShape, RecognisesBrokenShapes) {
   for (const char* bad : {"a\tb", "a  b", "a \nb", "\na", "a\n\n\nb", "a\n\nb", "가1 [a]\n\n나",
                           "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n o "
                           "p q r s t u v w x y z a b c d e f g h i j k l m"}) {
-    EXPECT_NE(layoutShapeViolation(bad, false), "") << bad;
+    EXPECT_NE(LayoutShapeViolation(bad, false), "") << bad;
   }
-  EXPECT_EQ(layoutShapeViolation("a\n\n가1 [a]\n\n" + kCyan + "b2" + kReset + " [b]", true), "");
+  EXPECT_EQ(LayoutShapeViolation("a\n\n가1 [a]\n\n" + kCyan + "b2" + kReset + " [b]", true), "");
 }
 
 }  // namespace
-}  // namespace quillix::render
+}  // namespace quillix::layout

@@ -1,15 +1,15 @@
-#include "render/layout.h"
+#include "layout/layout.h"
 
-#include "render/html_entities.h"
-#include "render/layout_headings.h"
-#include "render/layout_items.h"
-#include "render/layout_match.h"
-#include "render/layout_squares.h"
-#include "render/layout_tags.h"
-#include "render/layout_text.h"
-#include "render/layout_wrap.h"
+#include "layout/headings.h"
+#include "layout/html_entities.h"
+#include "layout/items.h"
+#include "layout/match.h"
+#include "layout/squares.h"
+#include "layout/tags.h"
+#include "layout/text.h"
+#include "layout/wrap.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 namespace {
 
 constexpr int kWrapWidth = 92;
@@ -19,15 +19,15 @@ constexpr std::string_view kReplacementChar = "\uFFFD";
 
 // Every step below first checks cheaply whether it can change anything, as
 // most definitions need only a few of them; the heading steps ask
-// mayHoldHeading afresh each time, as replacing ▫ can bring a digit and a
+// MayHoldHeading afresh each time, as replacing ▫ can bring a digit and a
 // '[' together. Every step rewrites `s` in place or through `spare` (see
-// layout_text.h).
+// text.h).
 
 // Drops every U+FFFD, then turns "\r\n" and every other '\r' into '\n'.
 // Bytes that are not valid UTF-8 are kept: dropping a U+FFFD (or a tag,
 // later) can join the bytes around it into a valid character.
-void removeReplacementsAndCarriageReturns(std::string& s) {
-  if (s.find(kReplacementChar) != npos) replaceLiteral(s, kReplacementChar, "");
+void RemoveReplacementsAndCarriageReturns(std::string& s) {
+  if (s.find(kReplacementChar) != npos) ReplaceLiteral(s, kReplacementChar, "");
   if (s.find('\r') == npos) return;
   std::size_t write = 0;
   for (std::size_t read = 0; read < s.size(); ++read) {
@@ -41,7 +41,7 @@ void removeReplacementsAndCarriageReturns(std::string& s) {
   s.resize(write);
 }
 
-void decodeReferences(std::string& s, std::string& spare) {
+void DecodeReferences(std::string& s, std::string& spare) {
   if (s.find('&') == npos) return;
   spare.clear();
   spare.reserve(s.size());
@@ -51,18 +51,18 @@ void decodeReferences(std::string& s, std::string& spare) {
 
 // Puts sub-entries on lines of their own; the item markers are left to the
 // caller.
-void subEntryLines(std::string& s, std::string& spare) {
+void SubEntryLines(std::string& s, std::string& spare) {
   // Every step below replaces what it removes by a line feed, so no bytes
   // become neighbours: turning invalid bytes into U+FFFD first gives what
   // reading them as U+FFFD at each step gives, and the item-marker step
   // would write them as U+FFFD anyway.
-  makeValidUtf8(s, spare);
-  breakAtSquares(s, spare);  // may bring a digit and a '[' together
-  if (mayHoldHeading(s)) replacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2", spare);
+  MakeValidUtf8(s, spare);
+  BreakAtSquares(s, spare);  // may bring a digit and a '[' together
+  if (MayHoldHeading(s)) ReplacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2", spare);
 }
 
-void subEntrySpacing(std::string& s, std::string& spare) {
-  if (s.find('\n') != npos && mayHoldHeading(s)) replacePattern(s, Pattern::kSubEntryLine, "\n\n\\1", spare);
+void SubEntrySpacing(std::string& s, std::string& spare) {
+  if (s.find('\n') != npos && MayHoldHeading(s)) ReplacePattern(s, Pattern::kSubEntryLine, "\n\n\\1", spare);
   if (!s.empty() && s.front() == '\n') s.erase(0, 1);
 }
 
@@ -82,52 +82,52 @@ struct Buffers {
 
 }  // namespace
 
-std::string formatDefinitionForOutput(std::string_view text, bool colour) {
-  if (trimView(text).empty()) return {};
+std::string FormatDefinitionForOutput(std::string_view text, bool colour) {
+  if (TrimView(text).empty()) return {};
   thread_local Buffers buffers;
   std::string& s = buffers.text;
   std::string& spare = buffers.spare;
   s.assign(text);
-  removeReplacementsAndCarriageReturns(s);
-  replaceTags(s, colour, spare);
-  decodeReferences(s, spare);
-  if (s.find("]]") != npos) replacePattern(s, Pattern::kCdataEnd, "", spare);
-  subEntryLines(s, spare);
+  RemoveReplacementsAndCarriageReturns(s);
+  ReplaceTags(s, colour, spare);
+  DecodeReferences(s, spare);
+  if (s.find("]]") != npos) ReplacePattern(s, Pattern::kCdataEnd, "", spare);
+  SubEntryLines(s, spare);
   // Wrapping also puts the item markers on new lines, reduces runs of
   // blanks and leaves every line trimmed and the text without blank ends.
-  wrapText(s, kWrapWidth, true, true, spare);
+  WrapText(s, kWrapWidth, true, true, spare);
   // The last pass writes the result itself.
   std::string result;
-  finishHeadings(spare, colour, result);
+  FinishHeadings(spare, colour, result);
   buffers.trim();
   return result;
 }
 
-std::string applyReadableLayout(std::string_view text) {
+std::string ApplyReadableLayout(std::string_view text) {
   std::string s(text);
   std::string spare;
-  subEntryLines(s, spare);
-  breakBeforeMarkers(s, kItemMarkers, spare);
-  trimEachLine(s);
+  SubEntryLines(s, spare);
+  BreakBeforeMarkers(s, kItemMarkers, spare);
+  TrimEachLine(s);
   return s;
 }
 
-std::string addLineBreakBeforeMarkers(std::string_view text, std::string_view markers) {
+std::string AddLineBreakBeforeMarkers(std::string_view text, std::string_view markers) {
   std::string s(text);
   s.reserve(text.size() + 32);
   // Reading an invalid byte as U+FFFD and writing it out as U+FFFD is the
   // same as replacing it first: U+FFFD is not a line feed.
   std::string spare;
-  makeValidUtf8(s, spare);
-  breakBeforeMarkers(s, markers, spare);
+  MakeValidUtf8(s, spare);
+  BreakBeforeMarkers(s, markers, spare);
   return s;
 }
 
-std::string addSubEntrySpacing(std::string_view text) {
+std::string AddSubEntrySpacing(std::string_view text) {
   std::string s(text);
   std::string spare;
-  subEntrySpacing(s, spare);
+  SubEntrySpacing(s, spare);
   return s;
 }
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

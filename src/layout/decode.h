@@ -7,9 +7,9 @@
 
 #include "base/utf8.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 
-inline utf8::Decoded decodeFast(std::string_view s, std::size_t i) {
+inline utf8::Decoded DecodeFast(std::string_view s, std::size_t i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) return {b0, 1};
   if (b0 >= 0xE1 && b0 <= 0xEF && i + 2 < s.size()) {
@@ -23,17 +23,17 @@ inline utf8::Decoded decodeFast(std::string_view s, std::size_t i) {
 }
 
 // utf8::IsSpace, with the common answers given inline.
-inline bool isSpaceFast(char32_t cp) {
+inline bool IsSpaceFast(char32_t cp) {
   if (cp < 0x80) return cp == ' ' || (cp >= '\t' && cp <= '\r');
   if (cp > 0x3000) return false;  // U+3000 is the last white space
   return utf8::IsSpace(cp);
 }
 
 // Code points of `s`, each invalid byte counting one.
-inline std::size_t countCodePoints(std::string_view s) {
+inline std::size_t CountCodePoints(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); i += decodeFast(s, i).size) ++n;
+  for (std::size_t i = 0; i < s.size(); i += DecodeFast(s, i).size) ++n;
   return n;
 }
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

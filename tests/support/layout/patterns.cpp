@@ -1,16 +1,16 @@
-#include "render/layout_patterns.h"
+#include "support/layout/patterns.h"
 
 #include <re2/re2.h>
 
 #include <array>
 
-#include "render/layout_colours.h"
-#include "render/layout_headings.h"
-#include "render/layout_squares.h"
-#include "render/layout_tags.h"
-#include "render/layout_text.h"
+#include "layout/colours.h"
+#include "layout/headings.h"
+#include "layout/squares.h"
+#include "layout/tags.h"
+#include "layout/text.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 namespace {
 
 struct Definition {
@@ -54,7 +54,7 @@ const re2::RE2* compile(const Definition& d) {
 
 }  // namespace
 
-const re2::RE2& patternRe(Pattern pattern) {
+const re2::RE2& PatternRe(Pattern pattern) {
   // Never destroyed: threads may still match at exit.
   static const std::array<const re2::RE2*, kPatternCount> compiled = [] {
     std::array<const re2::RE2*, kPatternCount> all{};
@@ -64,20 +64,20 @@ const re2::RE2& patternRe(Pattern pattern) {
   return *compiled[static_cast<std::size_t>(pattern)];
 }
 
-std::string scannerMismatch(Pattern pattern, std::string_view text) {
+std::string ScannerMismatch(Pattern pattern, std::string_view text) {
   const Definition& d = kDefinitions[static_cast<std::size_t>(pattern)];
   std::string expected(text);
   std::string spare;
-  if (!d.bytes) makeValidUtf8(expected, spare);
+  if (!d.bytes) MakeValidUtf8(expected, spare);
   std::string actual = expected;
-  const re2::RE2& re = patternRe(pattern);
+  const re2::RE2& re = PatternRe(pattern);
   static constexpr const char* kRewrites[] = {"<\\0>", "<\\0|\\1>", "<\\0|\\1|\\2>"};
   const char* rewrite = kRewrites[re.NumberOfCapturingGroups()];
   const int expected_count = re2::RE2::GlobalReplace(&expected, re, rewrite);
-  const int actual_count = replacePattern(actual, pattern, rewrite, spare);
+  const int actual_count = ReplacePattern(actual, pattern, rewrite, spare);
   if (expected == actual && expected_count == actual_count) {
-    if (pattern == Pattern::kSquareSubEntry) return squaresMismatch(text);
-    if (pattern == Pattern::kSubEntryHead) return headingsMismatch(text);
+    if (pattern == Pattern::kSquareSubEntry) return SquaresMismatch(text);
+    if (pattern == Pattern::kSubEntryHead) return HeadingsMismatch(text);
     return {};
   }
   return "pattern " + std::string(d.pattern) + ": RE2 gives " + std::to_string(expected_count) +
@@ -87,17 +87,17 @@ std::string scannerMismatch(Pattern pattern, std::string_view text) {
 
 namespace {
 
-std::string tagsMismatch(std::string_view text, bool colour) {
+std::string TagsMismatch(std::string_view text, bool colour) {
   std::string expected(text);
-  re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kLineBreakTag), "\n");
+  re2::RE2::GlobalReplace(&expected, PatternRe(Pattern::kLineBreakTag), "\n");
   if (colour) {
-    re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kBoldOpenTag), kBoldOpenMarker);
-    re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kBoldCloseTag), kBoldCloseMarker);
+    re2::RE2::GlobalReplace(&expected, PatternRe(Pattern::kBoldOpenTag), kBoldOpenMarker);
+    re2::RE2::GlobalReplace(&expected, PatternRe(Pattern::kBoldCloseTag), kBoldCloseMarker);
   }
-  re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kAnyTag), "");
+  re2::RE2::GlobalReplace(&expected, PatternRe(Pattern::kAnyTag), "");
   std::string actual(text);
   std::string spare;
-  replaceTags(actual, colour, spare);
+  ReplaceTags(actual, colour, spare);
   if (expected == actual) return {};
   return std::string(colour ? "coloured" : "plain") + " tags: RE2 gives \"" + expected +
          "\"; one pass gives \"" + actual + "\"";
@@ -105,17 +105,17 @@ std::string tagsMismatch(std::string_view text, bool colour) {
 
 }  // namespace
 
-std::string boldTagsMismatch(std::string_view text) {
+std::string BoldTagsMismatch(std::string_view text) {
   std::string expected(text);
-  re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kBoldOpenTag), "{");
-  re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kBoldCloseTag), "}");
+  re2::RE2::GlobalReplace(&expected, PatternRe(Pattern::kBoldOpenTag), "{");
+  re2::RE2::GlobalReplace(&expected, PatternRe(Pattern::kBoldCloseTag), "}");
   std::string actual(text);
   std::string spare;
-  replaceBoldTags(actual, "{", "}", spare);
+  ReplaceBoldTags(actual, "{", "}", spare);
   if (expected != actual)
     return "bold tags: RE2 gives \"" + expected + "\"; one pass gives \"" + actual + "\"";
   for (const bool colour : {false, true})
-    if (std::string problem = tagsMismatch(text, colour); !problem.empty()) return problem;
+    if (std::string problem = TagsMismatch(text, colour); !problem.empty()) return problem;
   return {};
 }
 
@@ -123,7 +123,7 @@ namespace {
 
 // Bold markers become colour sequences, left to right, at each NUL not
 // inside a marker already replaced.
-std::string colourMarkers(std::string_view s) {
+std::string ColourMarkers(std::string_view s) {
   std::string out;
   for (std::size_t i = 0; i < s.size();) {
     if (s.substr(i).starts_with(kBoldOpenMarker)) {
@@ -141,34 +141,34 @@ std::string colourMarkers(std::string_view s) {
 
 }  // namespace
 
-std::string squaresMismatch(std::string_view text) {
+std::string SquaresMismatch(std::string_view text) {
   std::string expected(text);
   std::string spare;
-  makeValidUtf8(expected, spare);
+  MakeValidUtf8(expected, spare);
   std::string actual = expected;
-  re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kSquareSubEntry), "\n\\1\\2");
+  re2::RE2::GlobalReplace(&expected, PatternRe(Pattern::kSquareSubEntry), "\n\\1\\2");
   static const re2::RE2 square("\u25AB");
   re2::RE2::GlobalReplace(&expected, square, "\n");
-  breakAtSquares(actual, spare);
+  BreakAtSquares(actual, spare);
   if (expected == actual) return {};
   return "squares: the steps give \"" + expected + "\"; one pass gives \"" + actual + "\"";
 }
 
-std::string headingsMismatch(std::string_view text) {
+std::string HeadingsMismatch(std::string_view text) {
   std::string wrapped(text);
   std::string spare;
-  makeValidUtf8(wrapped, spare);
+  MakeValidUtf8(wrapped, spare);
   wrapped.erase(0, wrapped.find_first_not_of('\n'));
   for (const bool colour : {false, true}) {
     std::string expected = wrapped;
-    re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kSubEntryLine), "\n\n\\1");
+    re2::RE2::GlobalReplace(&expected, PatternRe(Pattern::kSubEntryLine), "\n\n\\1");
     if (expected.starts_with('\n')) expected.erase(0, 1);
     if (colour) {
-      expected = colourMarkers(expected);
-      re2::RE2::GlobalReplace(&expected, patternRe(Pattern::kSubEntryHead), "\x1b[1;96m\\1\x1b[0m\\2");
+      expected = ColourMarkers(expected);
+      re2::RE2::GlobalReplace(&expected, PatternRe(Pattern::kSubEntryHead), "\x1b[1;96m\\1\x1b[0m\\2");
     }
     std::string actual;
-    finishHeadings(wrapped, colour, actual);
+    FinishHeadings(wrapped, colour, actual);
     if (expected != actual)
       return std::string(colour ? "coloured" : "plain") + " headings: the steps give \"" + expected +
              "\"; one pass gives \"" + actual + "\"";
@@ -176,4 +176,4 @@ std::string headingsMismatch(std::string_view text) {
   return {};
 }
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "render/layout.h"
+#include "layout/layout.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 namespace {
 
 // Threads that format at once share only read-only tables and must get what
@@ -24,7 +24,7 @@ TEST(FormatDefinitionForOutputConcurrency, ThreadsGetWhatOneThreadGets) {
     threads.emplace_back([&inputs, &out = results[t]] {
       for (int round = 0; round < 50; ++round)
         for (const std::string& input : inputs)
-          for (const bool colour : {false, true}) out.push_back(formatDefinitionForOutput(input, colour));
+          for (const bool colour : {false, true}) out.push_back(FormatDefinitionForOutput(input, colour));
     });
   }
   for (std::thread& t : threads) t.join();
@@ -32,10 +32,10 @@ TEST(FormatDefinitionForOutputConcurrency, ThreadsGetWhatOneThreadGets) {
     ASSERT_EQ(out.size(), 50 * inputs.size() * 2);
     for (std::size_t k = 0; k < out.size(); ++k) {
       const std::string& input = inputs[(k / 2) % inputs.size()];
-      EXPECT_EQ(out[k], formatDefinitionForOutput(input, k % 2 == 1));
+      EXPECT_EQ(out[k], FormatDefinitionForOutput(input, k % 2 == 1));
     }
   }
 }
 
 }  // namespace
-}  // namespace quillix::render
+}  // namespace quillix::layout

@@ -13,11 +13,11 @@
 #include <emmintrin.h>
 #endif
 
-namespace quillix::render {
+namespace quillix::layout {
 
 // The blanks of the patterns' \s class: tab, line feed, form feed, carriage
 // return and space (not vertical tab, not U+00A0).
-constexpr bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+constexpr bool IsPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 class ByteSet {
  public:
@@ -28,7 +28,7 @@ class ByteSet {
     for (std::size_t k = 0; k < count_; ++k) bytes_[k] = bytes[k];
   }
 
-  bool contains(char c) const {
+  bool Contains(char c) const {
     for (std::size_t k = 0; k < count_; ++k)
       if (bytes_[k] == c) return true;
     return false;
@@ -37,7 +37,7 @@ class ByteSet {
   // Calls f(i) for every position i of `text` whose byte is in the set, in
   // increasing order.
   template <class F>
-  void forEach(std::string_view text, F&& f) const {
+  void ForEach(std::string_view text, F&& f) const {
     std::size_t i = 0;
 #if defined(__SSE2__)
     __m128i needles[kMax];
@@ -51,21 +51,21 @@ class ByteSet {
     }
 #endif
     for (; i < text.size(); ++i)
-      if (contains(text[i])) f(i);
+      if (Contains(text[i])) f(i);
   }
 
   // The first position >= from whose byte is in the set, or npos.
-  std::size_t find(std::string_view text, std::size_t from) const {
+  std::size_t Find(std::string_view text, std::size_t from) const {
 #if defined(__SSE2__)
     // The comparisons are unrolled for two, four or eight bytes; a smaller
     // set repeats its first byte.
     if (count_ == 0) return std::string_view::npos;
-    if (count_ <= 2) return findWith<2>(text, from);
-    if (count_ <= 4) return findWith<4>(text, from);
-    return findWith<8>(text, from);
+    if (count_ <= 2) return FindWith<2>(text, from);
+    if (count_ <= 4) return FindWith<4>(text, from);
+    return FindWith<8>(text, from);
 #else
     for (std::size_t i = from; i < text.size(); ++i)
-      if (contains(text[i])) return i;
+      if (Contains(text[i])) return i;
     return std::string_view::npos;
 #endif
   }
@@ -73,7 +73,7 @@ class ByteSet {
  private:
 #if defined(__SSE2__)
   template <std::size_t N>
-  std::size_t findWith(std::string_view text, std::size_t from) const {
+  std::size_t FindWith(std::string_view text, std::size_t from) const {
     __m128i needles[N];
     for (std::size_t k = 0; k < N; ++k) needles[k] = _mm_set1_epi8(bytes_[k < count_ ? k : 0]);
     const auto hits = [&](const char* p) {
@@ -93,7 +93,7 @@ class ByteSet {
       return mask == 0 ? std::string_view::npos : i + std::countr_zero(mask);
     }
     for (; i < text.size(); ++i)
-      if (contains(text[i])) return i;
+      if (Contains(text[i])) return i;
     return std::string_view::npos;
   }
 #endif
@@ -110,16 +110,16 @@ class BlankRunFinder {
 
   // The first position >= from holding a tab, or a space followed by a
   // space; npos when there is none.
-  std::size_t next(std::size_t from) {
+  std::size_t Next(std::size_t from) {
     if (from < asked_ || from > found_) {
       asked_ = from;
-      found_ = find(from);
+      found_ = Find(from);
     }
     return found_;
   }
 
  private:
-  std::size_t find(std::size_t i) const {
+  std::size_t Find(std::size_t i) const {
     const char* p = text_.data();
 #if defined(__SSE2__)
     const __m128i tab = _mm_set1_epi8('\t');
@@ -143,4 +143,4 @@ class BlankRunFinder {
   std::size_t found_ = 0;
 };
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

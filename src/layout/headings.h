@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-namespace quillix::render {
+namespace quillix::layout {
 
-// Writes to `out` (replacing its content) what addSubEntrySpacing gives for
+// Writes to `out` (replacing its content) what AddSubEntrySpacing gives for
 // `wrapped`, the output of the wrapping step; with `colour`, also what then
 // replacing the bold markers by their colour sequences and colouring each
 // heading that starts a line (kSubEntryHead) gives. One pass over the line
 // starts does all of it.
-void finishHeadings(std::string_view wrapped, bool colour, std::string& out);
+void FinishHeadings(std::string_view wrapped, bool colour, std::string& out);
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

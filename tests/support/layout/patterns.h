@@ -1,5 +1,5 @@
 // The twelve layout patterns as RE2 regular expressions: the definition that
-// the hand-written scanners of layout_match.h follow. The tests and the
+// the hand-written scanners of layout/match.h follow. The tests and the
 // fuzzer compare the scanners with these; the layout itself does not use
 // them (a scanner costs a fraction of an RE2 call per match).
 #pragma once
@@ -7,38 +7,38 @@
 #include <string>
 #include <string_view>
 
-#include "render/layout_match.h"
+#include "layout/match.h"
 
 namespace re2 {
 class RE2;
 }
 
-namespace quillix::render {
+namespace quillix::layout {
 
 // The compiled pattern (built on first use, then shared read-only).
-const re2::RE2& patternRe(Pattern pattern);
+const re2::RE2& PatternRe(Pattern pattern);
 
 // Replaces every match in `text` with the scanner and with RE2, using a
 // rewrite that shows the match and each capture group, and describes the
 // difference; empty when both agree. The patterns after kCdataEnd are
 // compared on `text` made valid UTF-8 (the only text they get). For the
 // patterns that the layout also applies in fused passes (kSquareSubEntry,
-// kSubEntryHead) the fused pass is compared too (see squaresMismatch,
-// headingsMismatch).
-std::string scannerMismatch(Pattern pattern, std::string_view text);
+// kSubEntryHead) the fused pass is compared too (see SquaresMismatch,
+// HeadingsMismatch).
+std::string ScannerMismatch(Pattern pattern, std::string_view text);
 
-// Compares breakAtSquares with kSquareSubEntry and then the replacement of
+// Compares BreakAtSquares with kSquareSubEntry and then the replacement of
 // every other ▫, done with RE2, on `text` made valid UTF-8.
-std::string squaresMismatch(std::string_view text);
+std::string SquaresMismatch(std::string_view text);
 
-// The same for replaceBoldTags against the two bold patterns applied one
-// after the other, and for replaceTags, in both forms, against the tag
+// The same for ReplaceBoldTags against the two bold patterns applied one
+// after the other, and for ReplaceTags, in both forms, against the tag
 // patterns applied in turn.
-std::string boldTagsMismatch(std::string_view text);
+std::string BoldTagsMismatch(std::string_view text);
 
-// The same for finishHeadings, in both forms, against the steps it stands
+// The same for FinishHeadings, in both forms, against the steps it stands
 // for done one after the other with RE2, on `text` made valid UTF-8 and
 // without leading line feeds (as wrapped text is).
-std::string headingsMismatch(std::string_view text);
+std::string HeadingsMismatch(std::string_view text);
 
-}  // namespace quillix::render
+}  // namespace quillix::layout

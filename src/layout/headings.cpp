@@ -1,10 +1,10 @@
-#include "render/layout_headings.h"
+#include "layout/headings.h"
 
-#include "render/layout_colours.h"
-#include "render/layout_match.h"
-#include "render/layout_text.h"
+#include "layout/colours.h"
+#include "layout/match.h"
+#include "layout/text.h"
 
-namespace quillix::render {
+namespace quillix::layout {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
@@ -12,7 +12,7 @@ constexpr std::size_t npos = std::string_view::npos;
 // Appends `text`, in the coloured form with its bold markers replaced by
 // their colour sequences: left to right, at each NUL that is not part of a
 // marker already replaced.
-void appendSegment(std::string_view text, bool colour, std::string& out) {
+void AppendSegment(std::string_view text, bool colour, std::string& out) {
   std::size_t nul = colour ? text.find('\0') : npos;
   std::size_t copied = 0;
   for (; nul != npos; nul = text.find('\0', nul)) {
@@ -49,11 +49,11 @@ void appendSegment(std::string_view text, bool colour, std::string& out) {
 //   digit, \s or bracket, hold no ']' or line feed, and so can stand only in
 //   the [^\]]+ part. No marker crosses a line start or a heading's word and
 //   number, so the markers can be replaced piece by piece.
-void finishHeadings(std::string_view text, bool colour, std::string& out) {
+void FinishHeadings(std::string_view text, bool colour, std::string& out) {
   out.clear();
   out.reserve(text.size() + text.size() / 8 + 32);
-  if (!mayHoldHeading(text)) {
-    appendSegment(text, colour, out);
+  if (!MayHoldHeading(text)) {
+    AppendSegment(text, colour, out);
     return;
   }
   HeadingFinder headings(text);
@@ -65,8 +65,8 @@ void finishHeadings(std::string_view text, bool colour, std::string& out) {
     const bool spacing = line >= spacing_from;
     const bool colouring = line >= colour_from;
     if (spacing || colouring) {
-      if (const Heading h = headings.at(line); h.end != npos) {
-        appendSegment(text.substr(copied, line - copied), colour, out);
+      if (const Heading h = headings.At(line); h.end != npos) {
+        AppendSegment(text.substr(copied, line - copied), colour, out);
         copied = line;
         if (spacing) {
           out.push_back('\n');
@@ -79,10 +79,10 @@ void finishHeadings(std::string_view text, bool colour, std::string& out) {
         }
       }
     }
-    const std::size_t nl = line_feeds.next(line);
+    const std::size_t nl = line_feeds.Next(line);
     line = nl == npos ? npos : nl + 1;
   }
-  appendSegment(text.substr(copied), colour, out);
+  AppendSegment(text.substr(copied), colour, out);
 }
 
-}  // namespace quillix::render
+}  // namespace quillix::layout
