@@ -2,6 +2,6 @@
 
 namespace quillix::cli {
 
-Status RunDownload(const Args&, OutputMode) { return Fail("download: not available in this build yet"); }
+Status RunDownload(const Invocation&) { return Fail("download: not available in this build yet"); }
 
 }  // namespace quillix::cli

@@ -46,14 +46,13 @@ void AppendGroups(const std::vector<std::string>& groups, OutputMode mode, std::
 
 }  // namespace
 
-Status RunGroups(const Context& ctx, const db::Store& store, const Args& args, OutputMode mode) {
+Status RunGroups(const Invocation& in) {
   FlagSet fs("groups");
-  std::string* output =
-      fs.String("output", std::string(render::ModeName(mode)), "output mode: rich|plain|md|json|xml");
-  if (auto st = fs.Parse(args); !st) return st;
+  std::string* output = fs.String("output", std::string(render::ModeName(in.mode)), OutputHelp());
+  if (auto st = fs.Parse(in.args); !st) return st;
   auto parsed = ParseOutputMode(*output);
   if (!parsed) return Fail(parsed.error());
-  auto groups = lookup::Groups(ctx, store);
+  auto groups = lookup::Groups(*in.ctx, *in.store);
   if (!groups) return Fail(groups.error());
   std::string out;
   AppendGroups(*groups, *parsed, out);

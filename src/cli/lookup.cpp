@@ -14,11 +14,9 @@ namespace {
 
 using lookup::Kind;
 
-constexpr const char* kOutputHelp = "output mode: rich|plain|md|json|xml";
-
 // Parses the command's options, runs its lookup and prints the entries.
-Status RunLookup(Kind kind, const Context& ctx, const db::Store& store, const LookupDefaults& d,
-                 const Args& args, OutputMode mode) {
+Status RunLookup(Kind kind, const Invocation& in) {
+  const LookupDefaults& d = in.defaults;
   const char* name = kind == Kind::kExact ? "exact" : kind == Kind::kPrefix ? "prefix" : "meaning";
   FlagSet fs(name);
   std::string* term = nullptr;
@@ -38,8 +36,8 @@ Status RunLookup(Kind kind, const Context& ctx, const db::Store& store, const Lo
       break;
   }
   std::int64_t* limit = fs.Int("limit", d.limit, "max results");
-  std::string* output = fs.String("output", std::string(render::ModeName(mode)), kOutputHelp);
-  if (auto st = fs.Parse(args); !st) return st;
+  std::string* output = fs.String("output", std::string(render::ModeName(in.mode)), OutputHelp());
+  if (auto st = fs.Parse(in.args); !st) return st;
 
   auto parsed = ParseOutputMode(*output);
   if (!parsed) return Fail(parsed.error());
@@ -55,7 +53,7 @@ Status RunLookup(Kind kind, const Context& ctx, const db::Store& store, const Lo
       .ranked = kind == lookup::Kind::kMeaning && (!*fast || *ranking),
       .source_prefix = d.source_prefix,
   };
-  auto outcome = lookup::Find(ctx, store, request);
+  auto outcome = lookup::Find(*in.ctx, *in.store, request);
   if (!outcome) return Fail(outcome.error());
 
   std::string out;
@@ -69,17 +67,8 @@ Status RunLookup(Kind kind, const Context& ctx, const db::Store& store, const Lo
 
 }  // namespace
 
-Status RunExact(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
-                OutputMode mode) {
-  return RunLookup(Kind::kExact, ctx, store, d, args, mode);
-}
-Status RunPrefix(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
-                 OutputMode mode) {
-  return RunLookup(Kind::kPrefix, ctx, store, d, args, mode);
-}
-Status RunMeaning(const Context& ctx, const db::Store& store, const LookupDefaults& d, const Args& args,
-                  OutputMode mode) {
-  return RunLookup(Kind::kMeaning, ctx, store, d, args, mode);
-}
+Status RunExact(const Invocation& in) { return RunLookup(Kind::kExact, in); }
+Status RunPrefix(const Invocation& in) { return RunLookup(Kind::kPrefix, in); }
+Status RunMeaning(const Invocation& in) { return RunLookup(Kind::kMeaning, in); }
 
 }  // namespace quillix::cli

@@ -10,13 +10,13 @@ namespace quillix::cli {
 
 Result<OutputMode> ParseOutputMode(std::string_view value) {
   const std::string v = utf8::ToLower(utf8::TrimSpace(value));
-  if (v.empty() || v == "rich") return OutputMode::kRich;
-  if (v == "plain") return OutputMode::kPlain;
-  if (v == "md") return OutputMode::kMd;
-  if (v == "json") return OutputMode::kJson;
-  if (v == "xml") return OutputMode::kXml;
-  return Fail("invalid --output " + Quote(value) + " (expected rich|plain|md|json|xml)");
+  if (v.empty()) return OutputMode::kRich;
+  if (auto mode = render::ModeByName(v)) return *mode;
+  return Fail("invalid --output " + Quote(value) + " (expected " + std::string(render::kOutputModeList) +
+              ")");
 }
+
+std::string OutputHelp() { return "output mode: " + std::string(render::kOutputModeList); }
 
 Status WriteStdout(std::string_view text) {
   if (text.empty()) return {};

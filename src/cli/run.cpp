@@ -4,23 +4,16 @@
 
 #include "base/strconv.h"
 #include "base/utf8.h"
-#include "cli/commands.h"
+#include "cli/command.h"
 #include "cli/flags.h"
 #include "cli/output.h"
+#include "cli/timeout.h"
 #include "cli/usage.h"
 #include "config/config.h"
 
 namespace quillix::cli {
 
-std::chrono::nanoseconds TimeoutFromSeconds(std::int64_t seconds) {
-  constexpr std::int64_t kMaxSeconds = std::int64_t{100} * 365 * 24 * 3600;  // "forever"
-  if (seconds <= 0) return std::chrono::seconds(60);
-  return std::chrono::seconds(seconds > kMaxSeconds ? kMaxSeconds : seconds);
-}
-
 namespace {
-
-bool IsHelpWord(const std::string& w) { return w == "help" || w == "-h" || w == "--help"; }
 
 struct GlobalOptions {
   explicit GlobalOptions(FlagSet& fs)
@@ -29,7 +22,7 @@ struct GlobalOptions {
         group(fs.String("group", "", "dictionary group")),
         limit(fs.Int("limit", 0, "result limit")),
         timeout(fs.Int("timeout", 60, "query timeout in seconds")),
-        output(fs.String("output", "rich", "output mode: rich|plain|md|json|xml")),
+        output(fs.String("output", "rich", OutputHelp())),
         source_prefix(fs.String("source-prefix", "", "filter by source_dict prefix")) {}
   std::string* config;
   std::string* db;
@@ -48,16 +41,6 @@ std::string DbHint(const std::string& flag_value) {
   return hint;
 }
 
-Status Dispatch(const Context& ctx, const db::Store& store, const LookupDefaults& d, const std::string& word,
-                const Args& rest, OutputMode mode) {
-  if (word == "groups") return RunGroups(ctx, store, rest, mode);
-  if (word == "exact") return RunExact(ctx, store, d, rest, mode);
-  if (word == "prefix") return RunPrefix(ctx, store, d, rest, mode);
-  if (word == "meaning") return RunMeaning(ctx, store, d, rest, mode);
-  if (word == "serve" || word == "mcp") return Fail(word + ": not available in this build yet");
-  return Fail("unknown command " + Quote(word) + "\n\n" + std::string(kUsage));
-}
-
 }  // namespace
 
 Status Run(const Args& args) {
@@ -72,25 +55,29 @@ Status Run(const Args& args) {
   auto mode = ParseOutputMode(*opt.output);
   if (!mode) return Fail(mode.error());
 
-  // Help and download need no dictionary: a user without one must be able
-  // to read the usage and fetch a dictionary.
   const std::string& word = rest.front();
   const Args command_args(rest.begin() + 1, rest.end());
-  if (IsHelpWord(word)) return WriteStdout(kUsage);
-  if (word == "download") return RunDownload(command_args, *mode);
+  const Command* command = FindCommand(word);
+  Invocation in{.args = command_args, .mode = *mode};
+  if (command && command->needs == Needs::kNothing) return command->run(in);
 
+  // An unknown word is reported once the dictionaries are found and open.
   auto settings = config::Load(*opt.config, DbHint(*opt.db));
   if (!settings) return Fail(settings.error());
   auto store = db::Store::Open(settings->db_path);
   if (!store) return Fail(store.error());
 
-  const Context ctx = Context::WithTimeout(Context::Background(), TimeoutFromSeconds(*opt.timeout));
-  LookupDefaults defaults{
+  in.timeout = TimeoutFromSeconds(*opt.timeout);
+  const Context ctx = Context::WithTimeout(Context::Background(), in.timeout);
+  in.ctx = &ctx;
+  in.store = store->get();
+  in.defaults = {
       .group = opt.group->empty() ? settings->default_group : *opt.group,
       .limit = *opt.limit > 0 ? *opt.limit : settings->default_limit,
       .source_prefix = std::string(utf8::TrimSpace(*opt.source_prefix)),
   };
-  Status result = Dispatch(ctx, **store, defaults, word, command_args, *mode);
+  Status result =
+      command ? command->run(in) : Fail("unknown command " + Quote(word) + "\n\n" + std::string(kUsage));
   ctx.Cancel();
   (void)(*store)->Close();
   return result;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "render/output_mode.h"
+
 namespace quillix::cli {
 
 inline constexpr std::string_view kUsage =
@@ -38,5 +40,8 @@ Examples:
   quillix --source-prefix lingoes --group ko-en exact --term 가게
   quillix mcp --name quillix --version 0.1.0
 )";
+
+// The usage lists the output modes as they are defined.
+static_assert(kUsage.find(render::kOutputModeList) != std::string_view::npos);
 
 }  // namespace quillix::cli

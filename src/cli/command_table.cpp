@@ -1,0 +1,33 @@
+#include <iterator>
+
+#include "cli/command.h"
+#include "cli/commands.h"
+
+namespace quillix::cli {
+
+namespace {
+
+// Help and download need no dictionary: a user without one must be able to
+// read the usage and fetch a dictionary.
+constexpr Command kCommands[] = {
+    {"groups", Needs::kDictionary, RunGroups},
+    {"download", Needs::kNothing, RunDownload},
+    {"exact", Needs::kDictionary, RunExact},
+    {"prefix", Needs::kDictionary, RunPrefix},
+    {"meaning", Needs::kDictionary, RunMeaning},
+    {"serve", Needs::kDictionary, RunServe},
+    {"mcp", Needs::kDictionary, RunMcp},
+    {"help", Needs::kNothing, RunHelp},
+    {"-h", Needs::kNothing, RunHelp},
+    {"--help", Needs::kNothing, RunHelp},
+};
+
+}  // namespace
+
+const Command* FindCommand(std::string_view word) {
+  for (const Command& c : kCommands)
+    if (c.word == word) return &c;
+  return nullptr;
+}
+
+}  // namespace quillix::cli
