@@ -12,7 +12,7 @@ Status RunExact(const Invocation& in);     // lookup.cpp
 Status RunPrefix(const Invocation& in);    // lookup.cpp
 Status RunMeaning(const Invocation& in);   // lookup.cpp
 Status RunDownload(const Invocation& in);  // download.cpp
-Status RunServe(const Invocation& in);     // unavailable.cpp
+Status RunServe(const Invocation& in);     // serve.cpp
 Status RunMcp(const Invocation& in);       // unavailable.cpp
 
 }  // namespace quillix::cli

@@ -3,7 +3,6 @@
 
 namespace quillix::cli {
 
-Status RunServe(const Invocation&) { return Fail("serve: not available in this build yet"); }
 Status RunMcp(const Invocation&) { return Fail("mcp: not available in this build yet"); }
 
 }  // namespace quillix::cli

@@ -1,0 +1,37 @@
+#include <cstdio>
+#include <string>
+
+#include "base/utf8.h"
+#include "cli/commands.h"
+#include "cli/flags.h"
+#include "cli/output.h"
+#include "rest/api.h"
+#include "rest/server.h"
+#include "rest/store_backend.h"
+
+namespace quillix::cli {
+
+// Serves the REST API until the listener fails. Option messages go to
+// standard error; the banner is printed before the address is bound.
+Status RunServe(const Invocation& in) {
+  FlagSet fs("serve", stderr);
+  std::string* host = fs.String("host", "127.0.0.1", "bind host");
+  std::int64_t* port = fs.Int("port", 8080, "bind port");
+  if (auto st = fs.Parse(in.args); !st) return st;
+  if (*port <= 0) return Fail("serve requires a positive --port");
+
+  const std::string address = std::string(utf8::TrimSpace(*host)) + ":" + std::to_string(*port);
+  (void)WriteStdout("quillix REST API listening on http://" + address + "\n");
+  std::fflush(stdout);
+
+  const rest::StoreBackend backend(*in.store);
+  const rest::Api api(backend, {.group = in.defaults.group,
+                                .limit = in.defaults.limit,
+                                .timeout = in.timeout,
+                                .source_prefix = in.defaults.source_prefix});
+  auto server = rest::Server::Listen(address, api);
+  if (!server) return Fail(server.error());
+  return (*server)->Serve();
+}
+
+}  // namespace quillix::cli

@@ -1,0 +1,93 @@
+#include "rest/api.h"
+
+#include "render/json_writer.h"
+
+namespace quillix::rest {
+
+namespace {
+
+std::string_view MissingParamsMessage(lookup::Kind kind) {
+  switch (kind) {
+    case lookup::Kind::kExact:
+      return "exact requires query params: term, group";
+    case lookup::Kind::kPrefix:
+      return "prefix requires query params: term, group";
+    case lookup::Kind::kMeaning:
+      break;
+  }
+  return "meaning requires query params: query, group";
+}
+
+std::string GroupsJson(const std::vector<std::string>& groups) {
+  std::string json;
+  render::JsonWriter w(json, {});
+  w.BeginObject();
+  w.Key("groups");
+  w.BeginArray();
+  for (const std::string& g : groups) w.String(g);
+  w.EndArray();
+  w.EndObject();
+  return json;
+}
+
+}  // namespace
+
+Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx) const {
+  Response r;
+  switch (endpoint) {
+    case Endpoint::kHealthz:
+      WriteJson(r, 200, "{\"status\":\"ok\"}");
+      return r;
+    case Endpoint::kGroups:
+      return Groups(q, request_ctx);
+    case Endpoint::kExact:
+      return Lookup(lookup::Kind::kExact, q, request_ctx);
+    case Endpoint::kPrefix:
+      return Lookup(lookup::Kind::kPrefix, q, request_ctx);
+    case Endpoint::kMeaning:
+      break;
+  }
+  return Lookup(lookup::Kind::kMeaning, q, request_ctx);
+}
+
+Response Api::Groups(const QueryValues& q, const Context& request_ctx) const {
+  const Context ctx = Context::WithTimeout(request_ctx, ResolveTimeout(q, defaults_.timeout));
+  Response r;
+  auto groups = backend_.Groups(ctx);
+  if (!groups) {
+    WriteApiError(r, 500, groups.error());
+  } else {
+    WriteJson(r, 200, GroupsJson(*groups));
+  }
+  ctx.Cancel();
+  return r;
+}
+
+Response Api::Lookup(lookup::Kind kind, const QueryValues& q, const Context& request_ctx) const {
+  lookup::Request req{
+      .kind = kind,
+      .group = ResolveGroup(q, defaults_.group),
+      .term = Trimmed(q, kind == lookup::Kind::kMeaning ? "query" : "term"),
+      .limit = ResolveLimit(q, defaults_.limit),
+      .ranked = kind == lookup::Kind::kMeaning && ResolveBool(q.First("ranking"), false),
+      .source_prefix = ResolveSourcePrefix(q, defaults_.source_prefix),
+  };
+  Response r;
+  if (req.term.empty() || req.group.empty()) {
+    WriteApiError(r, 400, Error(std::string(MissingParamsMessage(kind))));
+    return r;
+  }
+  const Context ctx = Context::WithTimeout(request_ctx, ResolveTimeout(q, defaults_.timeout));
+  auto records = backend_.Find(ctx, req);
+  if (!records) {
+    WriteApiError(r, 500, records.error());
+  } else {
+    std::string json;
+    render::AppendPayloadJson(json, *records, {});
+    WriteJson(r, 200, std::move(json));
+  }
+  ctx.Cancel();
+  return r;
+}
+
+}  // namespace quillix::rest

@@ -1,0 +1,32 @@
+// The five routes of the API: health check, group list and the three
+// lookups, answered with JSON bodies.
+#pragma once
+
+#include "base/context.h"
+#include "rest/backend.h"
+#include "rest/params.h"
+#include "rest/response.h"
+#include "rest/url.h"
+
+namespace quillix::rest {
+
+enum class Endpoint { kHealthz, kGroups, kExact, kPrefix, kMeaning };
+
+class Api {
+ public:
+  // `backend` must outlive the Api.
+  Api(const Backend& backend, Defaults defaults) : backend_(backend), defaults_(std::move(defaults)) {}
+
+  // Answers one request. `request_ctx` is cancelled when the client goes
+  // away; each lookup runs under a deadline derived from it.
+  Response Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx) const;
+
+ private:
+  Response Groups(const QueryValues& q, const Context& request_ctx) const;
+  Response Lookup(lookup::Kind kind, const QueryValues& q, const Context& request_ctx) const;
+
+  const Backend& backend_;
+  const Defaults defaults_;
+};
+
+}  // namespace quillix::rest

@@ -1,0 +1,25 @@
+// What the API routes ask of the dictionary: the group list and one lookup
+// turned into result records. The server's one implementation runs on the
+// store; tests and the fuzz target bring their own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "lookup/lookup.h"
+#include "render/records.h"
+
+namespace quillix::rest {
+
+using Records = std::vector<render::EntryOut>;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual Result<std::vector<std::string>> Groups(const Context& ctx) const = 0;
+  virtual Result<Records> Find(const Context& ctx, const lookup::Request& request) const = 0;
+};
+
+}  // namespace quillix::rest

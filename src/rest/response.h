@@ -1,0 +1,31 @@
+// An answer of the API, independent of the HTTP library, and the two writers
+// of its JSON bodies.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace quillix::rest {
+
+struct Response {
+  unsigned status = 200;
+  std::string content_type;
+  std::string location;  // redirects only
+  std::string body;
+};
+
+inline constexpr std::string_view kJsonContentType = "application/json; charset=utf-8";
+
+// Sets the JSON content type and the status; the body is `json` (compact,
+// written by the caller with its keys in order) and one newline.
+void WriteJson(Response& r, unsigned status, std::string json);
+
+// WriteJson with {"error": <the error's text>}.
+void WriteApiError(Response& r, unsigned status, const Error& e);
+
+// A plain-text answer such as "404 page not found".
+Response TextResponse(unsigned status, std::string text);
+
+}  // namespace quillix::rest

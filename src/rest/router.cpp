@@ -1,0 +1,67 @@
+#include "rest/router.h"
+
+#include <array>
+#include <utility>
+
+namespace quillix::rest {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, Endpoint>, 5> kRoutes{{
+    {"/healthz", Endpoint::kHealthz},
+    {"/groups", Endpoint::kGroups},
+    {"/exact", Endpoint::kExact},
+    {"/prefix", Endpoint::kPrefix},
+    {"/meaning", Endpoint::kMeaning},
+}};
+
+// The path and query of an absolute URL ("http://host/p?q" gives "/p?q").
+std::string_view OriginForm(std::string_view target) {
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (target.size() < scheme.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < scheme.size() && same; ++i) same = (target[i] | 0x20) == scheme[i];
+    if (!same) continue;
+    const std::size_t slash = target.find_first_of("/?", scheme.size());
+    if (slash == std::string_view::npos) return "/";
+    return target.substr(slash);
+  }
+  return target;
+}
+
+Routed Answer(Response r) {
+  Routed out;
+  out.answer = std::move(r);
+  return out;
+}
+
+}  // namespace
+
+Routed Route(std::string_view target) {
+  target = OriginForm(target);
+  if (!target.starts_with('/')) return Answer(TextResponse(400, "400 Bad Request"));
+  const std::size_t qmark = target.find('?');
+  const std::string_view raw_path = target.substr(0, qmark);
+  const std::string_view raw_query = qmark == std::string_view::npos ? "" : target.substr(qmark + 1);
+  auto path = Unescape(raw_path, false);
+  if (!path) return Answer(TextResponse(400, "400 Bad Request"));
+
+  const std::string clean = CleanPath(*path);
+  if (clean != *path) {
+    Response r;
+    r.status = 301;
+    r.location = EscapePath(clean);
+    if (!raw_query.empty()) r.location.append("?").append(raw_query);
+    return Answer(std::move(r));
+  }
+  for (const auto& [route, endpoint] : kRoutes) {
+    if (clean != route) continue;
+    Routed out;
+    out.endpoint = endpoint;
+    out.query = QueryValues::Parse(raw_query);
+    return out;
+  }
+  return Answer(TextResponse(404, "404 page not found"));
+}
+
+}  // namespace quillix::rest

@@ -1,0 +1,25 @@
+// Maps a request target to one of the API's endpoints. Paths match exactly
+// and with case; a path that is not in clean form is redirected to its clean
+// form with the query string kept.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "rest/api.h"
+#include "rest/response.h"
+#include "rest/url.h"
+
+namespace quillix::rest {
+
+struct Routed {
+  std::optional<Endpoint> endpoint;  // set: serve it with `query`
+  QueryValues query;
+  Response answer;  // the router's own answer (301, 400, 404) when no endpoint
+};
+
+// `target` is the request target as received: an absolute path with an
+// optional query, or an absolute URL.
+Routed Route(std::string_view target);
+
+}  // namespace quillix::rest

@@ -1,0 +1,192 @@
+#include "rest/server.h"
+
+#include <algorithm>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <csignal>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "base/strconv.h"
+#include "rest/session.h"
+
+namespace quillix::rest {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+std::size_t WorkerCount(std::size_t asked) {
+  if (asked > 0) return asked;
+  return std::max<std::size_t>(2, std::thread::hardware_concurrency());
+}
+
+std::string ErrorText(const error_code& ec) {
+  if (ec.category() == boost::system::system_category()) return ErrnoText(ec.value());
+  return ec.message();
+}
+
+// Accept failures that pass: out of descriptors or memory, or a connection
+// that went away before it was accepted.
+bool Transient(const error_code& ec) {
+  switch (ec.value()) {
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case EPROTO:
+    case EPERM:
+    case EINTR:
+    case EAGAIN:
+    case ETIMEDOUT:
+      return ec.category() == boost::system::system_category();
+    default:
+      return false;
+  }
+}
+
+struct HostPort {
+  std::string host;
+  std::string port;
+};
+
+Result<HostPort> SplitAddress(const std::string& address) {
+  const std::size_t colon = address.rfind(':');
+  if (colon == std::string::npos) return Fail("listen tcp " + address + ": missing port in address");
+  HostPort hp{address.substr(0, colon), address.substr(colon + 1)};
+  if (hp.host.size() >= 2 && hp.host.front() == '[' && hp.host.back() == ']') {
+    hp.host = hp.host.substr(1, hp.host.size() - 2);
+  } else if (hp.host.find(':') != std::string::npos) {
+    return Fail("listen tcp " + address + ": too many colons in address");
+  }
+  const bool digits = !hp.port.empty() && std::all_of(hp.port.begin(), hp.port.end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits || hp.port.size() > 5 || std::stoi(hp.port) > 65535)
+    return Fail("listen tcp " + address + ": invalid port");
+  return hp;
+}
+
+}  // namespace
+
+struct Server::Impl {
+  explicit Impl(const Api& api, ServerOptions opts)
+      : options(opts),
+        workers(WorkerCount(opts.workers)),
+        acceptor(ioc),
+        backoff(ioc),
+        shared{api, workers, opts} {}
+
+  Status Bind(const std::string& address);
+  void Accept();
+  void OnAccept(const error_code& ec, tcp::socket socket);
+  void Fatal(Error e);
+
+  ServerOptions options;
+  net::io_context ioc;
+  net::thread_pool workers;
+  tcp::acceptor acceptor;
+  net::steady_timer backoff;
+  std::chrono::milliseconds delay{0};
+  SessionShared shared;
+  std::mutex mu;
+  std::optional<Error> failure;
+};
+
+Status Server::Impl::Bind(const std::string& address) {
+  auto hp = SplitAddress(address);
+  if (!hp) return Fail(hp.error());
+  tcp::endpoint endpoint(net::ip::address_v6::any(), static_cast<unsigned short>(std::stoi(hp->port)));
+  if (!hp->host.empty()) {
+    error_code ec;
+    tcp::resolver resolver(ioc);
+    auto results =
+        resolver.resolve(hp->host, hp->port, tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec || results.empty()) return Fail("listen tcp: lookup " + hp->host + ": " + ErrorText(ec));
+    endpoint = results.begin()->endpoint();
+  }
+  error_code ec;
+  acceptor.open(endpoint.protocol(), ec);
+  if (ec && hp->host.empty()) {  // no IPv6: every IPv4 interface then
+    endpoint = tcp::endpoint(net::ip::address_v4::any(), endpoint.port());
+    acceptor.open(endpoint.protocol(), ec);
+  }
+  if (ec) return Fail("listen tcp " + address + ": socket: " + ErrorText(ec));
+  if (endpoint.protocol() == tcp::v6() && hp->host.empty()) acceptor.set_option(net::ip::v6_only(false), ec);
+  acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (acceptor.bind(endpoint, ec); ec) return Fail("listen tcp " + address + ": bind: " + ErrorText(ec));
+  if (acceptor.listen(net::socket_base::max_listen_connections, ec); ec)
+    return Fail("listen tcp " + address + ": listen: " + ErrorText(ec));
+  return {};
+}
+
+void Server::Impl::Accept() {
+  acceptor.async_accept(net::make_strand(ioc), [this](const error_code& ec, tcp::socket socket) {
+    OnAccept(ec, std::move(socket));
+  });
+}
+
+// Out of descriptors the listener waits, 5 ms doubling up to 1 s, and tries
+// again: connections that close in the meantime free what it needs.
+void Server::Impl::OnAccept(const error_code& ec, tcp::socket socket) {
+  if (ec == net::error::operation_aborted) return;
+  if (!ec) {
+    delay = std::chrono::milliseconds(0);
+    std::make_shared<Session>(std::move(socket), shared)->Start();
+    return Accept();
+  }
+  if (!Transient(ec)) return Fatal(Error("accept tcp: " + ErrorText(ec)));
+  delay = std::clamp(delay * 2, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
+  backoff.expires_after(delay);
+  backoff.async_wait([this](const error_code&) { Accept(); });
+}
+
+void Server::Impl::Fatal(Error e) {
+  {
+    std::lock_guard lock(mu);
+    if (!failure) failure = std::move(e);
+  }
+  ioc.stop();
+}
+
+Result<std::unique_ptr<Server>> Server::Listen(const std::string& address, const Api& api,
+                                               ServerOptions options) {
+  auto impl = std::make_unique<Impl>(api, options);
+  if (auto st = impl->Bind(address); !st) return Fail(st.error());
+  return std::unique_ptr<Server>(new Server(std::move(impl)));
+}
+
+Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Server::~Server() {
+  impl_->ioc.stop();
+  impl_->workers.join();
+}
+
+int Server::port() const { return impl_->acceptor.local_endpoint().port(); }
+
+Status Server::Serve() {
+  std::signal(SIGPIPE, SIG_IGN);
+  impl_->Accept();
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < std::max<std::size_t>(1, impl_->options.io_threads); ++i)
+    threads.emplace_back([this] { impl_->ioc.run(); });
+  impl_->ioc.run();
+  for (auto& t : threads) t.join();
+  std::lock_guard lock(impl_->mu);
+  if (impl_->failure) return Fail(*impl_->failure);
+  return {};
+}
+
+void Server::Stop() { impl_->ioc.stop(); }
+
+}  // namespace quillix::rest

@@ -1,0 +1,51 @@
+// The HTTP server of the API. A few I/O threads accept connections and read
+// requests; lookups run on a pool of workers, so a slow dictionary never
+// holds up accepting or the health check.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "base/error.h"
+#include "rest/api.h"
+
+namespace quillix::rest {
+
+struct ServerOptions {
+  // A connection must deliver a complete request head this long after it
+  // opens or after its first byte arrives ...
+  std::chrono::milliseconds header_timeout = std::chrono::seconds(30);
+  // ... and may stay silent between requests (or stall a write) this long.
+  std::chrono::milliseconds idle_timeout = std::chrono::seconds(120);
+  std::size_t io_threads = 2;
+  std::size_t workers = 0;  // 0: one per hardware thread, at least 2
+};
+
+class Server {
+ public:
+  // Binds `address` ("host:port"; an IPv6 host in brackets; an empty host
+  // means every interface). `api` must outlive the server.
+  static Result<std::unique_ptr<Server>> Listen(const std::string& address, const Api& api,
+                                                ServerOptions options = {});
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // The bound port (useful after binding port 0).
+  int port() const;
+
+  // Serves until the listener fails for good (returned) or Stop is called.
+  Status Serve();
+  // Makes Serve return; safe from any thread.
+  void Stop();
+
+  struct Impl;
+
+ private:
+  explicit Server(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quillix::rest

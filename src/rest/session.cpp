@@ -1,0 +1,166 @@
+#include "rest/session.h"
+
+#include <sys/socket.h>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <cerrno>
+
+#include "rest/router.h"
+
+namespace quillix::rest {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+
+namespace {
+
+constexpr std::size_t kBufferLimit = 2 * kHeaderLimit + 64 * 1024;
+constexpr std::size_t kReadChunk = 4096;
+constexpr auto kDrainTime = std::chrono::seconds(1);
+
+bool HeadTooLarge(beast::error_code ec) {
+  return ec == http::error::header_limit || ec == http::error::buffer_overflow;
+}
+
+// A request that the parser refused, as opposed to a connection that failed.
+bool Malformed(beast::error_code ec) {
+  return ec.category() == http::make_error_code(http::error::bad_target).category() &&
+         ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+}  // namespace
+
+Session::Session(net::ip::tcp::socket&& socket, const SessionShared& shared)
+    : stream_(std::move(socket)), buffer_(kBufferLimit), shared_(shared) {}
+
+void Session::Start() {
+  net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
+}
+
+// Between requests the connection may stay silent for the idle time; the
+// head time-out starts once the next request's first byte is here.
+void Session::WaitForRequest() {
+  if (buffer_.size() > 0) return ReadHead();
+  stream_.expires_after(shared_.options.idle_timeout);
+  stream_.async_read_some(buffer_.prepare(kReadChunk),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                            if (ec) return self->Close();
+                            self->buffer_.commit(n);
+                            self->ReadHead();
+                          });
+}
+
+void Session::ReadHead() {
+  parser_.emplace();
+  ApplyLimits(*parser_);
+  stream_.expires_after(shared_.options.header_timeout);
+  http::async_read_header(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHead(ec); });
+}
+
+void Session::OnHead(beast::error_code ec) {
+  keep_alive_ = false;
+  version_ = 11;
+  head_ = false;
+  if (HeadTooLarge(ec)) return Send(TextResponse(431, "431 Request Header Fields Too Large"));
+  if (Malformed(ec)) return Send(TextResponse(400, "400 Bad Request"));
+  if (ec) return Close();
+  if (!BodyIsSmall(*parser_) || parser_->is_done()) return Dispatch();
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
+}
+
+void Session::OnBody(beast::error_code ec) {
+  if (Malformed(ec)) return Send(TextResponse(400, "400 Bad Request"));
+  if (ec) return Close();
+  Dispatch();
+}
+
+void Session::Dispatch() {
+  const auto& req = parser_->get();
+  version_ = req.version();
+  head_ = req.method() == http::verb::head;
+  keep_alive_ = req.keep_alive() && parser_->is_done();
+  Routed routed = Route(std::string_view(req.target().data(), req.target().size()));
+  if (!routed.endpoint) return Send(std::move(routed.answer));
+  if (*routed.endpoint == Endpoint::kHealthz) {
+    return Send(shared_.api.Serve(Endpoint::kHealthz, routed.query, Context::Background()));
+  }
+  RunLookup(*routed.endpoint, std::move(routed.query));
+}
+
+void Session::RunLookup(Endpoint endpoint, QueryValues query) {
+  stream_.expires_never();
+  lookup_ctx_ = Context::Background();
+  WatchClient();
+  net::post(shared_.workers, [self = shared_from_this(), ex = stream_.get_executor(), ctx = *lookup_ctx_,
+                              endpoint, query = std::move(query)] {
+    Response r = self->shared_.api.Serve(endpoint, query, ctx);
+    net::post(ex, [self, r = std::move(r)]() mutable { self->OnLookupDone(std::move(r)); });
+  });
+}
+
+// A connection that becomes readable during a lookup has either closed
+// (cancel the lookup) or sent its next request (stop watching: it is read
+// after the answer).
+void Session::WatchClient() {
+  stream_.socket().async_wait(
+      net::ip::tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+        if (ec || !self->lookup_ctx_) return;
+        char byte;
+        const ssize_t n = ::recv(self->stream_.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0) return;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->WatchClient();
+        self->lookup_ctx_->Cancel();
+      });
+}
+
+void Session::OnLookupDone(Response r) {
+  lookup_ctx_.reset();
+  beast::error_code ignored;
+  stream_.socket().cancel(ignored);  // ends the watch
+  Send(std::move(r));
+}
+
+void Session::Send(Response r) {
+  res_ = {};
+  res_.version(version_);
+  res_.result(r.status);
+  if (!r.content_type.empty()) res_.set(http::field::content_type, r.content_type);
+  if (!r.location.empty()) res_.set(http::field::location, r.location);
+  res_.content_length(r.body.size());
+  if (!head_) res_.body() = std::move(r.body);
+  res_.keep_alive(keep_alive_);
+  stream_.expires_after(shared_.options.idle_timeout);
+  http::async_write(stream_, res_,
+                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnSent(ec); });
+}
+
+void Session::OnSent(beast::error_code ec) {
+  if (ec || !keep_alive_) return Close();
+  WaitForRequest();
+}
+
+// Ends the sending side, then reads and drops what the client still sends
+// for a moment, so that unread request bytes do not reset the connection
+// before the client has read the answer.
+void Session::Close() {
+  beast::error_code ignored;
+  stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+  stream_.expires_after(kDrainTime);
+  buffer_.clear();
+  Drain();
+}
+
+void Session::Drain() {
+  stream_.async_read_some(buffer_.prepare(kReadChunk),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                            if (ec) return self->stream_.close();
+                            self->Drain();
+                          });
+}
+
+}  // namespace quillix::rest

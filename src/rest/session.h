@@ -1,0 +1,57 @@
+// One client connection: reads requests one after another (pipelined ones
+// included), answers each, and watches the client while a lookup runs so
+// that a client that goes away cancels its lookup.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <memory>
+#include <optional>
+
+#include "base/context.h"
+#include "rest/api.h"
+#include "rest/http_limits.h"
+#include "rest/server.h"
+
+namespace quillix::rest {
+
+// What every session of one server shares.
+struct SessionShared {
+  const Api& api;
+  boost::asio::thread_pool& workers;
+  ServerOptions options;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(boost::asio::ip::tcp::socket&& socket, const SessionShared& shared);
+  void Start();
+
+ private:
+  void WaitForRequest();
+  void ReadHead();
+  void OnHead(boost::beast::error_code ec);
+  void OnBody(boost::beast::error_code ec);
+  void Dispatch();
+  void RunLookup(Endpoint endpoint, QueryValues query);
+  void WatchClient();
+  void OnLookupDone(Response r);
+  void Send(Response r);
+  void OnSent(boost::beast::error_code ec);
+  void Close();
+  void Drain();
+
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<RequestParser> parser_;
+  boost::beast::http::response<boost::beast::http::string_body> res_;
+  const SessionShared& shared_;
+  std::optional<Context> lookup_ctx_;  // set while a lookup runs
+  unsigned version_ = 11;
+  bool head_ = false;
+  bool keep_alive_ = true;
+};
+
+}  // namespace quillix::rest

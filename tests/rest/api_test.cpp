@@ -1,0 +1,120 @@
+// The five routes over a fake backend: parameters, messages, status codes,
+// deadlines and the JSON bodies.
+#include "rest/api.h"
+
+#include <gtest/gtest.h>
+
+#include "rest/fake_backend.h"
+
+namespace quillix::rest {
+namespace {
+
+Defaults TestDefaults(std::string group = "ko-en") {
+  return {
+      .group = std::move(group), .limit = 20, .timeout = std::chrono::seconds(60), .source_prefix = "wiki"};
+}
+
+Response Call(const Api& api, Endpoint e, std::string_view query) {
+  return api.Serve(e, QueryValues::Parse(query), Context::Background());
+}
+
+TEST(Api, HealthzAndGroups) {
+  FakeBackend b;
+  const Api api(b, TestDefaults());
+  const Response h = Call(api, Endpoint::kHealthz, "");
+  EXPECT_EQ(h.status, 200u);
+  EXPECT_EQ(h.body, "{\"status\":\"ok\"}\n");
+  EXPECT_EQ(h.content_type, "application/json; charset=utf-8");
+  EXPECT_EQ(b.calls, 0);
+  EXPECT_EQ(Call(api, Endpoint::kGroups, "").body, "{\"groups\":[\"en-ko\",\"ko-en\"]}\n");
+}
+
+TEST(Api, MissingTextOrGroupIs400WithoutLookup) {
+  FakeBackend b;
+  const Api api(b, TestDefaults());
+  const Api no_default(b, TestDefaults(""));
+  struct Case {
+    const Api* api;
+    Endpoint endpoint;
+    std::string query;
+    std::string body;
+  };
+  const Case cases[] = {
+      {&api, Endpoint::kExact, "term=%20%20&group=ko-en",
+       "{\"error\":\"exact requires query params: term, group\"}\n"},
+      {&api, Endpoint::kPrefix, "", "{\"error\":\"prefix requires query params: term, group\"}\n"},
+      {&api, Endpoint::kMeaning, "term=x", "{\"error\":\"meaning requires query params: query, group\"}\n"},
+      {&no_default, Endpoint::kExact, "term=a&group=+",
+       "{\"error\":\"exact requires query params: term, group\"}\n"},
+  };
+  for (const Case& c : cases) {
+    const Response r = Call(*c.api, c.endpoint, c.query);
+    EXPECT_EQ(r.status, 400u) << c.query;
+    EXPECT_EQ(r.body, c.body) << c.query;
+  }
+  EXPECT_EQ(b.calls, 0);
+}
+
+TEST(Api, LookupRequestFromParameters) {
+  FakeBackend b;
+  const Api api(b, TestDefaults());
+  Call(api, Endpoint::kExact, "term=+a+&term=b&group=+&limit=+5&source_prefix=%20lin");
+  ASSERT_TRUE(b.last);
+  EXPECT_EQ(b.last->kind, lookup::Kind::kExact);
+  EXPECT_EQ(b.last->term, "a");
+  EXPECT_EQ(b.last->group, "ko-en");
+  EXPECT_EQ(b.last->limit, 5);
+  EXPECT_EQ(b.last->source_prefix, "lin");
+  EXPECT_FALSE(b.last->ranked);
+
+  Call(api, Endpoint::kMeaning, "query=dict&group=en-ko&ranking=+on+&limit=0");
+  EXPECT_EQ(b.last->kind, lookup::Kind::kMeaning);
+  EXPECT_EQ(b.last->term, "dict");
+  EXPECT_EQ(b.last->group, "en-ko");
+  EXPECT_EQ(b.last->limit, 20);
+  EXPECT_EQ(b.last->source_prefix, "wiki");
+  EXPECT_TRUE(b.last->ranked);
+  Call(api, Endpoint::kMeaning, "query=dict&ranking=t");
+  EXPECT_FALSE(b.last->ranked);
+}
+
+TEST(Api, DeadlineFromTimeoutParameter) {
+  FakeBackend b;
+  const Api api(b, TestDefaults());
+  for (const Endpoint e : {Endpoint::kGroups, Endpoint::kPrefix}) {
+    const auto before = Context::Clock::now();
+    Call(api, e, "term=a&timeout=2");
+    ASSERT_TRUE(b.last_deadline);
+    EXPECT_GE(*b.last_deadline - before, std::chrono::seconds(2));
+    EXPECT_LT(*b.last_deadline - before, std::chrono::seconds(3));
+  }
+  Call(api, Endpoint::kExact, "term=a&timeout=99999999999999");  // clamped, not overflowed
+  EXPECT_GT(*b.last_deadline - Context::Clock::now(), std::chrono::hours(24 * 365));
+}
+
+TEST(Api, BodiesOfLookups) {
+  FakeBackend b;
+  const Api api(b, TestDefaults());
+  EXPECT_EQ(Call(api, Endpoint::kExact, "term=none").body, "{\"results\":[]}\n");
+  b.records = {{"ko-en", "사전", "wiki", 2, "Tom & Jerry <i>", {{"naver", "a<b"}}}};
+  EXPECT_EQ(
+      Call(api, Endpoint::kExact, "term=x").body,
+      "{\"results\":[{\"group\":\"ko-en\",\"headword\":\"사전\",\"source_dict\":\"wiki\",\"overlap_count\":2,"
+      "\"definition\":\"Tom & Jerry "
+      "<i>\",\"duplicates\":[{\"source_dict\":\"naver\",\"definition\":\"a<b\"}]}]}\n");
+}
+
+TEST(Api, BackendErrorIs500WithItsText) {
+  FakeBackend b;
+  b.failure = Error("query entries: fts5: syntax error near \"\"\"");
+  const Api api(b, TestDefaults());
+  for (const Endpoint e : {Endpoint::kGroups, Endpoint::kExact, Endpoint::kMeaning}) {
+    const Response r = Call(api, e, "term=a&query=%22");
+    EXPECT_EQ(r.status, 500u);
+    EXPECT_EQ(r.body, "{\"error\":\"query entries: fts5: syntax error near \\\"\\\"\\\"\"}\n");
+  }
+  EXPECT_EQ(Call(api, Endpoint::kHealthz, "").status, 200u);
+}
+
+}  // namespace
+}  // namespace quillix::rest

@@ -1,0 +1,65 @@
+// The query parameter readers and their fallbacks.
+#include "rest/params.h"
+
+#include <gtest/gtest.h>
+
+namespace quillix::rest {
+namespace {
+
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
+
+TEST(ResolveLimit, Table) {
+  const std::pair<std::string, std::int64_t> cases[] = {
+      {"limit=0", 20},
+      {"limit=-3", 20},
+      {"limit=abc", 20},
+      {"limit=1e3", 20},
+      {"", 20},
+      {"limit=", 20},
+      {"limit=+5", 5},
+      {"limit=%207%20", 7},
+      {"limit=+-5", 20},
+      {"limit=-", 20},
+      {"limit=0x10", 20},
+      {"limit=1_000", 20},
+      {"limit=010", 10},
+      {"limit=5&limit=9", 5},
+      {"limit=9223372036854775807", INT64_MAX},
+      {"limit=9223372036854775808", 20},
+  };
+  for (const auto& [query, want] : cases)
+    EXPECT_EQ(ResolveLimit(QueryValues::Parse(query), 20), want) << query;
+}
+
+TEST(ResolveTimeout, SecondsDefaultAndClamp) {
+  const nanoseconds def = seconds(60);
+  EXPECT_EQ(ResolveTimeout(QueryValues::Parse("timeout=2"), def), seconds(2));
+  for (const char* q : {"timeout=0", "timeout=-1", "timeout=1.5", "timeout=x", ""})
+    EXPECT_EQ(ResolveTimeout(QueryValues::Parse(q), def), def) << q;
+  EXPECT_EQ(ResolveTimeout(QueryValues::Parse("timeout=9223372036"), def), seconds(9223372036));
+  EXPECT_EQ(ResolveTimeout(QueryValues::Parse("timeout=9223372037"), def), nanoseconds::max());
+  EXPECT_EQ(ResolveTimeout(QueryValues::Parse("timeout=9223372036854775807"), def), nanoseconds::max());
+}
+
+TEST(ResolveBool, Table) {
+  const std::pair<std::string, bool> cases[] = {
+      {"1", true},      {"y", true},  {"on", true},      {" on ", true}, {"YES", true},
+      {"True", true},   {"0", false}, {"n", false},      {"no", false},  {"OFF", false},
+      {"false", false}, {"t", false}, {"ranked", false}, {"", false},    {"\u00a0yes\u3000", true},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(ResolveBool(text, false), want) << text;
+  EXPECT_TRUE(ResolveBool("maybe", true));
+  EXPECT_FALSE(ResolveBool("no", true));
+}
+
+TEST(ResolveGroupAndSourcePrefix, TrimmedOrDefault) {
+  EXPECT_EQ(ResolveGroup(QueryValues::Parse("group=+en-ko+"), "ko-en"), "en-ko");
+  EXPECT_EQ(ResolveGroup(QueryValues::Parse("group=%20%20"), "ko-en"), "ko-en");
+  EXPECT_EQ(ResolveGroup(QueryValues::Parse(""), " d "), " d ");  // the default is not trimmed
+  EXPECT_EQ(ResolveSourcePrefix(QueryValues::Parse("source_prefix=%09wiki"), "lingoes"), "wiki");
+  EXPECT_EQ(ResolveSourcePrefix(QueryValues::Parse("source_prefix="), "lingoes"), "lingoes");
+}
+
+}  // namespace
+}  // namespace quillix::rest

@@ -1,0 +1,57 @@
+// Request targets to endpoints, redirects and the router's own answers.
+#include "rest/router.h"
+
+#include <gtest/gtest.h>
+
+namespace quillix::rest {
+namespace {
+
+TEST(Route, Table) {
+  struct Case {
+    std::string target;
+    unsigned status;  // 0: routed to an endpoint
+    std::string location_or_body;
+  };
+  const Case cases[] = {
+      {"/healthz", 0, ""},
+      {"/exact?term=a", 0, ""},
+      {"/%65xact", 0, ""},
+      {"http://example.org/prefix?term=a", 0, ""},
+      {"HTTP://example.org", 404, "404 page not found\n"},
+      {"/exact/", 404, "404 page not found\n"},
+      {"/EXACT", 404, "404 page not found\n"},
+      {"/exact/more", 404, "404 page not found\n"},
+      {"/", 404, "404 page not found\n"},
+      {"//exact?term=a%20b&group=x", 301, "/exact?term=a%20b&group=x"},
+      {"/a/../exact", 301, "/exact"},
+      {"/./groups/", 301, "/groups/"},
+      {"/exact//", 301, "/exact/"},
+      {"//evil.example/", 301, "/evil.example/"},
+      {"/x/..%2f..%2fexact", 301, "/exact"},
+      {"/%zz", 400, "400 Bad Request\n"},
+      {"*", 400, "400 Bad Request\n"},
+      {"exact", 400, "400 Bad Request\n"},
+  };
+  for (const Case& c : cases) {
+    const Routed r = Route(c.target);
+    if (c.status == 0) {
+      EXPECT_TRUE(r.endpoint) << c.target;
+      continue;
+    }
+    ASSERT_FALSE(r.endpoint) << c.target;
+    EXPECT_EQ(r.answer.status, c.status) << c.target;
+    EXPECT_EQ(c.status == 301 ? r.answer.location : r.answer.body, c.location_or_body) << c.target;
+  }
+}
+
+TEST(Route, EndpointsAndQuery) {
+  const std::pair<std::string, Endpoint> cases[] = {
+      {"/healthz", Endpoint::kHealthz}, {"/groups", Endpoint::kGroups},   {"/exact", Endpoint::kExact},
+      {"/prefix", Endpoint::kPrefix},   {"/meaning", Endpoint::kMeaning},
+  };
+  for (const auto& [path, endpoint] : cases) EXPECT_EQ(Route(path + "?x=1").endpoint, endpoint) << path;
+  EXPECT_EQ(Route("/exact?term=%EC%82%AC%EC%A0%84").query.First("term"), "사전");
+}
+
+}  // namespace
+}  // namespace quillix::rest

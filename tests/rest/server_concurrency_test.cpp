@@ -1,0 +1,151 @@
+// The HTTP server in-process over real sockets: pipelining, malformed and
+// oversized requests, bodies, time-outs, and lookups that a client abandons.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "rest/fake_backend.h"
+#include "rest/server.h"
+#include "support/http_client.h"
+
+namespace quillix::rest {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HttpAnswer;
+using testing::HttpConnection;
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void Start(ServerOptions options = {.header_timeout = 400ms, .idle_timeout = 1200ms}) {
+    api_.emplace(backend_, Defaults{.group = "ko-en"});
+    auto s = Server::Listen("127.0.0.1:0", *api_, options);
+    ASSERT_TRUE(s) << s.error().message();
+    server_ = std::move(*s);
+    port_ = server_->port();
+    thread_ = std::thread([this] { (void)server_->Serve(); });
+  }
+  void TearDown() override {
+    if (!server_) return;
+    server_->Stop();
+    thread_.join();
+  }
+  // Waits until `n` backend calls have started.
+  void AwaitCalls(int n) {
+    for (int i = 0; i < 500 && backend_.calls < n; ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_GE(backend_.calls, n);
+  }
+
+  FakeBackend backend_;
+  std::optional<Api> api_;
+  std::unique_ptr<Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+TEST_F(ServerTest, PipelinedRequestsOnOneConnection) {
+  Start();
+  HttpConnection c(port_);
+  ASSERT_TRUE(
+      c.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
+             "POST /exact?term=a HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello"
+             "HEAD /groups HTTP/1.1\r\nHost: x\r\n\r\n"
+             "GET /groups HTTP/1.1\r\nHost: x\r\n\r\n"));
+  const HttpAnswer a = c.Read(), b = c.Read(), head = c.Read(true), get = c.Read();
+  EXPECT_EQ(a.body, "{\"status\":\"ok\"}\n");
+  EXPECT_EQ(b.status, 200);
+  EXPECT_EQ(b.body, "{\"results\":[]}\n");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.headers, get.headers);
+  EXPECT_EQ(get.body, "{\"groups\":[\"en-ko\",\"ko-en\"]}\n");
+  // Nothing follows the HEAD answer's headers: the next answer parsed whole.
+  EXPECT_EQ(get.headers.at("content-length"), std::to_string(get.body.size()));
+  EXPECT_FALSE(c.ClosedWithin(100ms));
+}
+
+TEST_F(ServerTest, BadRequestsGetAnAnswerAndTheServerCarriesOn) {
+  Start();
+  const std::string big(9000, 'a');
+  const std::pair<std::string, int> cases[] = {
+      {"GARBAGE\r\n\r\n", 400},
+      {"GET /healthz HTTP/9.x\r\n\r\n", 400},
+      {"GET /healthz HTTP/1.1\r\nNo colon here\r\n\r\n", 400},
+      {"GET /he\x01lthz HTTP/1.1\r\n\r\n", 400},
+      {"GET /%zz HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+      {"GET * HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+      {"GET /healthz HTTP/1.1\r\nContent-Length: x\r\n\r\n", 400},
+      {"GET /healthz HTTP/1.1\r\nX-Big: " + big + "\r\n\r\n", 431},
+      {"GET /healthz?" + big + " HTTP/1.1\r\n\r\n", 431},
+  };
+  for (const auto& [request, status] : cases) {
+    HttpConnection c(port_);
+    ASSERT_TRUE(c.Send(request));
+    EXPECT_EQ(c.Read().status, status) << request.substr(0, 40);
+    EXPECT_TRUE(c.ClosedWithin(2s)) << request.substr(0, 40);
+  }
+  EXPECT_EQ(testing::Fetch(port_, "/healthz").status, 200);
+}
+
+TEST_F(ServerTest, LargeOrChunkedBodyIsLeftUnreadAndTheConnectionClosed) {
+  Start();
+  for (const std::string& framing :
+       {std::string("Content-Length: 10000000\r\n"), std::string("Transfer-Encoding: chunked\r\n")}) {
+    HttpConnection c(port_);
+    ASSERT_TRUE(c.Send("POST /healthz HTTP/1.1\r\nHost: x\r\n" + framing + "\r\n" + std::string(1000, 'z')));
+    const HttpAnswer a = c.Read();
+    EXPECT_EQ(a.status, 200) << framing;
+    EXPECT_EQ(a.headers.at("connection"), "close") << framing;
+    EXPECT_TRUE(c.ClosedWithin(3s)) << framing;
+  }
+}
+
+TEST_F(ServerTest, IncompleteHeadAndIdleConnectionsAreClosed) {
+  Start();
+  HttpConnection silent(port_), partial(port_), idle(port_);
+  ASSERT_TRUE(partial.Send("GET /healthz HTTP/1.1\r\n"));
+  ASSERT_TRUE(idle.Send("GET /healthz HTTP/1.1\r\n\r\n"));
+  EXPECT_EQ(idle.Read().status, 200);
+  EXPECT_TRUE(silent.ClosedWithin(2s));
+  EXPECT_TRUE(partial.ClosedWithin(2s));
+  // Idle between requests may last longer than the head time-out ...
+  ASSERT_TRUE(idle.Send("GET /healthz HTTP/1.1\r\n\r\n"));
+  EXPECT_EQ(idle.Read().status, 200);
+  EXPECT_FALSE(idle.ClosedWithin(700ms));
+  // ... but not for ever.
+  EXPECT_TRUE(idle.ClosedWithin(2s));
+}
+
+TEST_F(ServerTest, ClientThatGoesAwayCancelsItsLookup) {
+  backend_.block = true;
+  Start();
+  {
+    HttpConnection c(port_);
+    ASSERT_TRUE(c.Send("GET /exact?term=a&timeout=60 HTTP/1.1\r\nHost: x\r\n\r\n"));
+    AwaitCalls(1);
+  }
+  for (int i = 0; i < 400 && backend_.ended < 1; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(backend_.ended, 1);
+  EXPECT_EQ(testing::Fetch(port_, "/healthz").status, 200);
+}
+
+TEST_F(ServerTest, SlowLookupsHoldUpNeitherHealthzNorPipelinedAnswers) {
+  backend_.block = true;
+  Start({.header_timeout = 2s, .idle_timeout = 2s, .workers = 1});
+  HttpConnection slow(port_);
+  // The second request is already waiting when the first lookup starts.
+  ASSERT_TRUE(
+      slow.Send("GET /groups?timeout=1 HTTP/1.1\r\nHost: x\r\n\r\nGET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
+  AwaitCalls(1);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(testing::Fetch(port_, "/healthz").status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+  // Pipelined data is not taken for a client that left: the lookup runs to
+  // its deadline and is answered, then the next request.
+  const HttpAnswer first = slow.Read();
+  EXPECT_EQ(first.status, 500);
+  EXPECT_EQ(first.body, "{\"error\":\"context deadline exceeded\"}\n");
+  EXPECT_EQ(slow.Read().status, 200);
+}
+
+}  // namespace
+}  // namespace quillix::rest
