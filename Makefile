@@ -1,6 +1,8 @@
 # The two commands: `make demo` and `make test`. Both install what is
 # missing first, then configure and build with CMake + Ninja.
 SHELL := /bin/bash
+# A failed step of a pipe fails the recipe (a compile error must stop the build).
+.SHELLFLAGS := -o pipefail -c
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 Q := build/quillix
@@ -16,7 +18,7 @@ build/build.ninja:
 	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 build: deps build/build.ninja
-	@ninja -C build -j $(JOBS) | grep -v '^ninja: no work to do' || true
+	@ninja -C build -j $(JOBS) | { grep -v '^ninja: no work to do' || true; }
 	@test -x $(Q)
 
 DEMO := $(Q) --db build/sample
