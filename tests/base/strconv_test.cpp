@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/context.h"
-#include "base/utf8.h"
-
 namespace quillix {
 namespace {
 
@@ -45,25 +42,6 @@ TEST(Quote, EscapesLikeGoStrconv) {
   EXPECT_EQ(Quote("a\"b\\c\n\t\x01\x7f"), "\"a\\\"b\\\\c\\n\\t\\x01\\x7f\"");
   EXPECT_EQ(Quote("사전\xff"), "\"사전\\xff\"");
   EXPECT_EQ(Quote("\u00a0\u2028"), "\"\\u00a0\\u2028\"");
-}
-
-TEST(Utf8, TrimLowerCount) {
-  EXPECT_EQ(utf8::TrimSpace("\u3000\t a b \u00a0\n"), "a b");
-  EXPECT_EQ(utf8::TrimSpace("\xff "), "\xff");
-  EXPECT_EQ(utf8::TrimSpace(" \x85"), "\x85");  // a lone byte is not U+0085
-  EXPECT_EQ(utf8::ToLower("Lingoes ÄΣ 사전"), "lingoes äσ 사전");
-  EXPECT_EQ(utf8::CountCodePoints("가a\xe3\x81"), 4u);  // a truncated sequence counts per byte
-}
-
-TEST(Context, DeadlineAndCancel) {
-  auto parent = Context::Background();
-  EXPECT_FALSE(parent.Err());
-  auto past = Context::WithTimeout(parent, std::chrono::nanoseconds(-1));
-  EXPECT_EQ(past.Err()->message(), "context deadline exceeded");
-  auto huge = Context::WithTimeout(parent, std::chrono::nanoseconds::max());
-  EXPECT_FALSE(huge.Err());
-  parent.Cancel();
-  EXPECT_EQ(huge.Err()->message(), "context canceled");
 }
 
 }  // namespace

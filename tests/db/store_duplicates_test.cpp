@@ -98,7 +98,7 @@ TEST(DuplicatesFailures, MissingTableAndNullColumn) {
       "INSERT INTO entries VALUES(1, 'ko-en', 'ko', 'en', 'w', 'w', 'd', 's', 'l', 2);";
   MakeDb(dir.file("no-raw.db"), entries);
   MakeDb(dir.file("null.db"),
-         std::string(quillix::testing::DictionarySchema()) +
+         LooseDictionarySchema() +
              "INSERT INTO entries VALUES(1, 'ko-en', 'ko', 'en', 'w', 'w', 'd', 's', 'l', 2);"
              "INSERT INTO raw_entries(dictionary_group_id, source_language, target_language, "
              "normalized_headword, source_dict, definition_text) "

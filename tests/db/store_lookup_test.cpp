@@ -241,8 +241,8 @@ TEST(StoreLookup, StatementAndRowFailures) {
       "INSERT INTO entries(dictionary_group_id, source_language, target_language, normalized_headword, "
       "headword, "
       "definition_text, source_dict, license_tag, overlap_count) VALUES";
-  MakeDb(dir.file("null.db"), std::string(quillix::testing::DictionarySchema()) + insert +
-                                  "('ko-en', 'ko', 'en', 'w', 'w', 'd', 's', NULL, 1);");
+  MakeDb(dir.file("null.db"),
+         LooseDictionarySchema() + insert + "('ko-en', 'ko', 'en', 'w', 'w', 'd', 's', NULL, 1);");
   MakeDb(dir.file("text-overlap.db"), std::string(quillix::testing::DictionarySchema()) + insert +
                                           "('ko-en', 'ko', 'en', 'w', 'w', 'd', 's', 'l', 'many');");
   MakeDb(dir.file("no-fts.db"),

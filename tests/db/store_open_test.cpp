@@ -130,8 +130,8 @@ TEST(StoreGroups, MergedSortedAndDistinct) {
 TEST(StoreGroups, Failures) {
   TempDir dir;
   MakeDb(dir.file("no-table.db"), "CREATE TABLE other(x);");
-  MakeDb(dir.file("null.db"), std::string(quillix::testing::DictionarySchema()) +
-                                  "INSERT INTO entries(dictionary_group_id) VALUES(NULL);");
+  MakeDb(dir.file("null.db"),
+         LooseDictionarySchema() + "INSERT INTO entries(dictionary_group_id) VALUES(NULL);");
   struct Case {
     std::string file;
     std::string error;

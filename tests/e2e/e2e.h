@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dictionary.h"
 #include "support/fixture.h"
 #include "support/process.h"
 

@@ -10,46 +10,37 @@
 namespace quillix::e2e {
 namespace {
 
-using testing::DictionarySchema;
 using testing::MakeDb;
+using testing::MakeDictionary;
 using testing::TempDir;
-
-std::string Entry(int id, const std::string& group, const std::string& hw, const std::string& def,
-                  const std::string& src, int overlap) {
-  const bool ko = group == "ko-en";
-  return "INSERT INTO entries VALUES (" + std::to_string(id) + ", '" + group + "', '" + (ko ? "ko" : "en") +
-         "', '" + (ko ? "en" : "ko") + "', '" + hw + "', '" + hw + "', '" + def + "', '" + src + "', 'CC-BY', " +
-         std::to_string(overlap) + ");\n";
-}
-
-std::string Raw(int id, const std::string& hw, const std::string& src, const std::string& def, int len) {
-  return "INSERT INTO raw_entries VALUES (" + std::to_string(id) + ", 'ko-en', 'ko', 'en', '" + hw + "', '" +
-         src + "', '" + def + "', 0, " + std::to_string(len) + ");\n";
-}
-
-constexpr const char* kRebuild = "INSERT INTO entries_fts(entries_fts) VALUES('rebuild');\n";
 
 // dicts/a.db and dicts/b.db share the headword 사전; 사전 in a.db stands for
 // three sources, 가게 for two of which only one has a raw row. noraw/ is
 // a.db without its raw_entries table.
 void Prepare(const TempDir& d) {
-  std::filesystem::create_directories(d.file("dicts"));
+  MakeDictionary(d.file("dicts/a.db"),
+                 {{.headword = "사전", .definition = "<b>dictionary</b>; lexicon", .overlap = 3},
+                  {.headword = "가게", .definition = "shop, store", .overlap = 2, .source = "naver_ko_en"},
+                  {.headword = "dict",
+                   .definition = "사전",
+                   .source = "stardict_en_ko",
+                   .group = "en-ko",
+                   .source_language = "en",
+                   .target_language = "ko"}},
+                 {{.normalized = "사전", .source = "wiki_ko_en", .definition = "word list"},
+                  {.normalized = "사전",
+                   .source = "naver_ko_en",
+                   .definition = "a book of words<br>and their meanings",
+                   .definition_len = 36},  // as the source counted it
+                  {.normalized = "사전", .source = "lingoes_ko_en", .definition = "dictionary; lexicon"},
+                  {.normalized = "가게", .source = "naver_ko_en", .definition = "shop, store"}});
+  MakeDictionary(
+      d.file("dicts/b.db"),
+      {{.headword = "사전", .definition = "Tom &amp; Jerry's <i>\"lexicon\"</i>", .source = "wiki_ko_en"},
+       {.headword = "사과", .definition = "apple, the fruit of a dictionary tree", .source = "wiki_ko_en"}});
   std::filesystem::create_directories(d.file("noraw"));
-  const std::string a = std::string(DictionarySchema()) +
-                        Entry(1, "ko-en", "사전", "<b>dictionary</b>; lexicon", "lingoes_ko_en", 3) +
-                        Entry(2, "ko-en", "가게", "shop, store", "naver_ko_en", 2) +
-                        Entry(3, "en-ko", "dict", "사전", "stardict_en_ko", 1) +
-                        Raw(1, "사전", "wiki_ko_en", "word list", 9) +
-                        Raw(2, "사전", "naver_ko_en", "a book of words<br>and their meanings", 36) +
-                        Raw(3, "사전", "lingoes_ko_en", "dictionary; lexicon", 19) +
-                        Raw(4, "가게", "naver_ko_en", "shop, store", 11) + kRebuild;
-  const std::string b = std::string(DictionarySchema()) +
-                        Entry(1, "ko-en", "사전", "Tom &amp; Jerry''s <i>\"lexicon\"</i>", "wiki_ko_en", 1) +
-                        Entry(2, "ko-en", "사과", "apple, the fruit of a dictionary tree", "wiki_ko_en", 1) +
-                        kRebuild;
-  MakeDb(d.file("dicts/a.db"), a);
-  MakeDb(d.file("dicts/b.db"), b);
-  MakeDb(d.file("noraw/a.db"), a + "DROP TABLE raw_entries;");
+  std::filesystem::copy_file(d.file("dicts/a.db"), d.file("noraw/a.db"));
+  MakeDb(d.file("noraw/a.db"), "DROP TABLE raw_entries;");
 }
 
 const std::string kDb = "--db={cwd}/dicts";

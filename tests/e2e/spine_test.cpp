@@ -11,8 +11,8 @@
 namespace quillix::e2e {
 namespace {
 
-using testing::DictionarySchema;
 using testing::MakeDb;
+using testing::MakeDictionary;
 using testing::TempDir;
 
 const std::string kUsage(cli::kUsage);
@@ -26,10 +26,8 @@ const std::string kGlobalListing =
     "  -source-prefix string\n    \tfilter by source_dict prefix\n"
     "  -timeout int\n    \tquery timeout in seconds (default 60)\n";
 
-std::string Row(const std::string& group) {
-  return "INSERT INTO entries(dictionary_group_id, source_language, target_language, normalized_headword,"
-         " headword, definition_text, source_dict, license_tag, overlap_count) VALUES ('" +
-         group + "', 'x', 'y', 'w', 'w', 'd', 's', 'l', 1);";
+testing::Row Row(const std::string& group) {
+  return {.headword = "w", .definition = "d", .source = "s", .group = group};
 }
 
 // dicts/ holds two databases (ko-en in both, en-ko and a group needing XML
@@ -38,12 +36,11 @@ void Prepare(const TempDir& d) {
   std::filesystem::create_directories(d.file("dicts"));
   std::filesystem::create_directories(d.file("empty"));
   std::filesystem::create_directories(d.file("conf"));
-  MakeDb(d.file("dicts/b.db"), std::string(DictionarySchema()) + Row("ko-en"));
-  MakeDb(d.file("dicts/a.db"),
-         std::string(DictionarySchema()) + Row("ko-en") + Row("en-ko") + Row("x<&\"''>"));
-  MakeDb(d.file("nothing.db"), DictionarySchema());
-  MakeDb(d.file("nullgroup.db"),
-         std::string(DictionarySchema()) + Row("ko-en") + "UPDATE entries SET dictionary_group_id = NULL;");
+  MakeDictionary(d.file("dicts/b.db"), {Row("ko-en")});
+  MakeDictionary(d.file("dicts/a.db"), {Row("ko-en"), Row("en-ko"), Row("x<&\"'>")});
+  MakeDictionary(d.file("nothing.db"), {});
+  MakeDb(d.file("nullgroup.db"), testing::LooseDictionarySchema() + testing::InsertSql({Row("ko-en")}) +
+                                     "UPDATE entries SET dictionary_group_id = NULL;");
   MakeDb(d.file("notables.db"), "CREATE TABLE t(x);");
   d.Write("notdb.db", "this is not a database, just some text that is long enough to be a header\n");
   d.Write("config.ini", "[database]\npath = dicts\n");

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "gen_dict_schema.h"
+
 namespace quillix::testing {
 
 TempDir::TempDir() {
@@ -42,21 +44,14 @@ void MakeDb(const std::string& path, std::string_view sql) {
   ASSERT_EQ(rc, SQLITE_OK) << msg;
 }
 
-std::string_view DictionarySchema() {
-  return R"sql(
-CREATE TABLE entries (
-  id INTEGER PRIMARY KEY, dictionary_group_id TEXT, source_language TEXT, target_language TEXT,
-  normalized_headword TEXT, headword TEXT, definition_text TEXT, source_dict TEXT,
-  license_tag TEXT, overlap_count INTEGER);
-CREATE INDEX idx_entries_group_norm ON entries(dictionary_group_id, normalized_headword);
-CREATE VIRTUAL TABLE entries_fts USING fts5(headword, definition_text, content='entries', content_rowid='id');
-CREATE TABLE raw_entries (
-  id INTEGER PRIMARY KEY, dictionary_group_id TEXT, source_language TEXT, target_language TEXT,
-  normalized_headword TEXT, source_dict TEXT, definition_text TEXT,
-  bad_char_count INTEGER, definition_len INTEGER);
-CREATE INDEX idx_raw_entries_key
-  ON raw_entries(dictionary_group_id, source_language, target_language, normalized_headword);
-)sql";
+std::string_view DictionarySchema() { return gen::kSchemaSql; }
+
+std::string LooseDictionarySchema() {
+  std::string sql(gen::kSchemaSql);
+  constexpr std::string_view kNotNull = " NOT NULL";
+  for (std::size_t at = sql.find(kNotNull); at != std::string::npos; at = sql.find(kNotNull, at))
+    sql.erase(at, kNotNull.size());
+  return sql;
 }
 
 }  // namespace quillix::testing

@@ -28,7 +28,12 @@ class TempDir {
 // Fails the current test on an SQL error.
 void MakeDb(const std::string& path, std::string_view sql);
 
-// The dictionary schema (tables entries, entries_fts, raw_entries and their indexes).
+// The dictionary schema of tools/schema.sql (tables entries, entries_fts,
+// raw_entries and their indexes).
 std::string_view DictionarySchema();
+
+// The same without its NOT NULL constraints: the shape of a file written by
+// another tool, which may hold NULLs the store must report.
+std::string LooseDictionarySchema();
 
 }  // namespace quillix::testing
