@@ -1,5 +1,7 @@
 // gen_dict: writes large, realistic dictionary databases for benchmarks and
-// manual testing, in the schema of tools/schema.sql.
+// manual testing, in the schema of tools/schema.sql. Definitions run from a
+// few dozen bytes to tens of kilobytes (median about 300), and about 30% of
+// the entries stand for several sources with definitions of their own.
 //
 //   gen_dict --out DIR [--entries 1000000] [--files 3] [--seed N] [--no-analyze]
 //
@@ -211,8 +213,9 @@ class Writer {
     const Group& group = g == 0 ? kKoEn : kEnKo;
     const std::string headword = NextHeadword(rng_, vocab_, g);
     const std::string normalized = AsciiLower(headword);
-    const std::string definition =
+    std::string definition =
         g == 0 ? KoreanEntryDefinition(rng_, headword) : EnglishEntryDefinition(rng_, headword);
+    GrowDefinition(rng_, definition, headword, /*korean_headword=*/g == 0, DefinitionLength(rng_));
     const std::int64_t overlap = OverlapCount(rng_);
 
     // The sources of this entry: its own first, then distinct others.
@@ -233,7 +236,7 @@ class Writer {
 
     for (std::int64_t k = 0; k < overlap; ++k) {
       const std::string text =
-          k == 0 ? definition : SourceVariant(rng_, definition, /*korean_headword=*/g == 0);
+          k == 0 ? definition : SourceVariant(rng_, definition, headword, /*korean_headword=*/g == 0);
       sqlite3_stmt* r = raw_.get();
       BindGroup(r, group, normalized);
       BindText(r, 5, group.sources[order[static_cast<std::size_t>(k)]].name);

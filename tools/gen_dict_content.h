@@ -4,7 +4,9 @@
 // seed gives the same data with any standard library.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +41,8 @@ class Rng {
   std::size_t Below(std::size_t n) {
     return static_cast<std::size_t>((static_cast<unsigned __int128>(Next()) * n) >> 64);
   }
+  // Uniform in [0, 1).
+  double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
   // True with probability per_mille / 1000.
   bool Chance(int per_mille) { return Below(1000) < static_cast<std::size_t>(per_mille); }
   template <class C>
@@ -246,9 +250,39 @@ inline std::string EnglishEntryDefinition(Rng& rng, const std::string& headword)
   return d;
 }
 
-// Another source's take on a definition: a shorter or reworded variant,
-// sometimes with broken characters.
-inline std::string SourceVariant(Rng& rng, const std::string& definition, bool korean_headword) {
+// The byte length a definition is grown to, drawn like the definitions of
+// published dictionaries: log-normal around a median of about 300 bytes, so
+// that one in a few hundred runs past 5 KB and the longest reach tens of KB.
+// The normal deviate is the sum of twelve uniforms (no <random>, see above).
+inline std::size_t DefinitionLength(Rng& rng) {
+  constexpr double kMedian = 300, kSigma = 1.1, kMin = 24, kMax = 64 * 1024;
+  double z = -6;
+  for (int i = 0; i < 12; ++i) z += rng.Unit();
+  return static_cast<std::size_t>(std::clamp(kMedian * std::exp(kSigma * z), kMin, kMax));
+}
+
+// Further numbered senses with examples until `d` holds at least `length`
+// bytes: English glosses for a Korean headword, Korean ones for an English.
+inline void GrowDefinition(Rng& rng, std::string& d, const std::string& headword, bool korean_headword,
+                           std::size_t length) {
+  for (int sense = 2; d.size() < length; ++sense) {
+    d.append(" ").append(std::to_string(sense)).append(". ");
+    d.append(korean_headword ? EnglishGloss(rng) : KoreanGloss(rng));
+    AppendNoise(rng, d);
+    for (std::size_t ex = 1 + rng.Below(3); ex > 0; --ex) {
+      d.append(" ▷ ").append(headword);
+      if (korean_headword)
+        d.append(rng.Pick(kKoreanEndings)).append(" ").append(EnglishGloss(rng));
+      else
+        d.append(" ").append(rng.Pick(kEnglishWords)).append(" ").append(KoreanGloss(rng));
+    }
+  }
+}
+
+// Another source's take on a definition: a shorter, extended or wholly
+// different one of its own length, sometimes with broken characters.
+inline std::string SourceVariant(Rng& rng, const std::string& definition, const std::string& headword,
+                                 bool korean_headword) {
   std::string v;
   switch (rng.Below(3)) {
     case 0:
@@ -256,6 +290,7 @@ inline std::string SourceVariant(Rng& rng, const std::string& definition, bool k
       break;
     case 1:
       v = korean_headword ? EnglishGloss(rng) : KoreanGloss(rng);
+      GrowDefinition(rng, v, headword, korean_headword, DefinitionLength(rng));
       break;
     default:
       v = definition;
