@@ -94,6 +94,15 @@ Result<Cursor> Connection::Start(const Context& ctx, std::string_view sql,
   return cursor;
 }
 
+Status Connection::Use(const Context& ctx, const std::function<void(sqlite3*)>& use) {
+  if (Status st = Acquire(ctx); !st) return st;
+  if (db_.get() != nullptr) use(db_.get());
+  const bool open = db_.get() != nullptr;
+  Release();
+  if (!open) return Fail("sql: database is closed");
+  return {};
+}
+
 Status Connection::Close() {
   if (Status st = Acquire(Context::Background()); !st) return st;
   statements_.clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -53,6 +54,10 @@ class Connection {
   // Waits for the connection (bounded by ctx), prepares `sql` (or reuses the
   // kept statement) and binds `args`. `ctx` must outlive the cursor.
   Result<Cursor> Start(const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args);
+
+  // Waits for the connection (bounded by ctx) and hands its handle to `use`
+  // for work that needs more than one statement, or none.
+  Status Use(const Context& ctx, const std::function<void(sqlite3*)>& use);
 
   // Waits for running statements, finalizes the kept ones and closes.
   Status Close();

@@ -1,55 +1,23 @@
 #include "db/entry_order.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace quillix::db {
 
 namespace {
 
-// The keys of one entry, computed once instead of in every comparison.
-struct Keys {
-  std::size_t replacements;
-  std::size_t headword_len;
-  std::size_t definition_len;
-  std::int64_t overlap;
-  std::size_t index;
+constexpr int kHeadwordColumn = 4;
+constexpr int kDefinitionColumn = 5;
+constexpr int kOverlapColumn = 8;
+
+constexpr std::array<std::string Entry::*, 8> kTextColumns = {
+    &Entry::group,    &Entry::source_language, &Entry::target_language, &Entry::normalized_headword,
+    &Entry::headword, &Entry::definition,      &Entry::source_dict,     &Entry::license_tag,
 };
-
-bool BetterDefinition(const Keys& a, const Keys& b) {
-  if (a.replacements != b.replacements) return a.replacements < b.replacements;
-  if (a.overlap != b.overlap) return a.overlap > b.overlap;
-  return a.definition_len > b.definition_len;
-}
-
-bool ShorterHeadword(const Keys& a, const Keys& b) {
-  if (a.headword_len != b.headword_len) return a.headword_len < b.headword_len;
-  if (a.replacements != b.replacements) return a.replacements < b.replacements;
-  return a.overlap > b.overlap;
-}
-
-template <class Less>
-void OrderAndCut(std::vector<Entry>& entries, std::int64_t limit, Less less) {
-  std::vector<Keys> keys;
-  keys.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const Entry& e = entries[i];
-    keys.push_back(
-        {CountReplacementChars(e.definition), e.headword.size(), e.definition.size(), e.overlap_count, i});
-  }
-  std::size_t keep = keys.size();
-  if (limit > 0 && static_cast<std::uint64_t>(limit) < keep) {
-    keep = static_cast<std::size_t>(limit);
-    std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(keep), keys.end(), less);
-  } else {
-    std::sort(keys.begin(), keys.end(), less);
-  }
-  std::vector<Entry> out;
-  out.reserve(keep);
-  for (std::size_t i = 0; i < keep; ++i) out.push_back(std::move(entries[keys[i].index]));
-  entries = std::move(out);
-}
 
 std::int64_t AtLeast(std::int64_t limit, std::int64_t factor, std::int64_t minimum) {
   if (limit <= 0) return minimum;
@@ -67,12 +35,65 @@ std::size_t CountReplacementChars(std::string_view s) {
   return n;
 }
 
-void OrderByDefinitionQuality(std::vector<Entry>& entries, std::int64_t limit) {
-  OrderAndCut(entries, limit, BetterDefinition);
+bool BestEntries::Better(const Keys& a, const Keys& b) const {
+  if (order_ == EntryOrder::kHeadwordLength) {
+    if (a.headword_len != b.headword_len) return a.headword_len < b.headword_len;
+    if (a.replacements != b.replacements) return a.replacements < b.replacements;
+    return a.overlap > b.overlap;
+  }
+  if (a.replacements != b.replacements) return a.replacements < b.replacements;
+  if (a.overlap != b.overlap) return a.overlap > b.overlap;
+  return a.definition_len > b.definition_len;
 }
 
-void OrderByHeadwordLength(std::vector<Entry>& entries, std::int64_t limit) {
-  OrderAndCut(entries, limit, ShorterHeadword);
+Status BestEntries::Offer(const sqlite::Statement& row, int db_index) {
+  std::array<std::string_view, kTextColumns.size()> text;
+  for (std::size_t c = 0; c < text.size(); ++c) {
+    auto value = row.Text(static_cast<int>(c));
+    if (!value) return Fail(std::move(value.error()));
+    text[c] = *value;
+  }
+  auto overlap = row.Int64(kOverlapColumn);
+  if (!overlap) return Fail(std::move(overlap.error()));
+  const std::string_view definition = text[kDefinitionColumn];
+  const Keys keys{CountReplacementChars(definition), text[kHeadwordColumn].size(), definition.size(),
+                  *overlap};
+
+  const auto worse = [this](std::size_t a, std::size_t b) { return Better(keys_[a], keys_[b]); };
+  std::size_t slot;
+  if (!Full()) {
+    slot = entries_.size();
+    entries_.emplace_back();
+    keys_.push_back(keys);
+    heap_.push_back(slot);
+    if (Full()) std::make_heap(heap_.begin(), heap_.end(), worse);
+  } else {
+    if (!Better(keys, keys_[heap_.front()])) return {};
+    std::pop_heap(heap_.begin(), heap_.end(), worse);
+    slot = heap_.back();
+    keys_[slot] = keys;
+    std::push_heap(heap_.begin(), heap_.end(), worse);
+  }
+  // Assigning into the place of a dropped entry reuses its buffers.
+  Entry& e = entries_[slot];
+  for (std::size_t c = 0; c < text.size(); ++c) (e.*kTextColumns[c]).assign(text[c]);
+  e.overlap_count = *overlap;
+  e.db_index = db_index;
+  return {};
+}
+
+std::vector<Entry> BestEntries::Take() {
+  std::vector<std::size_t> order(entries_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [this](std::size_t a, std::size_t b) { return Better(keys_[a], keys_[b]); });
+  std::vector<Entry> out;
+  out.reserve(order.size());
+  for (std::size_t i : order) out.push_back(std::move(entries_[i]));
+  entries_.clear();
+  keys_.clear();
+  heap_.clear();
+  return out;
 }
 
 std::int64_t MeaningCandidates(std::int64_t limit, bool fast) {

@@ -1,4 +1,6 @@
-// The in-memory orders of lookup results and the cut to the limit.
+// The in-memory orders of lookup results, kept as rows stream in: only the
+// best `limit` entries of all databases are held, and a row's text is copied
+// only when the row is kept.
 #pragma once
 
 #include <cstddef>
@@ -6,20 +8,55 @@
 #include <string_view>
 #include <vector>
 
-#include "db/store.h"
+#include "base/error.h"
+#include "db/entry.h"
+#include "db/sqlite.h"
 
 namespace quillix::db {
 
 // Non-overlapping occurrences of U+FFFD (the bytes EF BF BD).
 std::size_t CountReplacementChars(std::string_view s);
 
-// Fewer U+FFFD in the definition, then greater overlap count, then longer
-// definition (bytes). Keeps the first `limit` entries when limit > 0.
-void OrderByDefinitionQuality(std::vector<Entry>& entries, std::int64_t limit);
+enum class EntryOrder {
+  // Fewer U+FFFD in the definition, then greater overlap count, then longer
+  // definition (bytes). Exact and meaning lookups.
+  kDefinitionQuality,
+  // Shorter headword (bytes), then fewer U+FFFD in the definition, then
+  // greater overlap count. Prefix lookups.
+  kHeadwordLength,
+};
 
-// Shorter headword (bytes), then fewer U+FFFD in the definition, then
-// greater overlap count. Keeps the first `limit` entries when limit > 0.
-void OrderByHeadwordLength(std::vector<Entry>& entries, std::int64_t limit);
+// The best `limit` entries of the rows offered, or all of them when
+// limit <= 0. Entries equal in every key may come in any order.
+class BestEntries {
+ public:
+  BestEntries(EntryOrder order, std::int64_t limit) : order_(order), limit_(limit) {}
+
+  // Reads the current row of a lookup statement (the nine entry columns).
+  // Every row is checked as if it were copied (a NULL column or an overlap
+  // count that is not an integer fails), but only a row among the best so
+  // far is copied, into the place of the one it pushes out.
+  Status Offer(const sqlite::Statement& row, int db_index);
+
+  // The kept entries, best first.
+  std::vector<Entry> Take();
+
+ private:
+  struct Keys {
+    std::size_t replacements;
+    std::size_t headword_len;
+    std::size_t definition_len;
+    std::int64_t overlap;
+  };
+  bool Better(const Keys& a, const Keys& b) const;
+  bool Full() const { return limit_ > 0 && static_cast<std::uint64_t>(limit_) <= entries_.size(); }
+
+  EntryOrder order_;
+  std::int64_t limit_;
+  std::vector<Entry> entries_;
+  std::vector<Keys> keys_;         // keys_[i] belongs to entries_[i]
+  std::vector<std::size_t> heap_;  // indices, the worst kept entry on top (once full)
+};
 
 // The LIMIT of one database's full-text statement: limit x 5 (at least 100)
 // in the fast mode, limit x 12 (at least 300) in the ranked mode; the

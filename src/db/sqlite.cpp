@@ -101,17 +101,22 @@ Error Statement::ColumnError(int col, std::string_view what) const {
   return Error(std::move(text));
 }
 
-Status Statement::TextInto(int col, std::string& out) const {
+Result<std::string_view> Statement::Text(int col) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
   if (p == nullptr) {
     // NULL, an empty BLOB, or no memory for the conversion to text.
     if (sqlite3_column_type(stmt_, col) == SQLITE_NULL) return Fail(ColumnError(col, "is NULL"));
     if (sqlite3_errcode(sqlite3_db_handle(stmt_)) == SQLITE_NOMEM)
       return Fail(ColumnError(col, "could not be read: out of memory"));
-    out.clear();
-    return {};
+    return std::string_view();
   }
-  out.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)));
+  return std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)));
+}
+
+Status Statement::TextInto(int col, std::string& out) const {
+  auto text = Text(col);
+  if (!text) return Fail(std::move(text.error()));
+  out.assign(*text);
   return {};
 }
 

@@ -67,6 +67,9 @@ class Statement {
   // Column reads of the current row. NULL (and, for Int64, anything that is
   // not an integer) fails with a text naming the column.
   Status TextInto(int col, std::string& out) const;
+  // The column's text without a copy, valid until the next step or read of
+  // the column; fails as TextInto does.
+  Result<std::string_view> Text(int col) const;
   Result<std::int64_t> Int64(int col) const;
 
   sqlite3_stmt* get() const { return stmt_; }

@@ -1,6 +1,10 @@
 #include "db/statements.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
+
+#include "db/prefix_ranges.h"
 
 namespace quillix::db {
 
@@ -63,6 +67,37 @@ std::string BuildDuplicatesSql(bool filtered) {
   return sql.append(kDuplicatesOrder);
 }
 
+// One arm per range, each with the statement's own conditions, and one for
+// BLOB headwords, which sort after all text and which LIKE reads as text
+// unless SQLite was built with SQLITE_LIKE_DOESNT_MATCH_BLOBS.
+// Parameters are numbered: ?1 group, ?2 term, ?3 source pattern, then the
+// limit and the ranges' bounds.
+std::string BuildPrefixRangesSql(bool filtered, std::size_t ranges) {
+  constexpr std::string_view kColumns =
+      "dictionary_group_id, source_language, target_language, normalized_headword, headword, "
+      "definition_text, source_dict, license_tag, overlap_count";
+  const int limit_param = filtered ? 4 : 3;
+  std::string filter = " AND normalized_headword LIKE ?2 || '%'";
+  if (filtered) filter.append(" AND lower(source_dict) LIKE ?3");
+  std::string sql = "SELECT ";
+  sql.append(kColumns).append("\n\t\t FROM (");
+  const auto arm = [&](std::string_view range) {
+    sql.append("\n\t\t   SELECT ")
+        .append(kColumns)
+        .append(" FROM entries WHERE dictionary_group_id = ?1 AND ");
+    sql.append(range).append(filter).append("\n\t\t   UNION ALL");
+  };
+  for (std::size_t r = 0; r < ranges; ++r) {
+    std::string range = "normalized_headword >= ?";
+    range.append(std::to_string(limit_param + 1 + 2 * r)).append(" AND normalized_headword < ?");
+    arm(range.append(std::to_string(limit_param + 2 + 2 * r)));
+  }
+  arm("normalized_headword >= x''");
+  sql.resize(sql.size() - std::string_view("\n\t\t   UNION ALL").size());
+  sql.append(")\n\t\t ORDER BY length(headword) ASC, overlap_count DESC\n\t\t LIMIT ?");
+  return sql.append(std::to_string(limit_param));
+}
+
 constexpr std::string_view kExactOrder = "overlap_count DESC, length(definition_text) DESC";
 constexpr std::string_view kPrefixOrder = "length(headword) ASC, overlap_count DESC";
 
@@ -84,6 +119,16 @@ const std::string& PrefixSql(bool filtered) {
   static const std::string sql[2] = {HeadwordSql("LIKE ? || '%'", false, kPrefixOrder),
                                      HeadwordSql("LIKE ? || '%'", true, kPrefixOrder)};
   return sql[filtered];
+}
+
+const std::string& PrefixRangesSql(bool filtered, std::size_t ranges) {
+  static const auto sql = [] {
+    std::array<std::array<std::string, kMaxPrefixSpellings + 1>, 2> all;
+    for (int f = 0; f < 2; ++f)
+      for (std::size_t r = 1; r <= kMaxPrefixSpellings; ++r) all[f][r] = BuildPrefixRangesSql(f == 1, r);
+    return all;
+  }();
+  return sql[filtered][std::clamp<std::size_t>(ranges, 1, kMaxPrefixSpellings)];
 }
 
 const std::string& MeaningSql(bool filtered, bool fast) {

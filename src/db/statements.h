@@ -2,6 +2,7 @@
 // positional arguments; `filtered` adds the source-prefix LIKE clause.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace quillix::db {
@@ -11,6 +12,11 @@ const std::string& GroupsSql();
 // Arguments: group, term, [source pattern], limit.
 const std::string& ExactSql(bool filtered);
 const std::string& PrefixSql(bool filtered);
+// The prefix statement over index ranges: its rows are those of PrefixSql,
+// read from `ranges` ranges of normalized_headword (1 to
+// kMaxPrefixSpellings) and the stored BLOB headwords. Arguments: group,
+// term, [source pattern], limit, then the start and end of each range.
+const std::string& PrefixRangesSql(bool filtered, std::size_t ranges);
 // Arguments: query, group, [source pattern], candidate count. The ranked
 // form orders by bm25 before the LIMIT.
 const std::string& MeaningSql(bool filtered, bool fast);

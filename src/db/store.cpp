@@ -1,6 +1,7 @@
 #include "db/store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -8,19 +9,42 @@
 #include "db/connection.h"
 #include "db/db_paths.h"
 #include "db/entry_order.h"
+#include "db/prefix_ranges.h"
 #include "db/statements.h"
 
 namespace quillix::db {
 
 struct Store::Impl {
-  std::vector<std::unique_ptr<Connection>> dbs;  // store order
+  struct Db {
+    std::unique_ptr<Connection> conn;
+    // Whether prefix lookups may scan index ranges here: read on first use.
+    std::atomic<int> prefix_ranges{kUnknown};
+    std::atomic<std::size_t> max_pattern_bytes{0};
+  };
+  static constexpr int kUnknown = 0, kUsable = 1, kUnusable = 2;
+  std::vector<std::unique_ptr<Db>> dbs;  // store order
+
+  // Whether database `i` gives a range scan for LIKE patterns of these sizes
+  // the same rows as the plain statement.
+  bool PrefixRangesUsable(const Context& ctx, std::size_t i, std::size_t pattern_bytes) {
+    Db& db = *dbs[i];
+    if (db.prefix_ranges.load(std::memory_order_acquire) == kUnknown) {
+      PrefixRangeSupport support;
+      // A failed wait leaves the answer unknown; the plain statement then
+      // reports the failure.
+      if (!db.conn->Use(ctx, [&](sqlite3* h) { support = ReadPrefixRangeSupport(h); })) return false;
+      db.max_pattern_bytes.store(support.max_pattern_bytes, std::memory_order_relaxed);
+      db.prefix_ranges.store(support.usable ? kUsable : kUnusable, std::memory_order_release);
+    }
+    return db.prefix_ranges.load(std::memory_order_acquire) == kUsable &&
+           pattern_bytes <= db.max_pattern_bytes.load(std::memory_order_relaxed);
+  }
 };
 
 namespace internal {
 struct Query {
   std::string_view sql;  // one of the fixed statement texts
   std::vector<sqlite::Arg> args;
-  std::int64_t row_limit = 0;  // the statement's LIMIT per database
 };
 }  // namespace internal
 
@@ -33,39 +57,13 @@ std::optional<std::string> SourcePattern(std::string_view source_prefix) {
   return utf8::ToLower(trimmed) + "%";
 }
 
-constexpr std::string Entry::*kTextColumns[] = {
-    &Entry::group,    &Entry::source_language, &Entry::target_language, &Entry::normalized_headword,
-    &Entry::headword, &Entry::definition,      &Entry::source_dict,     &Entry::license_tag,
-};
-constexpr int kOverlapColumn = 8;
-
-Status ReadEntry(const sqlite::Statement& row, Entry& e) {
-  int col = 0;
-  for (std::string Entry::*field : kTextColumns)
-    if (Status st = row.TextInto(col++, e.*field); !st) return st;
-  auto overlap = row.Int64(kOverlapColumn);
-  if (!overlap) return Fail(std::move(overlap.error()));
-  e.overlap_count = *overlap;
-  return {};
-}
-
 // A lookup statement's arguments: two texts, the source pattern if any, the limit.
 internal::Query LookupQuery(std::string_view sql, std::string_view first, std::string_view second,
                             std::string_view source_prefix, std::int64_t limit) {
-  internal::Query q{sql, {std::string(first), std::string(second)}, limit};
+  internal::Query q{sql, {std::string(first), std::string(second)}};
   if (auto pattern = SourcePattern(source_prefix)) q.args.emplace_back(std::move(*pattern));
   q.args.emplace_back(limit);
   return q;
-}
-
-// Room for every database's LIMIT (bounded), so rows are never moved while
-// they are read.
-std::size_t ExpectedRows(std::int64_t row_limit, std::size_t dbs) {
-  constexpr std::int64_t kMax = 1024;
-  if (row_limit <= 0) return 0;
-  const auto per_db = std::min(row_limit, kMax);
-  return static_cast<std::size_t>(
-      std::min(kMax, per_db * static_cast<std::int64_t>(std::min<std::size_t>(dbs, kMax))));
 }
 
 bool Filtered(std::string_view source_prefix) { return !utf8::TrimSpace(source_prefix).empty(); }
@@ -85,7 +83,8 @@ Result<std::unique_ptr<Store>> Store::Open(const std::string& path) {
     // here is reported as a failed ping. Earlier handles close with `impl`.
     auto conn = Connection::Open(p);
     if (!conn) return Wrap("ping sqlite db (" + p + ")", std::move(conn.error()));
-    impl->dbs.push_back(std::move(*conn));
+    impl->dbs.push_back(std::make_unique<Impl::Db>());
+    impl->dbs.back()->conn = std::move(*conn);
   }
   return std::unique_ptr<Store>(new Store(std::move(impl)));
 }
@@ -94,7 +93,7 @@ Status Store::Close() {
   Status first;
   if (!impl_) return first;
   for (auto& db : impl_->dbs)
-    if (Status st = db->Close(); !st && first) first = std::move(st);
+    if (Status st = db->conn->Close(); !st && first) first = std::move(st);
   return first;
 }
 
@@ -103,13 +102,14 @@ std::size_t Store::size() const { return impl_->dbs.size(); }
 Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
   std::vector<std::string> groups;
   for (auto& db : impl_->dbs) {
-    Status st =
-        RunQuery(*db, ctx, "query groups", GroupsSql(), {}, [&](const sqlite::Statement& row) -> Status {
-          std::string g;
-          if (Status read = row.TextInto(0, g); !read) return Wrap("scan group", std::move(read.error()));
-          groups.push_back(std::move(g));
-          return {};
-        });
+    Status st = RunQuery(*db->conn, ctx, "query groups", GroupsSql(), {},
+                         [&](const sqlite::Statement& row) -> Status {
+                           std::string g;
+                           if (Status read = row.TextInto(0, g); !read)
+                             return Wrap("scan group", std::move(read.error()));
+                           groups.push_back(std::move(g));
+                           return {};
+                         });
     if (!st) return Fail(std::move(st.error()));
   }
   std::sort(groups.begin(), groups.end());
@@ -117,49 +117,65 @@ Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
   return groups;
 }
 
-Result<std::vector<Entry>> Store::QueryEntries(const Context& ctx, const internal::Query& query) const {
-  std::vector<Entry> entries;
-  entries.reserve(ExpectedRows(query.row_limit, impl_->dbs.size()));
+Result<std::vector<Entry>> Store::QueryEntries(const Context& ctx,
+                                               std::span<const internal::Query* const> queries,
+                                               EntryOrder order, std::int64_t limit) const {
+  BestEntries best(order, limit);
   for (std::size_t i = 0; i < impl_->dbs.size(); ++i) {
-    Status st = RunQuery(*impl_->dbs[i], ctx, "query entries", query.sql, query.args,
+    const internal::Query& query = *queries[queries.size() == 1 ? 0 : i];
+    Status st = RunQuery(*impl_->dbs[i]->conn, ctx, "query entries", query.sql, query.args,
                          [&](const sqlite::Statement& row) -> Status {
-                           Entry& e = entries.emplace_back();
-                           if (Status read = ReadEntry(row, e); !read) {
-                             entries.pop_back();
+                           if (Status read = best.Offer(row, static_cast<int>(i)); !read)
                              return Wrap("scan entry", std::move(read.error()));
-                           }
-                           e.db_index = static_cast<int>(i);
                            return {};
                          });
     if (!st) return Fail(std::move(st.error()));
   }
-  return entries;
+  return best.Take();
 }
 
 Result<std::vector<Entry>> Store::Exact(const Context& ctx, std::string_view group, std::string_view term,
                                         std::int64_t limit, std::string_view source_prefix) const {
-  auto entries = QueryEntries(ctx, LookupQuery(ExactSql(Filtered(source_prefix)), group,
-                                               utf8::TrimSpace(term), source_prefix, limit));
-  if (entries) OrderByDefinitionQuality(*entries, limit);
-  return entries;
+  const internal::Query query =
+      LookupQuery(ExactSql(Filtered(source_prefix)), group, utf8::TrimSpace(term), source_prefix, limit);
+  const internal::Query* queries[] = {&query};
+  return QueryEntries(ctx, queries, EntryOrder::kDefinitionQuality, limit);
 }
 
+// Each database runs the statement over the index ranges of the term's
+// spellings where it gives the same rows, else the plain statement.
 Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view group, std::string_view term,
                                          std::int64_t limit, std::string_view source_prefix) const {
-  auto entries = QueryEntries(ctx, LookupQuery(PrefixSql(Filtered(source_prefix)), group,
-                                               utf8::TrimSpace(term), source_prefix, limit));
-  if (entries) OrderByHeadwordLength(*entries, limit);
-  return entries;
+  const std::string_view trimmed = utf8::TrimSpace(term);
+  const bool filtered = Filtered(source_prefix);
+  const internal::Query plain = LookupQuery(PrefixSql(filtered), group, trimmed, source_prefix, limit);
+  std::optional<internal::Query> ranged;
+  if (auto spellings = PrefixSpellings(trimmed)) {
+    ranged = plain;
+    ranged->sql = PrefixRangesSql(filtered, spellings->size());
+    for (std::string& start : *spellings) {
+      std::string end = PrefixEnd(start);
+      ranged->args.emplace_back(std::move(start));
+      ranged->args.emplace_back(std::move(end));
+    }
+  }
+  // Both LIKE patterns must stay within the length limit, or the ranges
+  // could hide the error every row of the group would give.
+  std::size_t pattern_bytes = trimmed.size() + 1;
+  if (filtered) pattern_bytes = std::max(pattern_bytes, std::get<std::string>(plain.args[2]).size());
+  std::vector<const internal::Query*> queries;
+  for (std::size_t i = 0; i < impl_->dbs.size(); ++i)
+    queries.push_back(ranged && impl_->PrefixRangesUsable(ctx, i, pattern_bytes) ? &*ranged : &plain);
+  return QueryEntries(ctx, queries, EntryOrder::kHeadwordLength, limit);
 }
 
 Result<std::vector<Entry>> Store::Meaning(const Context& ctx, std::string_view group, std::string_view query,
                                           std::int64_t limit, bool fast,
                                           std::string_view source_prefix) const {
-  auto entries =
-      QueryEntries(ctx, LookupQuery(MeaningSql(Filtered(source_prefix), fast), utf8::TrimSpace(query), group,
-                                    source_prefix, MeaningCandidates(limit, fast)));
-  if (entries) OrderByDefinitionQuality(*entries, limit);
-  return entries;
+  const internal::Query q = LookupQuery(MeaningSql(Filtered(source_prefix), fast), utf8::TrimSpace(query),
+                                        group, source_prefix, MeaningCandidates(limit, fast));
+  const internal::Query* queries[] = {&q};
+  return QueryEntries(ctx, queries, EntryOrder::kDefinitionQuality, limit);
 }
 
 Result<std::vector<DuplicateEntry>> Store::DuplicatesForEntry(const Context& ctx,
@@ -177,7 +193,7 @@ Result<std::vector<DuplicateEntry>> Store::DuplicatesForEntry(const Context& ctx
   constexpr std::int64_t kMaxReserve = 256;
   std::vector<DuplicateEntry> dups;
   dups.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(entry.overlap_count, 1, kMaxReserve)));
-  Status st = RunQuery(*impl_->dbs[static_cast<std::size_t>(entry.db_index)], ctx, "query duplicates",
+  Status st = RunQuery(*impl_->dbs[static_cast<std::size_t>(entry.db_index)]->conn, ctx, "query duplicates",
                        DuplicatesSql(pattern.has_value()), args, [&](const sqlite::Statement& row) -> Status {
                          DuplicateEntry d;
                          Status read = row.TextInto(0, d.source_dict);

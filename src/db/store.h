@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "db/entry.h"
 
 namespace quillix::db {
+
+enum class EntryOrder;  // db/entry_order.h
 
 namespace internal {
 struct Query;  // one SQL text and its positional arguments
@@ -47,8 +50,10 @@ class Store {
  private:
   struct Impl;
   explicit Store(std::unique_ptr<Impl> impl);
-  // Runs the query on every database in store order and concatenates the rows.
-  Result<std::vector<Entry>> QueryEntries(const Context& ctx, const internal::Query& query) const;
+  // Runs queries[i] (or queries[0] for all) on database i in store order and
+  // keeps the best `limit` rows of all in the given order.
+  Result<std::vector<Entry>> QueryEntries(const Context& ctx, std::span<const internal::Query* const> queries,
+                                          EntryOrder order, std::int64_t limit) const;
   std::unique_ptr<Impl> impl_;
 };
 

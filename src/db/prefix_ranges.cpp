@@ -1,0 +1,111 @@
+#include "db/prefix_ranges.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/utf8.h"
+
+namespace quillix::db {
+
+namespace {
+
+bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The literal start: the bytes before the first LIKE wildcard or NUL (where
+// SQLite stops reading the pattern), cut before U+FFFD, U+FFFE and U+FFFF,
+// which LIKE reads alike (all three as U+FFFD) although their bytes differ.
+// Nothing when the term is not valid UTF-8.
+std::optional<std::string_view> LiteralStart(std::string_view term) {
+  std::size_t end = term.size();
+  for (std::size_t i = 0; i < term.size();) {
+    const utf8::Decoded d = utf8::DecodeAt(term, i);
+    const bool valid = d.cp != utf8::kReplacement || term.substr(i, d.size) == "\xEF\xBF\xBD";
+    if (!valid) return std::nullopt;
+    const bool stop = d.cp == '%' || d.cp == '_' || d.cp == 0 || (d.cp >= 0xFFFD && d.cp <= 0xFFFF);
+    if (stop && end == term.size()) end = i;
+    i += d.size;
+  }
+  return term.substr(0, end);
+}
+
+// The type affinity of a declared column type, by SQLite's rules: only a
+// type naming CHAR, CLOB or TEXT (and not INT) gives TEXT.
+bool HasTextAffinity(std::string_view declared) {
+  std::string upper(declared);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (upper.find("INT") != std::string::npos) return false;
+  return upper.find("CHAR") != std::string::npos || upper.find("CLOB") != std::string::npos ||
+         upper.find("TEXT") != std::string::npos;
+}
+
+// The first row of a statement, each column as text.
+bool QueryRow(sqlite3* db, const char* sql, std::vector<std::string>& out) {
+  sqlite3_stmt* stmt = nullptr;
+  bool ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && stmt != nullptr &&
+            sqlite3_step(stmt) == SQLITE_ROW;
+  for (int c = 0; ok && c < sqlite3_column_count(stmt); ++c) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+    out.emplace_back(text ? text : "");
+  }
+  sqlite3_finalize(stmt);
+  return ok;
+}
+
+}  // namespace
+
+PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db) {
+  PrefixRangeSupport support;
+  const char* declared = nullptr;
+  const char* collation = nullptr;
+  if (sqlite3_table_column_metadata(db, "main", "entries", "normalized_headword", &declared, &collation,
+                                    nullptr, nullptr, nullptr) != SQLITE_OK)
+    return support;
+  if (!HasTextAffinity(declared ? declared : "") ||
+      sqlite3_stricmp(collation ? collation : "", "BINARY") != 0)
+    return support;
+  std::vector<std::string> encoding, like;
+  if (!QueryRow(db, "PRAGMA main.encoding", encoding) || encoding != std::vector<std::string>{"UTF-8"})
+    return support;
+  // ASCII letters fold both ways, a Latin-1 letter and U+FFFD variants do
+  // not (a case-sensitive or a Unicode-aware LIKE fails here).
+  if (!QueryRow(db,
+                "SELECT 'a' LIKE 'A', 'Z' LIKE 'z', 'ä' LIKE 'Ä', 'a' LIKE 'b', '@' LIKE '`', "
+                "'[' LIKE '{'",
+                like) ||
+      like != std::vector<std::string>{"1", "1", "0", "0", "0", "0"})
+    return support;
+  support.max_pattern_bytes =
+      static_cast<std::size_t>(std::max(0, sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)));
+  support.usable = true;
+  return support;
+}
+
+std::optional<std::vector<std::string>> PrefixSpellings(std::string_view term, std::size_t max_spellings) {
+  const auto literal = LiteralStart(term);
+  if (!literal || literal->empty()) return std::nullopt;
+  std::vector<std::string> spellings{""};
+  for (std::size_t i = 0; i < literal->size();) {
+    const std::size_t size = utf8::DecodeAt(*literal, i).size;
+    const auto c = static_cast<unsigned char>((*literal)[i]);
+    const bool letter = IsAsciiLetter(c);
+    if (letter && spellings.size() * 2 > max_spellings) break;
+    const std::size_t count = spellings.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      if (letter) spellings.push_back(spellings[k] + static_cast<char>(c ^ 0x20));
+      spellings[k].append(literal->substr(i, size));
+    }
+    i += size;
+  }
+  if (spellings.front().empty()) return std::nullopt;
+  return spellings;
+}
+
+std::string PrefixEnd(std::string_view prefix) {
+  std::string end(prefix);
+  while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xFF) end.pop_back();
+  if (!end.empty()) end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
+  return end;
+}
+
+}  // namespace quillix::db

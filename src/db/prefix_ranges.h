@@ -1,0 +1,57 @@
+// Index ranges for a prefix lookup. The statement
+//   normalized_headword LIKE term || '%'
+// cannot use the (group, normalized_headword) index, because SQLite's LIKE
+// folds ASCII letters while the index orders bytes. Every headword the LIKE
+// can match starts with one of the spellings of the term's literal start
+// (the characters before its first wildcard) that differ only in the case of
+// ASCII letters, so scanning the byte ranges of those spellings, and keeping
+// the LIKE as the filter, finds exactly the rows the statement finds.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillix::db {
+
+// At most this many spellings (2 per ASCII letter taken): longer literal
+// starts are cut to the letters that fit, which widens the ranges but keeps
+// them few.
+inline constexpr std::size_t kMaxPrefixSpellings = 16;
+
+// The byte prefixes whose ranges hold every match of `term` || '%', or
+// nothing when that cannot be shown: the term is not valid UTF-8, starts with
+// a wildcard or is empty, or its first character already needs more
+// spellings than allowed. The spellings are distinct and none is a prefix of
+// another, so their ranges do not overlap.
+//
+// What the ranges rely on, and the caller checks per database: LIKE folds
+// ASCII letters only (not case-sensitive, no other folding), headwords are
+// compared as UTF-8 bytes (BINARY collation, UTF-8 database, TEXT affinity
+// so that no number is stored), and stored headwords are valid UTF-8.
+std::optional<std::vector<std::string>> PrefixSpellings(std::string_view term,
+                                                        std::size_t max_spellings = kMaxPrefixSpellings);
+
+// What a database allows for the ranges, read once per connection.
+struct PrefixRangeSupport {
+  // LIKE folds exactly the ASCII letters, and normalized_headword of
+  // `entries` has TEXT affinity and BINARY collation in a UTF-8 database.
+  bool usable = false;
+  // SQLITE_LIMIT_LIKE_PATTERN_LENGTH: a longer pattern makes every LIKE
+  // fail, which the ranges would hide when they hold no row.
+  std::size_t max_pattern_bytes = 0;
+};
+
+// Reads the support of the database behind `db`; any failure to tell makes
+// the ranges unusable.
+PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db);
+
+// The least byte string above every string that starts with `prefix`
+// (non-empty, holding a byte below 0xFF).
+std::string PrefixEnd(std::string_view prefix);
+
+}  // namespace quillix::db
