@@ -55,7 +55,7 @@ Response Api::Groups(const QueryValues& q, const Context& request_ctx) const {
   Response r;
   auto groups = backend_.Groups(ctx);
   if (!groups) {
-    WriteApiError(r, 500, groups.error());
+    WriteApiError(r, 500, groups.error().message());
   } else {
     WriteJson(r, 200, GroupsJson(*groups));
   }
@@ -74,13 +74,13 @@ Response Api::Lookup(lookup::Kind kind, const QueryValues& q, const Context& req
   };
   Response r;
   if (req.term.empty() || req.group.empty()) {
-    WriteApiError(r, 400, Error(std::string(MissingParamsMessage(kind))));
+    WriteApiError(r, 400, MissingParamsMessage(kind));
     return r;
   }
   const Context ctx = Context::WithTimeout(request_ctx, ResolveTimeout(q, defaults_.timeout));
   auto records = backend_.Find(ctx, req);
   if (!records) {
-    WriteApiError(r, 500, records.error());
+    WriteApiError(r, 500, records.error().message());
   } else {
     std::string json;
     render::AppendPayloadJson(json, *records, {});

@@ -4,13 +4,12 @@
 
 #include "base/context.h"
 #include "rest/backend.h"
+#include "rest/endpoint.h"
 #include "rest/params.h"
 #include "rest/response.h"
 #include "rest/url.h"
 
 namespace quillix::rest {
-
-enum class Endpoint { kHealthz, kGroups, kExact, kPrefix, kMeaning };
 
 class Api {
  public:

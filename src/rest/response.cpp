@@ -11,9 +11,9 @@ void WriteJson(Response& r, unsigned status, std::string json) {
   r.body.push_back('\n');
 }
 
-void WriteApiError(Response& r, unsigned status, const Error& e) {
+void WriteApiError(Response& r, unsigned status, std::string_view message) {
   std::string json = "{\"error\":";
-  render::AppendJsonString(json, e.message(), false);
+  render::AppendJsonString(json, message, false);
   json.push_back('}');
   WriteJson(r, status, std::move(json));
 }

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/error.h"
-
 namespace quillix::rest {
 
 struct Response {
@@ -22,8 +20,8 @@ inline constexpr std::string_view kJsonContentType = "application/json; charset=
 // written by the caller with its keys in order) and one newline.
 void WriteJson(Response& r, unsigned status, std::string json);
 
-// WriteJson with {"error": <the error's text>}.
-void WriteApiError(Response& r, unsigned status, const Error& e);
+// WriteJson with {"error": message}.
+void WriteApiError(Response& r, unsigned status, std::string_view message);
 
 // A plain-text answer such as "404 page not found".
 Response TextResponse(unsigned status, std::string text);

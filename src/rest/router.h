@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "rest/api.h"
+#include "rest/endpoint.h"
 #include "rest/response.h"
 #include "rest/url.h"
 

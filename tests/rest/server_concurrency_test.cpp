@@ -1,6 +1,8 @@
 // The HTTP server in-process over real sockets: pipelining, malformed and
 // oversized requests, bodies, time-outs, and lookups that a client abandons.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -145,6 +147,29 @@ TEST_F(ServerTest, SlowLookupsHoldUpNeitherHealthzNorPipelinedAnswers) {
   EXPECT_EQ(first.status, 500);
   EXPECT_EQ(first.body, "{\"error\":\"context deadline exceeded\"}\n");
   EXPECT_EQ(slow.Read().status, 200);
+}
+
+TEST_F(ServerTest, OutOfDescriptorsTheListenerWaitsAndAcceptsAgain) {
+  Start();
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 256;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  // Fill the descriptor table, then free one for the client's socket: the
+  // server cannot accept the connection the kernel completes.
+  std::vector<int> fillers;
+  for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
+  ASSERT_FALSE(fillers.empty());
+  close(fillers.back());
+  fillers.pop_back();
+  HttpConnection c(port_);
+  ASSERT_TRUE(c.connected());
+  ASSERT_TRUE(c.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(c.Read(false, 300ms).status, 0);
+  for (int fd : fillers) close(fd);
+  EXPECT_EQ(c.Read(false, 5s).status, 200);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The REST server under load, on a generated dictionary:
+#   1. /healthz latency while 500 idle keep-alive connections are open
+#      (target: under 100 ms);
+#   2. 20,000 /exact requests over 64 connections with wrk: every answer
+#      200, none lost, and the server's peak resident set size;
+#   3. /exact throughput (wrk, 64 connections, 10 s) next to the in-process
+#      rate of the same words through the lookup layer (rest_exact_bench) in
+#      the same run (target: at least 70%).
+#
+# Usage: bench/serve.sh [BUILD_DIR] [DATA_DIR]
+#   BUILD_DIR  default build (needs quillix, gen_dict and rest_exact_bench)
+#   DATA_DIR   default /tmp/quillix-bench-1m; generated with gen_dict when empty
+# Needs: wrk, sqlite3, python3.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$root/build}
+data=${2:-/tmp/quillix-bench-1m}
+work=$(mktemp -d)
+server_pid=
+
+die() {
+  echo "serve.sh: $*" >&2
+  exit 1
+}
+cleanup() {
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in wrk sqlite3 python3; do
+  command -v $tool >/dev/null || die "$tool is not installed (Debian: apt-get install $tool)"
+done
+for bin in quillix gen_dict rest_exact_bench; do
+  [[ -x $build/$bin ]] || die "$build/$bin is missing: ninja -C $build $bin"
+done
+
+if ! ls "$data"/*.db >/dev/null 2>&1; then
+  echo "generating 1,000,000 entries in $data ..."
+  "$build/gen_dict" --out "$data" --entries 1000000 >/dev/null
+fi
+
+# The word list: about 2,000 headwords spread over every file and group.
+for db in "$data"/*.db; do
+  sqlite3 -separator $'\t' "$db" \
+    "SELECT dictionary_group_id, headword FROM entries WHERE id % 1499 = 7 LIMIT 700"
+done >"$work/words.tsv"
+python3 - "$work/words.tsv" "$work/paths.txt" <<'PY'
+import sys, urllib.parse
+with open(sys.argv[1], encoding="utf-8") as f, open(sys.argv[2], "w") as out:
+    for line in f:
+        group, term = line.rstrip("\n").split("\t", 1)
+        out.write("/exact?" + urllib.parse.urlencode({"group": group, "term": term}) + "\n")
+PY
+echo "words: $(wc -l <"$work/paths.txt")"
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+"$build/quillix" --db "$data" serve --port "$port" >"$work/serve.out" 2>"$work/serve.err" &
+server_pid=$!
+for _ in $(seq 200); do
+  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/healthz')" 2>/dev/null && break
+  sleep 0.05
+done
+kill -0 "$server_pid" 2>/dev/null || die "the server did not start: $(cat "$work/serve.err")"
+
+echo
+echo "== 1. /healthz with 500 idle keep-alive connections"
+python3 - "$port" <<'PY'
+import socket, statistics, sys, time
+port = int(sys.argv[1])
+req = b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
+idle = []
+for _ in range(500):
+    s = socket.create_connection(("127.0.0.1", port))
+    s.sendall(req)
+    s.recv(4096)
+    idle.append(s)  # answered once, then left open and silent
+times = []
+for _ in range(50):
+    t0 = time.perf_counter()
+    with socket.create_connection(("127.0.0.1", port)) as s:
+        s.sendall(req)
+        assert s.recv(4096).startswith(b"HTTP/1.1 200")
+    times.append((time.perf_counter() - t0) * 1000)
+print(f"open idle connections: {len(idle)}")
+print(f"/healthz latency over 50 requests: median {statistics.median(times):.2f} ms, "
+      f"max {max(times):.2f} ms (target < 100 ms)")
+for s in idle:
+    s.close()
+PY
+
+cat >"$work/paths.lua" <<'LUA'
+-- Cycles through the word list; each thread stops after its share of
+-- `quota` answers and counts those that are not 200.
+local threads = {}
+function setup(thread)
+  table.insert(threads, thread)
+end
+function init(args)
+  paths = {}
+  for line in io.lines(args[1]) do paths[#paths + 1] = line end
+  quota = tonumber(args[2]) or 0
+  i, answers, bad = math.random(#paths), 0, 0
+end
+function request()
+  i = i % #paths + 1
+  return wrk.format("GET", paths[i])
+end
+function response(status, headers, body)
+  answers = answers + 1
+  if status ~= 200 then bad = bad + 1 end
+  if quota > 0 and answers >= quota then wrk.thread:stop() end
+end
+function done(summary, latency, requests)
+  local a, b = 0, 0
+  for _, t in ipairs(threads) do
+    a = a + t:get("answers")
+    b = b + t:get("bad")
+  end
+  io.write(string.format("answers: %d, not 200: %d, socket errors: %d\n", a, b,
+    summary.errors.connect + summary.errors.read + summary.errors.write + summary.errors.timeout))
+end
+LUA
+
+echo
+echo "== 2. 20,000 /exact requests over 64 connections"
+# 64 connections on 2 threads: 32 each, each connection ends after 20000/64
+# answers is not expressible in wrk, so each thread stops at its share.
+wrk -t2 -c64 -d120s -s "$work/paths.lua" "http://127.0.0.1:$port" -- "$work/paths.txt" 10000 | grep -E "answers|Requests/sec|Latency"
+echo "server peak RSS: $(awk '/VmHWM/ {printf "%.1f MiB", $2 / 1024}' /proc/$server_pid/status)"
+
+echo
+echo "== 3. /exact throughput against the in-process lookup rate"
+server_rate=$(wrk -t2 -c64 -d10s -s "$work/paths.lua" "http://127.0.0.1:$port" -- "$work/paths.txt" 0 |
+  tee "$work/wrk3.txt" | awk '/Requests\/sec/ {print $2}')
+grep -E "answers|Latency" "$work/wrk3.txt"
+QUILLIX_BENCH_DB=$data QUILLIX_BENCH_WORDS=$work/words.tsv "$build/rest_exact_bench" \
+  --benchmark_min_time=5 --benchmark_out="$work/inproc.json" --benchmark_out_format=json >/dev/null
+inproc_rate=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["lookups_per_s"])' "$work/inproc.json")
+python3 - "$server_rate" "$inproc_rate" <<'PY'
+import sys
+server, inproc = float(sys.argv[1]), float(sys.argv[2])
+print(f"server /exact: {server:,.0f} req/s; in-process lookups: {inproc:,.0f} /s; "
+      f"ratio {100 * server / inproc:.0f}% (target >= 70%)")
+PY
+echo "server peak RSS after all runs: $(awk '/VmHWM/ {printf "%.1f MiB", $2 / 1024}' /proc/$server_pid/status)"
