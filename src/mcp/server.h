@@ -1,0 +1,59 @@
+// A Model Context Protocol server offering tools: its name and version, the
+// registered tools with their handlers, and serving over a pair of
+// descriptors until the input ends or a stop arrives.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "mcp/tool.h"
+#include "mcp/tool_result.h"
+
+namespace quillix::mcp {
+
+// Runs one call. `args` is the call's "arguments" value, null when absent.
+// Every outcome, failures included, is a tool result.
+using ToolHandler = std::function<ToolResult(const Context& ctx, const nlohmann::json& args)>;
+
+class Server {
+ public:
+  struct Entry {
+    Tool tool;
+    ToolHandler handler;
+  };
+
+  Server(std::string name, std::string version);
+
+  // Registers a tool; a later tool of the same name replaces the earlier.
+  void AddTool(Tool tool, ToolHandler handler);
+
+  const std::string& name() const { return name_; }
+  const std::string& version() const { return version_; }
+  // The registered tool of that name, or null.
+  const Entry* FindTool(std::string_view name) const;
+  // {"tools":[...]} sorted by name.
+  nlohmann::json ListTools() const;
+
+  // Reads messages from in_fd and answers on out_fd, running tool calls on a
+  // pool of threads. At the end of the input the calls in flight finish and
+  // are answered, and no error is returned. When stop_fd (if >= 0) becomes
+  // readable, running calls are cancelled, nothing more is written and the
+  // cancellation error is returned.
+  Status Serve(int in_fd, int out_fd, int stop_fd) const;
+
+ private:
+  std::string name_;
+  std::string version_;
+  std::map<std::string, Entry, std::less<>> tools_;
+};
+
+// Serves on standard input and output; an interrupt or termination signal
+// stops it. The previous signal dispositions are restored on return.
+Status ServeStdio(const Server& server);
+
+}  // namespace quillix::mcp

@@ -1,0 +1,144 @@
+// The JSON-RPC conversation, one line in, the answers out, with tool calls
+// run at once on the reading thread.
+#include "mcp/session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillix::mcp {
+namespace {
+
+Server StubServer() {
+  Server s("stub", "9.9");
+  s.AddTool(Tool{.name = "echo", .description = "Echo.", .params = {}, .annotations = {}},
+            [](const Context&, const nlohmann::json& args) {
+              return JsonResult({{"args", args}});
+            });
+  s.AddTool(Tool{.name = "fail", .description = "Fail.", .params = {}, .annotations = {}},
+            [](const Context&, const nlohmann::json&) { return ErrorResult("it failed", Error("why")); });
+  return s;
+}
+
+// The lines written in answer to `line`.
+std::vector<std::string> Answer(const std::string& line) {
+  const Server server = StubServer();
+  std::vector<std::string> out;
+  Session session(
+      server, [&](std::string_view m) { out.emplace_back(m); },
+      [](std::function<void()> task) {
+        task();
+        return true;
+      });
+  session.HandleLine(line);
+  return out;
+}
+
+std::string RpcError(std::string_view id, int code, std::string_view message) {
+  return R"({"id":)" + std::string(id) + R"(,"jsonrpc":"2.0","error":{"code":)" + std::to_string(code) +
+         R"(,"message":")" + std::string(message) + R"("}})";
+}
+std::string RpcResult(std::string_view id, std::string_view result) {
+  return R"({"id":)" + std::string(id) + R"(,"jsonrpc":"2.0","result":)" + std::string(result) + "}";
+}
+
+struct Case {
+  std::string name, line;
+  std::vector<std::string> want;
+};
+
+TEST(SessionTest, AnswersEveryLineByTheRules) {
+  const std::string invalid = RpcError("null", -32600, "Invalid Request");
+  const std::vector<Case> cases = {
+      {"malformed", "{nope", {RpcError("null", -32700, "Parse error")}},
+      {"invalid UTF-8",
+       "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xff\"}",
+       {RpcError("null", -32700, "Parse error")}},
+      {"blank", "  \r", {}},
+      {"batch", R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", {invalid}},
+      {"empty batch", "[]", {invalid}},
+      {"number", "42", {invalid}},
+      {"string", R"("ping")", {invalid}},
+      {"integer id", R"({"jsonrpc":"2.0","id":7,"method":"ping"})", {RpcResult("7", "{}")}},
+      {"string id", R"({"jsonrpc":"2.0","id":"a\"b","method":"ping"})", {RpcResult(R"("a\"b")", "{}")}},
+      {"negative id", R"({"jsonrpc":"2.0","id":-3,"method":"ping"})", {RpcResult("-3", "{}")}},
+      {"huge id",
+       R"({"jsonrpc":"2.0","id":18446744073709551615,"method":"ping"})",
+       {RpcResult("18446744073709551615", "{}")}},
+      {"fractional id", R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})", {invalid}},
+      {"null id", R"({"jsonrpc":"2.0","id":null,"method":"ping"})", {invalid}},
+      {"object id", R"({"jsonrpc":"2.0","id":{},"method":"ping"})", {invalid}},
+      {"no version", R"({"id":3,"method":"ping"})", {RpcError("3", -32600, "Invalid Request")}},
+      {"old version",
+       R"({"jsonrpc":"1.0","id":3,"method":"ping"})",
+       {RpcError("3", -32600, "Invalid Request")}},
+      {"method not text",
+       R"({"jsonrpc":"2.0","id":3,"method":5})",
+       {RpcError("3", -32600, "Invalid Request")}},
+      {"params not structured",
+       R"({"jsonrpc":"2.0","id":3,"method":"ping","params":"x"})",
+       {RpcError("3", -32600, "Invalid Request")}},
+      {"no method", R"({"jsonrpc":"2.0","id":3})", {RpcError("3", -32600, "Invalid Request")}},
+      {"response", R"({"jsonrpc":"2.0","id":3,"result":{}})", {}},
+      {"unknown method",
+       R"({"jsonrpc":"2.0","id":"u","method":"resources/list"})",
+       {RpcError(R"("u")", -32601, "Method not found")}},
+      {"unknown notification", R"({"jsonrpc":"2.0","method":"notifications/whatever"})", {}},
+      {"initialized", R"({"jsonrpc":"2.0","method":"notifications/initialized"})", {}},
+      {"cancel of nothing",
+       R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":9}})",
+       {}},
+      {"initialize without params",
+       R"({"jsonrpc":"2.0","id":1,"method":"initialize"})",
+       {RpcError("1", -32602, "Invalid params")}},
+      {"call without name",
+       R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{}})",
+       {RpcError("1", -32602, "Invalid params")}},
+      {"call with params list",
+       R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":["echo"]})",
+       {RpcError("1", -32602, "Invalid params")}},
+      {"unknown tool",
+       R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"nope"}})",
+       {RpcError("1", -32602, "Unknown tool: nope")}},
+      {"call",
+       R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo","arguments":{"b":1,"a":"<&>"}}})",
+       {RpcResult(
+           "2",
+           R"({"content":[{"text":"{\"args\":{\"a\":\"\\u003c\\u0026\\u003e\",\"b\":1}}","type":"text"}],)"
+           R"("structuredContent":{"args":{"a":"\u003c\u0026\u003e","b":1}}})")}},
+      {"call without arguments",
+       R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo"}})",
+       {RpcResult(
+           "2",
+           R"({"content":[{"text":"{\"args\":null}","type":"text"}],"structuredContent":{"args":null}})")}},
+      {"failing call",
+       R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"fail"}})",
+       {RpcResult("2", R"({"content":[{"text":"it failed: why","type":"text"}],"isError":true})")}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Answer(c.line), c.want) << c.name;
+}
+
+TEST(SessionTest, NegotiatesTheProtocolVersion) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"("2025-11-25")", "2025-11-25"},
+      {R"("2025-06-18")", "2025-06-18"},
+      {R"("2025-03-26")", "2025-03-26"},
+      {R"("2024-11-05")", "2024-11-05"},
+      {R"("2024-10-07")", "2025-11-25"},
+      {R"("2099-01-01")", "2025-11-25"},
+      {"5", "2025-11-25"},
+  };
+  for (const auto& [sent, want] : cases) {
+    const auto out = Answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)" +
+                            sent + R"(,"capabilities":{},"clientInfo":{"name":"t","version":"1"}}})");
+    ASSERT_EQ(out.size(), 1u);
+    const auto answer = nlohmann::json::parse(out[0]);
+    EXPECT_EQ(answer["result"]["protocolVersion"], want) << sent;
+    EXPECT_EQ(answer["result"]["capabilities"], nlohmann::json::parse(R"({"tools":{"listChanged":true}})"));
+    EXPECT_EQ(answer["result"]["serverInfo"], nlohmann::json::parse(R"({"name":"stub","version":"9.9"})"));
+  }
+}
+
+}  // namespace
+}  // namespace quillix::mcp
