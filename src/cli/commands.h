@@ -13,6 +13,6 @@ Status RunPrefix(const Invocation& in);    // lookup.cpp
 Status RunMeaning(const Invocation& in);   // lookup.cpp
 Status RunDownload(const Invocation& in);  // download.cpp
 Status RunServe(const Invocation& in);     // serve.cpp
-Status RunMcp(const Invocation& in);       // unavailable.cpp
+Status RunMcp(const Invocation& in);       // mcp.cpp
 
 }  // namespace quillix::cli

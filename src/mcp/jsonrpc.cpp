@@ -47,9 +47,9 @@ constexpr render::JsonOptions kCompact{.indent = "", .escape_html = true};
 // {"id":<id>,"jsonrpc":"2.0",<member>:<value>}, keys in sorted order.
 std::string Encode(const nlohmann::json& id, std::string_view member, const nlohmann::json& value) {
   std::string out = "{\"id\":";
-  render::WriteJsonValue(out, id, kCompact);
+  render::AppendJsonValue(out, id, kCompact);
   out.append(",\"jsonrpc\":\"2.0\",\"").append(member).append("\":");
-  render::WriteJsonValue(out, value, kCompact);
+  render::AppendJsonValue(out, value, kCompact);
   out.push_back('}');
   return out;
 }

@@ -21,7 +21,7 @@ constexpr auto kNoDeadline = std::chrono::nanoseconds::max();
 
 std::string IdKey(const nlohmann::json& id) {
   std::string key;
-  render::WriteJsonValue(key, id, render::JsonOptions{});
+  render::AppendJsonValue(key, id, render::JsonOptions{});
   return key;
 }
 

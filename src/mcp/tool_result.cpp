@@ -6,7 +6,7 @@ namespace quillix::mcp {
 
 ToolResult JsonResult(nlohmann::json object) {
   ToolResult r;
-  render::WriteJsonValue(r.text, object, render::JsonOptions{.indent = "", .escape_html = true});
+  render::AppendJsonValue(r.text, object, render::JsonOptions{.indent = "", .escape_html = true});
   r.structured = std::move(object);
   return r;
 }

@@ -1,0 +1,145 @@
+#include "cli/mcp_tools.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "lookup/lookup.h"
+#include "mcp/arguments.h"
+#include "render/records.h"
+
+namespace quillix::cli {
+
+namespace {
+
+using nlohmann::json;
+
+// The tools only read local files.
+constexpr mcp::Annotations kLookupHints{
+    .read_only = true, .destructive = false, .idempotent = true, .open_world = false};
+
+// The deadline of one call, released on every way out of the handler.
+class CallDeadline {
+ public:
+  CallDeadline(const Context& parent, std::chrono::nanoseconds timeout)
+      : ctx_(Context::WithTimeout(parent, timeout)) {}
+  ~CallDeadline() { ctx_.Cancel(); }
+  const Context& ctx() const { return ctx_; }
+
+ private:
+  Context ctx_;
+};
+
+// What tells the three lookup tools apart.
+struct LookupTool {
+  lookup::Kind kind;
+  const char* text_param;    // "term" or "query"
+  const char* missing_text;  // "exact requires term"
+  const char* query_failed;  // "exact query failed"
+};
+
+constexpr LookupTool kExact{lookup::Kind::kExact, "term", "exact requires term", "exact query failed"};
+constexpr LookupTool kPrefix{lookup::Kind::kPrefix, "term", "prefix requires term", "prefix query failed"};
+constexpr LookupTool kMeaning{lookup::Kind::kMeaning, "query", "meaning requires query",
+                              "meaning query failed"};
+
+// A "timeout" argument in seconds; 0 or less means the default. Seconds
+// beyond a century are a century, so the product never overflows.
+std::chrono::nanoseconds CallTimeout(const json& args, std::chrono::nanoseconds def) {
+  constexpr std::int64_t kMaxSeconds = std::int64_t{100} * 365 * 24 * 3600;
+  const std::int64_t seconds = mcp::IntOr(args, "timeout", 0);
+  if (seconds <= 0) return def;
+  return std::chrono::seconds(std::min(seconds, kMaxSeconds));
+}
+
+json RecordsJson(const std::vector<render::EntryOut>& records) {
+  json out = json::array();
+  for (const render::EntryOut& r : records) {
+    json item = {{"group", r.group},
+                 {"headword", r.headword},
+                 {"source_dict", r.source_dict},
+                 {"overlap_count", r.overlap_count},
+                 {"definition", r.definition}};
+    if (!r.duplicates.empty()) {
+      json& dups = item["duplicates"] = json::array();
+      for (const render::DuplicateOut& d : r.duplicates)
+        dups.push_back({{"source_dict", d.source_dict}, {"definition", d.definition}});
+    }
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+mcp::ToolResult RunGroupsTool(const Context& ctx, const db::Store& store, std::chrono::nanoseconds timeout) {
+  CallDeadline deadline(ctx, timeout);
+  auto groups = lookup::Groups(deadline.ctx(), store);
+  if (!groups) return mcp::ErrorResult("failed to list groups", groups.error());
+  return mcp::JsonResult({{"groups", *groups}});
+}
+
+mcp::ToolResult RunLookupTool(const LookupTool& tool, const Context& ctx, const json& args,
+                              const db::Store& store, const LookupDefaults& d,
+                              std::chrono::nanoseconds timeout) {
+  auto text = mcp::RequiredString(args, tool.text_param);
+  if (!text) return mcp::ErrorResult(tool.missing_text, text.error());
+  lookup::Request request{
+      .kind = tool.kind,
+      .group = mcp::StringOr(args, "group", d.group),
+      .term = std::move(*text),
+      .limit = mcp::IntOr(args, "limit", d.limit),
+      .ranked = tool.kind == lookup::Kind::kMeaning && mcp::BoolOr(args, "ranking", false),
+      .source_prefix = mcp::StringOr(args, "source_prefix", d.source_prefix)};
+  CallDeadline deadline(ctx, CallTimeout(args, timeout));
+  auto outcome = lookup::Find(deadline.ctx(), store, request);
+  if (!outcome) return mcp::ErrorResult(tool.query_failed, outcome.error());
+  if (outcome->error) return mcp::ErrorResult("failed to build output", *outcome->error);
+  return mcp::JsonResult({{"results", RecordsJson(render::BuildEntryOutput(outcome->hits))}});
+}
+
+std::vector<mcp::Param> LookupParams(const char* text_param, const char* text_help, const char* group_help,
+                                     const char* source_help, bool with_ranking) {
+  std::vector<mcp::Param> params = {
+      {text_param, mcp::ParamType::kString, text_help, true},
+      {"group", mcp::ParamType::kString, group_help, false},
+      {"limit", mcp::ParamType::kNumber, "Maximum result count. Defaults to configured limit.", false},
+  };
+  if (with_ranking)
+    params.push_back({"ranking", mcp::ParamType::kBoolean,
+                      "If true, use ranked mode (slower). Default false (fast mode).", false});
+  params.push_back({"source_prefix", mcp::ParamType::kString, source_help, false});
+  params.push_back({"timeout", mcp::ParamType::kNumber, "Optional timeout in seconds.", false});
+  return params;
+}
+
+}  // namespace
+
+void RegisterMcpTools(mcp::Server& server, const db::Store& store, const LookupDefaults& defaults,
+                      std::chrono::nanoseconds timeout) {
+  server.AddTool(
+      {.name = "groups",
+       .description = "List available dictionary groups.",
+       .params = {},
+       .annotations = kLookupHints},
+      [&store, timeout](const Context& ctx, const json&) { return RunGroupsTool(ctx, store, timeout); });
+  const auto add_lookup = [&](const char* name, const char* description, const LookupTool& tool,
+                              std::vector<mcp::Param> params) {
+    server.AddTool(
+        {.name = name, .description = description, .params = std::move(params), .annotations = kLookupHints},
+        [&tool, &store, defaults, timeout](const Context& ctx, const json& args) {
+          return RunLookupTool(tool, ctx, args, store, defaults, timeout);
+        });
+  };
+  add_lookup("exact", "Exact headword lookup.", kExact,
+             LookupParams("term", "Exact lookup term.",
+                          "Dictionary group id, e.g. ko-en. Defaults to configured group.",
+                          "Optional source_dict prefix filter, e.g. lingoes.", false));
+  add_lookup(
+      "prefix", "Prefix headword lookup.", kPrefix,
+      LookupParams("term", "Prefix term.", "Dictionary group id, e.g. en-ko. Defaults to configured group.",
+                   "Optional source_dict prefix filter.", false));
+  add_lookup("meaning", "Meaning/full-text lookup using SQLite FTS5.", kMeaning,
+             LookupParams("query", "FTS query string.", "Dictionary group id. Defaults to configured group.",
+                          "Optional source_dict prefix filter.", true));
+}
+
+}  // namespace quillix::cli

@@ -1,0 +1,133 @@
+// The official MCP TypeScript client drives `quillix mcp` on the sample
+// dictionary: handshake, tool list, every tool, error results and the
+// protocol error for an unknown tool.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { McpError } from '@modelcontextprotocol/sdk/types.js';
+
+const bin = process.env.QUILLIX_BIN;
+const sample = process.env.QUILLIX_SAMPLE_DIR;
+
+async function connect(extra = []) {
+  const client = new Client({ name: 'quillix-test', version: '1.0.0' });
+  const transport = new StdioClientTransport({
+    command: bin,
+    args: ['--db', sample, '--group', 'ko-en', ...extra],
+    stderr: 'pipe',
+  });
+  await client.connect(transport);
+  return client;
+}
+
+let client;
+before(async () => { client = await connect(['mcp']); });
+after(async () => { await client?.close(); });
+
+const call = (name, args) => client.callTool({ name, arguments: args });
+
+// A successful result: one text item holding the structured content as JSON.
+function payload(result) {
+  assert.equal(result.isError, undefined);
+  assert.equal(result.content.length, 1);
+  assert.equal(result.content[0].type, 'text');
+  assert.deepEqual(JSON.parse(result.content[0].text), result.structuredContent);
+  return result.structuredContent;
+}
+
+function errorText(result) {
+  assert.equal(result.isError, true);
+  assert.equal(result.structuredContent, undefined);
+  assert.equal(result.content.length, 1);
+  return result.content[0].text;
+}
+
+test('handshake announces the server and its tools capability', async () => {
+  assert.deepEqual(client.getServerVersion(), { name: 'quillix', version: '0.1.0' });
+  assert.deepEqual(client.getServerCapabilities(), { tools: { listChanged: true } });
+  const named = await connect(['mcp', '--name', 'qx', '-version=2.0']);
+  try {
+    assert.deepEqual(named.getServerVersion(), { name: 'qx', version: '2.0' });
+    assert.deepEqual(await named.ping(), {});
+  } finally {
+    await named.close();
+  }
+});
+
+test('tools/list gives the four read-only tools sorted by name', async () => {
+  const { tools } = await client.listTools();
+  assert.deepEqual(tools.map((t) => t.name), ['exact', 'groups', 'meaning', 'prefix']);
+  for (const t of tools) {
+    assert.deepEqual(t.annotations,
+      { readOnlyHint: true, destructiveHint: false, idempotentHint: true, openWorldHint: false });
+    assert.equal(t.outputSchema, undefined);
+    assert.equal(t.title, undefined);
+  }
+  const byName = Object.fromEntries(tools.map((t) => [t.name, t]));
+  assert.deepEqual(byName.groups.inputSchema, { type: 'object', properties: {}, required: [] });
+  assert.deepEqual(byName.exact.inputSchema.required, ['term']);
+  assert.deepEqual(byName.meaning.inputSchema.required, ['query']);
+  assert.deepEqual(byName.meaning.inputSchema.properties.ranking,
+    { type: 'boolean', description: 'If true, use ranked mode (slower). Default false (fast mode).' });
+  assert.deepEqual(Object.keys(byName.prefix.inputSchema.properties).sort(),
+    ['group', 'limit', 'source_prefix', 'term', 'timeout']);
+  assert.equal(byName.exact.inputSchema.properties.limit.type, 'number');
+});
+
+test('groups lists the dictionary groups', async () => {
+  assert.deepEqual(payload(await call('groups', { ignored: true })), { groups: ['en-ko', 'ko-en'] });
+});
+
+test('exact returns records with their duplicate sources', async () => {
+  const { results } = payload(await call('exact', { term: '사전' }));
+  assert.equal(results.length, 5);
+  assert.deepEqual(Object.keys(results[0]),
+    ['definition', 'duplicates', 'group', 'headword', 'overlap_count', 'source_dict']);
+  assert.equal(results[0].overlap_count, 3);
+  assert.equal(results[0].duplicates.length, 3);
+  assert.ok(results.every((r) => r.headword === '사전' && r.group === 'ko-en'));
+  assert.ok(results.filter((r) => r.overlap_count <= 1).every((r) => !('duplicates' in r)));
+  const limited = payload(await call('exact', { term: '사전', limit: '2', source_prefix: 'OPENKOR' }));
+  assert.deepEqual(limited.results.map((r) => r.source_dict), ['openkor_ko_en', 'openkor_ko_en']);
+});
+
+test('text content escapes <, > and & in the JSON it carries', async () => {
+  const result = await call('exact', { term: '먹다', source_prefix: 'wiktionary' });
+  const text = result.content[0].text;
+  assert.match(text, /\\u003c구어\\u003e/);
+  assert.doesNotMatch(text, /[<>&]/);
+  assert.match(payload(result).results[0].definition, /<구어>/);
+});
+
+test('prefix and meaning look up in the group asked for', async () => {
+  const prefix = payload(await call('prefix', { term: 'dict', group: 'en-ko', limit: 2.9 }));
+  assert.equal(prefix.results.length, 2);
+  assert.ok(prefix.results.every((r) => r.headword.startsWith('dict') && r.group === 'en-ko'));
+  for (const ranking of [true, 'false']) {
+    const meaning = payload(await call('meaning', { query: 'dictionary', limit: 3, ranking }));
+    assert.ok(meaning.results.length > 0 && meaning.results.length <= 3);
+  }
+});
+
+test('nothing found is an empty list, not null', async () => {
+  const result = await call('exact', { term: '사전', group: '' });
+  assert.equal(result.content[0].text, '{"results":[]}');
+  assert.deepEqual(payload(result), { results: [] });
+});
+
+test('bad arguments and failed lookups are error results', async () => {
+  const cases = [
+    ['exact', {}, 'exact requires term: required argument "term" not found'],
+    ['exact', { term: 5 }, 'exact requires term: argument "term" is not a string'],
+    ['prefix', { group: 'ko-en' }, 'prefix requires term: required argument "term" not found'],
+    ['meaning', { query: null }, 'meaning requires query: argument "query" is not a string'],
+  ];
+  for (const [name, args, want] of cases) assert.equal(errorText(await call(name, args)), want, name);
+  assert.match(errorText(await call('meaning', { query: '"unbalanced' })), /^meaning query failed: /);
+});
+
+test('an unknown tool is refused with a JSON-RPC error', async () => {
+  await assert.rejects(call('define', { term: 'x' }), (e) => e instanceof McpError && e.code === -32602);
+  assert.deepEqual(payload(await call('groups', {})), { groups: ['en-ko', 'ko-en'] });  // still serving
+});
