@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <set>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "mcp/pipe_server.h"
