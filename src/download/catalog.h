@@ -1,0 +1,45 @@
+// The listing of the catalog (download --list) and the choice of one asset.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/error.h"
+#include "download/module_api.h"
+#include "download/release.h"
+#include "render/output_mode.h"
+
+namespace quillix::download {
+
+// Reads the latest release at the release API URL and, when it lists a
+// metadata.json, joins its descriptions; a metadata.json that cannot be read
+// leaves the catalog without descriptions.
+Result<ReleaseCatalog> FetchReleaseCatalog(const QxDownloadModule& m, std::string_view release_api);
+
+// Fetches and reads metadata.json.
+Result<MetadataMap> FetchReleaseMetadata(const QxDownloadModule& m, const std::string& url);
+
+// True for the archives the catalog offers: names ending in ".zip" (any
+// case) other than "dictionary_fts5.zip".
+bool IsOfferedArchive(std::string_view name);
+
+// The listing in the json mode (a pretty-printed {"dictionaries": [...]}),
+// or the plain text form for every other mode.
+std::string CatalogListing(const std::vector<ReleaseAsset>& assets, const MetadataMap& metadata,
+                           render::OutputMode mode);
+
+// Writes the listing to standard output; only the json mode reports a
+// failure to write.
+Status PrintReleaseCatalog(const std::vector<ReleaseAsset>& assets, const MetadataMap& metadata,
+                           render::OutputMode mode);
+
+// The asset a selector (trimmed, not empty) names: an offered archive by file
+// name with or without ".zip" in any case, else the asset a metadata record
+// with that source_dict (any case) names exactly. The record is empty when
+// the asset has none.
+Result<std::pair<ReleaseAsset, ReleaseMetadata>> ResolveReleaseAsset(const std::vector<ReleaseAsset>& assets,
+                                                                     const MetadataMap& metadata,
+                                                                     std::string_view selector);
+
+}  // namespace quillix::download

@@ -1,0 +1,83 @@
+#include <cstdio>
+
+#include "base/strconv.h"
+#include "base/utf8.h"
+#include "download/catalog.h"
+#include "download/safe_text.h"
+#include "render/json_writer.h"
+
+namespace quillix::download {
+
+namespace {
+
+struct Row {
+  const ReleaseAsset* asset;
+  ReleaseMetadata meta;
+};
+
+std::vector<Row> Rows(const std::vector<ReleaseAsset>& assets, const MetadataMap& metadata) {
+  std::vector<Row> rows;
+  for (const auto& a : assets) {
+    if (!IsOfferedArchive(a.name)) continue;
+    const auto it = metadata.find(a.name);
+    rows.push_back({&a, it == metadata.end() ? ReleaseMetadata{} : it->second});
+  }
+  return rows;
+}
+
+std::string JsonListing(const std::vector<Row>& rows) {
+  std::string out;
+  render::JsonWriter w(out, {.indent = "  ", .escape_html = false});
+  w.BeginObject();
+  w.Key("dictionaries");
+  w.BeginArray();
+  for (const auto& r : rows) {
+    w.BeginObject();
+    w.Key("asset");
+    w.String(r.asset->name);
+    if (!r.meta.source_dict.empty()) w.Key("source_dict"), w.String(r.meta.source_dict);
+    if (!r.meta.direction.empty()) w.Key("direction"), w.String(r.meta.direction);
+    if (r.meta.word_count != 0) w.Key("word_count"), w.Int(r.meta.word_count);
+    if (r.asset->size_bytes != 0) w.Key("size_bytes"), w.Int(r.asset->size_bytes);
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+  return out + "\n";
+}
+
+std::string TextListing(const std::vector<Row>& rows) {
+  std::string out = "Downloadable dictionaries (" + std::to_string(rows.size()) + ")\n";
+  for (const auto& r : rows) {
+    std::string line = "- " + r.asset->name;
+    if (!r.meta.source_dict.empty()) line += " | source_dict=" + r.meta.source_dict;
+    if (!r.meta.direction.empty()) line += " | " + r.meta.direction;
+    if (r.meta.word_count > 0) line += " | word_count=" + std::to_string(r.meta.word_count);
+    out += TerminalSafe(line) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsOfferedArchive(std::string_view name) {
+  const std::string lower = utf8::ToLower(name);
+  return lower.ends_with(".zip") && lower != "dictionary_fts5.zip";
+}
+
+std::string CatalogListing(const std::vector<ReleaseAsset>& assets, const MetadataMap& metadata,
+                           render::OutputMode mode) {
+  const auto rows = Rows(assets, metadata);
+  return mode == render::OutputMode::kJson ? JsonListing(rows) : TextListing(rows);
+}
+
+Status PrintReleaseCatalog(const std::vector<ReleaseAsset>& assets, const MetadataMap& metadata,
+                           render::OutputMode mode) {
+  const std::string text = CatalogListing(assets, metadata, mode);
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  if (!written && mode == render::OutputMode::kJson) return Fail("write /dev/stdout: " + ErrnoText(errno));
+  return {};
+}
+
+}  // namespace quillix::download

@@ -1,0 +1,86 @@
+#include "download/command.h"
+
+#include <cstdio>
+
+#include "base/utf8.h"
+#include "download/catalog.h"
+#include "download/digest.h"
+#include "download/download_file.h"
+#include "download/ensure_dir.h"
+#include "download/extract.h"
+#include "download/file_names.h"
+#include "download/module_loader.h"
+#include "download/safe_text.h"
+
+#ifndef QUILLIX_RELEASE_API
+#error "QUILLIX_RELEASE_API must name the default release endpoint"
+#endif
+
+namespace quillix::download {
+
+namespace {
+
+// Progress lines: a failure to write them does not stop the command.
+void Say(const std::string& line) {
+  const std::string text = TerminalSafe(line) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void SayDownloading(const ReleaseAsset& asset, const ReleaseMetadata& meta, const std::string& path) {
+  Say("Downloading " + asset.name);
+  if (!meta.source_dict.empty()) Say("  source_dict: " + meta.source_dict);
+  if (!meta.direction.empty()) Say("  direction: " + meta.direction);
+  if (meta.word_count > 0) Say("  word_count: " + std::to_string(meta.word_count));
+  Say("  to: " + path);
+}
+
+Status Fetch(const QxDownloadModule& m, const ReleaseAsset& asset, const ReleaseMetadata& meta,
+             const std::string& dir, bool extract) {
+  const auto file_name = ArchiveFileName(asset.name);
+  if (!file_name) return Fail("asset name " + asset.name + " does not name a file");
+  const std::string path = dir + "/" + *file_name;
+  SayDownloading(asset, meta, path);
+  ProgressBar progress = ProgressBar::ForStderr();
+  if (auto st = DownloadFile(m, asset.download_url, path, Sha256FromDigest(asset.digest), progress); !st)
+    return st;
+  Say("Saved: " + path);
+  if (!extract) return {};
+  const ExtractResult r = ExtractDbFiles(m, path, dir);
+  if (!r.status) return r.status;
+  Say("Extracted " + std::to_string(r.count) + " .db file(s) into " + dir);
+  return {};
+}
+
+Status Run(const DownloadOptions& o, render::OutputMode mode) {
+  auto m = LoadDownloadModule();
+  if (!m) return Fail(m.error());
+  auto catalog = FetchReleaseCatalog(**m, o.release_api);
+  if (!catalog) return Fail(catalog.error());
+  const std::string_view name = utf8::TrimSpace(o.name);
+  if (o.list) {
+    if (auto st = PrintReleaseCatalog(catalog->assets, catalog->metadata, mode); !st) return st;
+    if (name.empty()) return {};
+  }
+  if (name.empty()) return Fail("download requires --name (or use --list to browse available dictionaries)");
+  auto chosen = ResolveReleaseAsset(catalog->assets, catalog->metadata, name);
+  if (!chosen) return Fail(chosen.error());
+  auto dir = EnsureDir(o.out);
+  if (!dir) return Fail(dir.error());
+  return Fetch(**m, chosen->first, chosen->second, *dir, o.extract);
+}
+
+}  // namespace
+
+std::string_view DefaultReleaseApi() { return QUILLIX_RELEASE_API; }
+
+Status RunDownload(const DownloadOptions& options, render::OutputMode mode) {
+  Status st = Run(options, mode);
+  if (st) return st;
+  // Errors carry names and answers from the server onto the terminal.
+  const std::string safe = TerminalSafe(st.error().message(), true);
+  if (safe == st.error().message()) return st;
+  return Fail(safe);
+}
+
+}  // namespace quillix::download

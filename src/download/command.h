@@ -1,0 +1,28 @@
+// The download command: list the latest release's dictionaries, save the
+// chosen archive and unpack its databases.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "render/output_mode.h"
+
+namespace quillix::download {
+
+struct DownloadOptions {
+  bool list = false;
+  std::string name;
+  std::string out = ".";
+  bool extract = true;
+  std::string release_api;
+};
+
+// The release endpoint built in (the QUILLIX_RELEASE_API build setting).
+std::string_view DefaultReleaseApi();
+
+// Runs the command after its options are parsed. The list is printed in
+// `mode`; the progress lines are plain text whatever the mode.
+Status RunDownload(const DownloadOptions& options, render::OutputMode mode);
+
+}  // namespace quillix::download

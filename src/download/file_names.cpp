@@ -1,0 +1,58 @@
+#include "download/file_names.h"
+
+#include "base/utf8.h"
+
+namespace quillix::download {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string_view LastElement(std::string_view name) {
+  while (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
+  const auto cut = name.find_last_of("/\\");
+  return cut == name.npos ? name : name.substr(cut + 1);
+}
+
+bool NamesAFile(std::string_view element) { return !element.empty() && element != "." && element != ".."; }
+
+}  // namespace
+
+std::optional<std::string> DatabaseFileName(std::string_view entry_name) {
+  if (entry_name.size() >= 2 && IsAsciiLetter(entry_name[0]) && entry_name[1] == ':')
+    entry_name.remove_prefix(2);
+  const std::string_view element = LastElement(entry_name);
+  // A NUL would cut the name short at the system's boundary.
+  if (!NamesAFile(element) || element.find('\0') != element.npos) return std::nullopt;
+  if (!utf8::ToLower(element).ends_with(".db")) return std::nullopt;
+  return std::string(element);
+}
+
+bool IsDirectoryEntry(std::string_view entry_name, std::uint8_t host_system,
+                      std::uint32_t external_attributes) {
+  constexpr std::uint8_t kMsDos = 0, kUnix = 3, kNtfs = 10, kVfat = 14, kOsX = 19;
+  constexpr std::uint32_t kDosDirectory = 0x10, kUnixTypeMask = 0170000, kUnixDirectory = 0040000;
+  if (entry_name.ends_with('/')) return true;
+  switch (host_system) {
+    case kMsDos:
+    case kNtfs:
+    case kVfat:
+      return (external_attributes & kDosDirectory) != 0;
+    case kUnix:
+    case kOsX:
+      return ((external_attributes >> 16) & kUnixTypeMask) == kUnixDirectory;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::string> ArchiveFileName(std::string_view asset_name) {
+  const auto cut = asset_name.find_last_of("/\\");
+  const std::string_view element = cut == asset_name.npos ? asset_name : asset_name.substr(cut + 1);
+  if (!NamesAFile(element) || element.find('\0') != element.npos) return std::nullopt;
+  return std::string(element);
+}
+
+}  // namespace quillix::download

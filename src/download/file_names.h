@@ -1,0 +1,29 @@
+// Which names downloaded data may give the files it becomes. Every name
+// returned here is one plain element, so joined to the output directory it
+// lands directly inside it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillix::download {
+
+// The file name an archive entry is extracted to: the last element of its
+// name (slash and backslash both separate, trailing separators are ignored, a
+// leading drive designator such as "C:" is dropped), letter case kept.
+// nullopt when that element does not end with ".db" in any case.
+std::optional<std::string> DatabaseFileName(std::string_view entry_name);
+
+// True when a central-directory entry stands for a directory: a name ending
+// in "/", the MS-DOS directory attribute for MS-DOS, NTFS and VFAT hosts, or
+// the directory file type for Unix and OS X hosts.
+bool IsDirectoryEntry(std::string_view entry_name, std::uint8_t host_system,
+                      std::uint32_t external_attributes);
+
+// The file name the archive is saved under: the last element of the asset's
+// name. nullopt when that element is empty, "." or "..", which name no file.
+std::optional<std::string> ArchiveFileName(std::string_view asset_name);
+
+}  // namespace quillix::download

@@ -1,0 +1,71 @@
+#include "download/progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace quillix::download {
+
+namespace {
+
+constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+
+std::string OneDecimal(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+}  // namespace
+
+std::string ByteText(std::int64_t bytes) {
+  static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  double v = static_cast<double>(bytes) / 1024;
+  std::size_t unit = 0;
+  while (v >= 1024 && unit + 1 < std::size(kUnits)) v /= 1024, ++unit;
+  return OneDecimal(v) + " " + kUnits[unit];
+}
+
+std::string ProgressLine(std::int64_t bytes, std::int64_t total, double seconds) {
+  std::string line = "  " + ByteText(bytes);
+  if (total > 0) {
+    const int percent = static_cast<int>(static_cast<double>(bytes) * 100 / static_cast<double>(total));
+    line += " / " + ByteText(total) + " (" + std::to_string(percent) + "%)";
+  }
+  const double rate = seconds > 0 ? static_cast<double>(bytes) / seconds : 0;
+  return line + "  " + ByteText(static_cast<std::int64_t>(rate)) + "/s";
+}
+
+ProgressBar::ProgressBar(bool enabled) : enabled_(enabled) {}
+
+ProgressBar ProgressBar::ForStderr() { return ProgressBar(isatty(STDERR_FILENO) == 1); }
+
+void ProgressBar::Start(std::int64_t total) {
+  total_ = total;
+  start_ = last_draw_ = std::chrono::steady_clock::now();
+}
+
+void ProgressBar::Advance(std::size_t n) {
+  bytes_ += static_cast<std::int64_t>(n);
+  if (!enabled_) return;
+  if (std::chrono::steady_clock::now() - last_draw_ >= kRedrawInterval) Draw();
+}
+
+void ProgressBar::Finish() {
+  if (!enabled_ || !drawn_) return;
+  Draw();
+  std::fputs("\n", stderr);
+  drawn_ = false;
+}
+
+void ProgressBar::Draw() {
+  last_draw_ = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(last_draw_ - start_).count();
+  // Carriage return and erase-line redraw the bar in place.
+  std::fprintf(stderr, "\r\x1b[K%s", ProgressLine(bytes_, total_, seconds).c_str());
+  std::fflush(stderr);
+  drawn_ = true;
+}
+
+}  // namespace quillix::download

@@ -1,0 +1,52 @@
+#include "release_server.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace quillix::testing {
+
+ReleaseServer::ReleaseServer() {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    ADD_FAILURE() << "pipe";
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::string python = "python3", script = QUILLIX_RELEASE_SERVER, root = root_.path();
+  char* argv[] = {python.data(), script.data(), root.data(), nullptr};
+  if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ) != 0) ADD_FAILURE() << "spawn python3";
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string port;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') port.push_back(c);
+  close(fds[0]);
+  if (port.empty()) ADD_FAILURE() << "release server did not start";
+  base_ = "http://127.0.0.1:" + port;
+}
+
+ReleaseServer::~ReleaseServer() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::string ReleaseServer::RequestLog() const {
+  std::ifstream in(root_.file("requests.log"));
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace quillix::testing
