@@ -53,7 +53,7 @@ build-tsan/build.ninja:
 
 test-tsan: deps build-tsan/build.ninja
 	@targets=$$(ninja -C build-tsan -t targets all | grep -o '^quillix_[a-z0-9_]*_concurrency_tests' | sort -u); \
-	  if [ -n "$$targets" ]; then ninja -C build-tsan -j $(JOBS) $$targets >/dev/null || ninja -C build-tsan -j 1 $$targets; \
+	  if [ -n "$$targets" ]; then { ninja -C build-tsan -j $(JOBS) $$targets >/dev/null || ninja -C build-tsan -j 1 $$targets; } && \
 	  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L concurrency; fi
 
 # libFuzzer targets (clang): each fuzz/<name>_fuzz.cpp runs for FUZZ_SECONDS
