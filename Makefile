@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 Q := build/quillix
 
-.PHONY: all deps build demo test test-release test-asan test-tsan fuzz bench format clean
+.PHONY: all deps build demo test test-release test-asan test-tsan fuzz bench bench-readme format clean
 
 all: build
 
@@ -76,8 +76,15 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 	  grep -E '^(Done|stat::number_of_executed_units)' $$log; \
 	done
 
+# Every performance figure beside its reference, measured in one run, as one
+# table (bench/run.py; the benches are listed in bench/suite). Bench data:
+# $$QUILLIX_BENCH_DATA, by default build/bench-data (generated once).
+# `make bench-readme` also writes the table into README.md.
 bench: build
-	@for b in build/*_bench; do [ -x "$$b" ] && "$$b"; done
+	@python3 bench/run.py
+
+bench-readme: build
+	@python3 bench/run.py --readme
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,51 +1,50 @@
 #!/usr/bin/env python3
-"""Whole-process time of quillix lookups against the sqlite3 shell.
+"""Whole-process lookups against the sqlite3 shell running the same statements.
 
 For a fixed list of words (hits and misses) each round runs, interleaved,
 `quillix --db DIR --group G <command>` and the sqlite3 shell executing the
-same statement with the same values on every database of DIR (one process,
-`.open` between files). Both write to /dev/null. Reports the median time per
-lookup kind and the ratio quillix / sqlite3.
+lookup's statement with the same values on every database of DIR (one
+process, `.open` between files). Both write to /dev/null. Rows (median per
+lookup over QUILLIX_BENCH_ROUNDS rounds): each lookup against the shell,
+prefix against exact on the same files, and the peak RSS of a ranked meaning
+lookup against an exact one.
 
-    bench/lookup_cli.py [--db /work/data-1m] [--quillix build/quillix] [--rounds 15]
-
-The databases come from `build/gen_dict --out DIR` (1,000,000 entries over 3 files).
+    bench/lookup_cli.py [DIR]      (default: the generated set of the bench data)
 """
-import argparse
-import glob
 import os
-import shutil
-import statistics
 import subprocess
 import sys
-import time
+
+import benchlib
 
 COLS = ("dictionary_group_id, source_language, target_language, normalized_headword, headword, "
         "definition_text, source_dict, license_tag, overlap_count")
+LIMIT = 20
 
 
 def lit(s):
     return "'" + s.replace("'", "''") + "'"
 
 
-def exact_sql(group, term, limit):
+def exact_sql(group, term):
     return (f"SELECT {COLS}\n\t\t FROM entries\n\t\t WHERE dictionary_group_id = {lit(group)} AND "
             f"normalized_headword = {lit(term)}\n\t\t ORDER BY overlap_count DESC, length(definition_text) DESC"
-            f"\n\t\t LIMIT {limit}")
+            f"\n\t\t LIMIT {LIMIT}")
 
 
-def prefix_sql(group, term, limit):
+def prefix_sql(group, term):
     return (f"SELECT {COLS}\n\t\t FROM entries\n\t\t WHERE dictionary_group_id = {lit(group)} AND "
             f"normalized_headword LIKE {lit(term)} || '%'\n\t\t ORDER BY length(headword) ASC, overlap_count DESC"
-            f"\n\t\t LIMIT {limit}")
+            f"\n\t\t LIMIT {LIMIT}")
 
 
-def meaning_sql(group, query, limit, ranked):
+def meaning_sql(group, query, ranked):
     ecols = ", ".join("e." + c.strip() for c in COLS.split(","))
     order = "\n\t\t ORDER BY bm25(entries_fts)" if ranked else ""
-    cand = max(limit * 12, 300) if ranked else max(limit * 5, 100)
+    cand = max(LIMIT * 12, 300) if ranked else max(LIMIT * 5, 100)
     return (f"SELECT {ecols}\n\t\t FROM entries_fts f\n\t\t CROSS JOIN entries e ON e.id = f.rowid\n\t\t "
-            f"WHERE entries_fts MATCH {lit(query)} AND e.dictionary_group_id = {lit(group)}{order}\n\t\t LIMIT {cand}")
+            f"WHERE entries_fts MATCH {lit(query)} AND e.dictionary_group_id = {lit(group)}{order}"
+            f"\n\t\t LIMIT {cand}")
 
 
 def sqlite_argv(dbs, sql):
@@ -60,68 +59,50 @@ def pick_words(db):
     def q(sql):
         out = subprocess.run(["sqlite3", db, sql], capture_output=True, text=True, check=True).stdout
         return [w for w in out.splitlines() if w]
-    ko = q("SELECT normalized_headword FROM entries WHERE dictionary_group_id='ko-en' AND id % 97 = 3 LIMIT 4")
-    en = q("SELECT normalized_headword FROM entries WHERE dictionary_group_id='en-ko' AND id % 89 = 5 LIMIT 4")
+    ko = q("SELECT normalized_headword FROM entries WHERE dictionary_group_id='ko-en' AND id % 97 = 3 "
+           "AND length(normalized_headword) >= 2 LIMIT 4")
+    en = q("SELECT normalized_headword FROM entries WHERE dictionary_group_id='en-ko' AND id % 89 = 5 "
+           "AND length(normalized_headword) >= 4 LIMIT 4")
     return ko + ["없는말"], en + ["zzqxv"]
 
 
-def run_timed(argv):
-    t0 = time.perf_counter_ns()
-    rc = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
-    dt = time.perf_counter_ns() - t0
-    if rc != 0:
-        sys.exit(f"command failed ({rc}): {argv[:6]}")
-    return dt / 1e6
-
-
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--db", default="/work/data-1m")
-    ap.add_argument("--quillix", default="build/quillix")
-    ap.add_argument("--rounds", type=int, default=15)
-    ap.add_argument("--limit", type=int, default=20)
-    a = ap.parse_args()
-    dbs = sorted(glob.glob(os.path.join(a.db, "*.db")))
-    if not dbs:
-        sys.exit(f"no databases in {a.db}: generate them with build/gen_dict --out {a.db}")
-    if not shutil.which("sqlite3") or not os.access(a.quillix, os.X_OK):
-        sys.exit("need sqlite3 on PATH and a built quillix")
+    path = sys.argv[1] if len(sys.argv) > 1 else benchlib.generated_set()
+    dbs = benchlib.database_files(path)
+    quillix = os.path.join(benchlib.BUILD, "quillix")
     ko, en = pick_words(dbs[0])
-    q = [a.quillix, "--db", a.db, "--limit", str(a.limit)]
-    cases = []  # (kind, quillix argv, sqlite argv)
-    for w in ko:
-        cases.append(("exact plain", q + ["--group", "ko-en", "--output", "plain", "exact", "--term", w],
-                      sqlite_argv(dbs, exact_sql("ko-en", w, a.limit))))
-        cases.append(("exact json", q + ["--group", "ko-en", "--output", "json", "exact", "--term", w],
-                      sqlite_argv(dbs, exact_sql("ko-en", w, a.limit))))
-        p = w[:2]
-        cases.append(("prefix", q + ["--group", "ko-en", "--output", "plain", "prefix", "--term", p],
-                      sqlite_argv(dbs, prefix_sql("ko-en", p, a.limit))))
-    for w in en:
-        cases.append(("exact plain", q + ["--group", "en-ko", "--output", "plain", "exact", "--term", w],
-                      sqlite_argv(dbs, exact_sql("en-ko", w, a.limit))))
-        cases.append(("prefix", q + ["--group", "en-ko", "--output", "plain", "prefix", "--term", w[:3]],
-                      sqlite_argv(dbs, prefix_sql("en-ko", w[:3], a.limit))))
+    q = [quillix, "--db", path, "--limit", str(LIMIT), "--output", "plain"]
+    cases = {k: ([], []) for k in ("exact", "exact json", "prefix", "meaning fast", "meaning ranked")}
+
+    def add(kind, group, args, sql):
+        cases[kind][0].append(q + ["--group", group] + args)
+        cases[kind][1].append(sqlite_argv(dbs, sql))
+
+    for group, words, cut in (("ko-en", ko, 2), ("en-ko", en, 3)):
+        for w in words:
+            add("exact", group, ["exact", "--term", w], exact_sql(group, w))
+            add("exact json", group, ["--output", "json", "exact", "--term", w], exact_sql(group, w))
+            add("prefix", group, ["prefix", "--term", w[:cut]], prefix_sql(group, w[:cut]))
+    # Ranked lookups score every match: common words take a second each.
     for term in ["sea", "dark flower", "river*", "zzqxv"]:
-        cases.append(("meaning fast", q + ["--group", "ko-en", "--output", "plain", "meaning", "--query", term],
-                      sqlite_argv(dbs, meaning_sql("ko-en", term, a.limit, False))))
-        cases.append(("meaning ranked",
-                      q + ["--group", "ko-en", "--output", "plain", "meaning", "--query", term, "--ranking"],
-                      sqlite_argv(dbs, meaning_sql("ko-en", term, a.limit, True))))
+        add("meaning fast", "ko-en", ["meaning", "--query", term], meaning_sql("ko-en", term, False))
+    for term in ["dark flower", "vostofea", "stiodu OR trioing", "zzqxv"]:
+        add("meaning ranked", "ko-en", ["meaning", "--query", term, "--ranking"], meaning_sql("ko-en", term, True))
 
-    for _, qa, sa in cases:  # warm the page cache
-        run_timed(qa), run_timed(sa)
-    times = {}
-    for _ in range(a.rounds):
-        for kind, qa, sa in cases:
-            times.setdefault((kind, "quillix"), []).append(run_timed(qa))
-            times.setdefault((kind, "sqlite3"), []).append(run_timed(sa))
-
-    print(f"{'lookup':16} {'quillix ms':>11} {'sqlite3 ms':>11} {'ratio':>7}   (median over {a.rounds} rounds)")
-    for kind in dict.fromkeys(k for k, _, _ in cases):
-        qm = statistics.median(times[(kind, "quillix")])
-        sm = statistics.median(times[(kind, "sqlite3")])
-        print(f"{kind:16} {qm:11.2f} {sm:11.2f} {qm / sm:7.2f}x")
+    runs = {}
+    for kind, (qa, sa) in cases.items():
+        runs[kind] = qa
+        runs[kind + " (sqlite3)"] = sa
+    ms = benchlib.interleaved(runs)
+    files = f"{len(dbs)} files"
+    for kind, target in (("exact", "<=1.1"), ("exact json", "<=1.1"), ("meaning fast", "<=1.1"),
+                         ("meaning ranked", "<=1.1"), ("prefix", "-")):
+        benchlib.row(f"{kind}, whole process ({files})", ms[kind], "ms CPU", "sqlite3 shell, same statements",
+                     ms[kind + " (sqlite3)"], target)
+    benchlib.row(f"prefix, whole process ({files})", ms["prefix"], "ms CPU", "exact, whole process", ms["exact"],
+                 "<=1.3")
+    rss = {kind: max(benchlib.peak_rss_mib(argv) for argv in cases[kind][0]) for kind in ("exact", "meaning ranked")}
+    benchlib.row("peak RSS, ranked meaning", rss["meaning ranked"], "MiB", "exact", rss["exact"])
 
 
 if __name__ == "__main__":

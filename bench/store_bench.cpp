@@ -1,15 +1,14 @@
 // The store's lookups on a large generated dictionary, each next to the same
 // SQL run through a bare SQLite C API loop (prepare once, bind, step, read
-// the nine columns into strings) over the same words, hits and misses.
+// the nine columns into strings) over the same words, hits and misses; and
+// the whole lookup (duplicate sources included) with and without rendering.
 //
-//   gen_dict --out /work/data-1m            # once
-//   QUILLIX_BENCH_DB=/work/data-1m build/store_bench
+//   QUILLIX_BENCH_DB=DIR build/store_bench    (default: the generated set of
+//                                              $QUILLIX_BENCH_DATA, else
+//                                              build/bench-data/gen)
 //
 // One iteration runs the whole word list; the rate counter is lookups per
-// second. Target: every */store within 1.15x of its */bare. On a busy
-// machine compare the "_min" rows of
-//   store_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
-//               --benchmark_enable_random_interleaving=true
+// second. bench/store.py runs it for `make bench` and prints the ratios.
 // The peak resident set size is printed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -20,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +27,8 @@
 #include "db/entry_order.h"
 #include "db/statements.h"
 #include "db/store.h"
+#include "lookup/lookup.h"
+#include "render/terminal.h"
 
 namespace {
 
@@ -41,7 +43,8 @@ struct Lookup {
 };
 
 struct Workload {
-  std::vector<Lookup> exact, prefix, meaning;
+  // Prefixes: English ones of three letters, Korean ones of two syllables.
+  std::vector<Lookup> exact, prefix_en, prefix_ko, meaning;
 };
 
 double PeakRssMiB() {
@@ -127,10 +130,13 @@ Workload MakeWorkload(Bare& bare) {
       while (sqlite3_step(s) == SQLITE_ROW) {
         const std::string word = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         w.exact.push_back({group, word});
-        // Every third word, shortened: Korean to its first syllable (3
-        // bytes), English to its first 3 letters. LIKE cannot use the index
-        // here, so each prefix lookup reads the whole group.
-        if (w.exact.size() % 3 == 1) w.prefix.push_back({group, word.substr(0, 3)});
+        // Every third word, shortened: Korean to two syllables (6 bytes),
+        // English to its first 3 letters.
+        if (w.exact.size() % 3 != 1) continue;
+        if (std::string_view(group) == "en-ko" && word.size() >= 3)
+          w.prefix_en.push_back({group, word.substr(0, 3)});
+        if (std::string_view(group) == "ko-en" && word.size() >= 6)
+          w.prefix_ko.push_back({group, word.substr(0, 6)});
       }
       sqlite3_finalize(s);
     }
@@ -139,7 +145,7 @@ Workload MakeWorkload(Bare& bare) {
     w.exact.push_back({"ko-en", miss});
     w.exact.push_back({"en-ko", miss});
   }
-  w.prefix.push_back({"en-ko", "zqxjvw"});
+  w.prefix_en.push_back({"en-ko", "zqxjvw"});
   for (const char* word :
        {"apple", "water", "dictionary", "school", "history", "family", "go", "eat", "zqxjvw"})
     w.meaning.push_back({"ko-en", word});
@@ -154,14 +160,26 @@ void SetCounters(benchmark::State& state, std::size_t words, std::size_t rows) {
   state.counters["lookups"] = benchmark::Counter(
       static_cast<double>(words * static_cast<std::size_t>(state.iterations())), benchmark::Counter::kIsRate);
   state.counters["rows"] = static_cast<double>(rows);
+  state.counters["words"] = static_cast<double>(words);
   state.counters["peak_MiB"] = PeakRssMiB();
 }
 
-enum class Kind { kExact, kPrefix, kMeaningFast, kMeaningRanked };
+enum class Kind { kExact, kPrefixEn, kPrefixKo, kMeaningFast, kMeaningRanked };
 
 const std::vector<Lookup>& Words(const Workload& w, Kind k) {
-  return k == Kind::kExact ? w.exact : k == Kind::kPrefix ? w.prefix : w.meaning;
+  switch (k) {
+    case Kind::kExact:
+      return w.exact;
+    case Kind::kPrefixEn:
+      return w.prefix_en;
+    case Kind::kPrefixKo:
+      return w.prefix_ko;
+    default:
+      return w.meaning;
+  }
 }
+
+bool IsPrefix(Kind k) { return k == Kind::kPrefixEn || k == Kind::kPrefixKo; }
 
 void RunStore(benchmark::State& state, const Store& store, const Workload& w, Kind k) {
   const auto& words = Words(w, k);
@@ -171,7 +189,7 @@ void RunStore(benchmark::State& state, const Store& store, const Workload& w, Ki
     rows = 0;
     for (const Lookup& l : words) {
       auto r = k == Kind::kExact ? store.Exact(ctx, l.group, l.term, kLimit, "")
-               : k == Kind::kPrefix
+               : IsPrefix(k)
                    ? store.Prefix(ctx, l.group, l.term, kLimit, "")
                    : store.Meaning(ctx, l.group, l.term, kLimit, k == Kind::kMeaningFast, "");
       if (!r) {
@@ -188,11 +206,11 @@ void RunStore(benchmark::State& state, const Store& store, const Workload& w, Ki
 void RunBare(benchmark::State& state, Bare& bare, const Workload& w, Kind k) {
   const auto& words = Words(w, k);
   const bool fast = k == Kind::kMeaningFast;
-  const std::string& sql = k == Kind::kExact    ? quillix::db::ExactSql(false)
-                           : k == Kind::kPrefix ? quillix::db::PrefixSql(false)
-                                                : quillix::db::MeaningSql(false, fast);
+  const std::string& sql = k == Kind::kExact ? quillix::db::ExactSql(false)
+                           : IsPrefix(k)       ? quillix::db::PrefixSql(false)
+                                               : quillix::db::MeaningSql(false, fast);
   const std::int64_t n =
-      k == Kind::kExact || k == Kind::kPrefix ? kLimit : quillix::db::MeaningCandidates(kLimit, fast);
+      k == Kind::kExact || IsPrefix(k) ? kLimit : quillix::db::MeaningCandidates(kLimit, fast);
   const bool meaning = k == Kind::kMeaningFast || k == Kind::kMeaningRanked;
   std::size_t rows = 0;
   for (auto _ : state) {
@@ -201,6 +219,37 @@ void RunBare(benchmark::State& state, Bare& bare, const Workload& w, Kind k) {
       rows += meaning ? bare.Run(sql, l.term, l.group, n) : bare.Run(sql, l.group, l.term, n);
   }
   SetCounters(state, words.size(), rows);
+}
+
+// The whole lookup of the front ends (entries and duplicate sources), and
+// with `render` its printing in a mode: their difference is the formatting
+// share of a lookup.
+void RunFind(benchmark::State& state, const Store& store, const Workload& w, Kind k,
+             std::optional<quillix::render::OutputMode> render) {
+  const auto& words = Words(w, k);
+  const Context ctx = Context::Background();
+  std::string out;
+  for (auto _ : state) {
+    for (const Lookup& l : words) {
+      quillix::lookup::Request request{.group = l.group, .term = l.term, .limit = kLimit};
+      request.kind = k == Kind::kExact ? quillix::lookup::Kind::kExact
+                     : IsPrefix(k)     ? quillix::lookup::Kind::kPrefix
+                                       : quillix::lookup::Kind::kMeaning;
+      request.ranked = k == Kind::kMeaningRanked;
+      auto outcome = quillix::lookup::Find(ctx, store, request);
+      if (!outcome) {
+        state.SkipWithError(outcome.error().message().c_str());
+        return;
+      }
+      if (render) {
+        out.clear();
+        (void)quillix::render::AppendEntries(*outcome, *render, out);
+        benchmark::DoNotOptimize(out.data());
+      }
+      benchmark::DoNotOptimize(outcome);
+    }
+  }
+  SetCounters(state, words.size(), 0);
 }
 
 // With --benchmark_repetitions: the least time of the repetitions, the
@@ -221,10 +270,12 @@ std::vector<std::string> DatabaseFiles(const std::string& path) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const char* env = std::getenv("QUILLIX_BENCH_DB");
-  const std::string path = env && *env ? env : "/work/data-1m";
+  const char* data = std::getenv("QUILLIX_BENCH_DATA");
+  const std::string path = env && *env   ? env
+                           : data && *data ? std::string(data) + "/gen"
+                                           : std::string("build/bench-data/gen");
   if (!std::filesystem::exists(path)) {
-    std::printf("store_bench: skipped: no dictionary at %s (make one with: gen_dict --out %s)\n",
-                path.c_str(), path.c_str());
+    std::printf("store_bench: skipped: no dictionary at %s (make one with `make bench`)\n", path.c_str());
     return 0;
   }
   auto store = Store::Open(path);
@@ -234,22 +285,28 @@ int main(int argc, char** argv) {
   }
   Bare bare(DatabaseFiles(path));
   const Workload work = MakeWorkload(bare);
-  std::printf("store_bench: %s, %zu files, %zu exact / %zu prefix / %zu meaning words\n", path.c_str(),
-              (*store)->size(), work.exact.size(), work.prefix.size(), work.meaning.size());
+  std::printf("store_bench: %s, %zu files, %zu exact / %zu + %zu prefix / %zu meaning words\n", path.c_str(),
+              (*store)->size(), work.exact.size(), work.prefix_en.size(), work.prefix_ko.size(),
+              work.meaning.size());
 
   const std::pair<const char*, Kind> kinds[] = {{"Exact", Kind::kExact},
-                                                {"Prefix", Kind::kPrefix},
+                                                {"PrefixEn3", Kind::kPrefixEn},
+                                                {"PrefixKo2", Kind::kPrefixKo},
                                                 {"MeaningFast", Kind::kMeaningFast},
                                                 {"MeaningRanked", Kind::kMeaningRanked}};
+  const auto add = [](const std::string& name, auto run) {
+    benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
+  };
+  using quillix::render::OutputMode;
   for (const auto& [name, kind] : kinds) {
-    benchmark::RegisterBenchmark((std::string(name) + "/store").c_str(),
-                                 [&, kind](benchmark::State& s) { RunStore(s, **store, work, kind); })
-        ->Unit(benchmark::kMillisecond)
-        ->ComputeStatistics("min", Min);
-    benchmark::RegisterBenchmark((std::string(name) + "/bare").c_str(),
-                                 [&, kind](benchmark::State& s) { RunBare(s, bare, work, kind); })
-        ->Unit(benchmark::kMillisecond)
-        ->ComputeStatistics("min", Min);
+    add(std::string(name) + "/store", [&, kind](benchmark::State& s) { RunStore(s, **store, work, kind); });
+    add(std::string(name) + "/bare", [&, kind](benchmark::State& s) { RunBare(s, bare, work, kind); });
+    if (kind != Kind::kExact && kind != Kind::kMeaningFast) continue;
+    add(std::string(name) + "/find", [&, kind](benchmark::State& s) { RunFind(s, **store, work, kind, {}); });
+    for (const auto& [mode_name, mode] : {std::pair{"plain", OutputMode::kPlain}, {"rich", OutputMode::kRich},
+                                          {"json", OutputMode::kJson}})
+      add(std::string(name) + "/find+" + mode_name,
+          [&, kind, mode](benchmark::State& s) { RunFind(s, **store, work, kind, mode); });
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -64,6 +64,12 @@ PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db) {
   if (!HasTextAffinity(declared ? declared : "") ||
       sqlite3_stricmp(collation ? collation : "", "BINARY") != 0)
     return support;
+  // The bounded statement selects rows by rowid: `entries` must have one.
+  int primary_key = 0;
+  if (sqlite3_table_column_metadata(db, "main", "entries", "rowid", &declared, nullptr, nullptr, &primary_key,
+                                    nullptr) != SQLITE_OK ||
+      !primary_key || sqlite3_stricmp(declared ? declared : "", "INTEGER") != 0)
+    return support;
   std::vector<std::string> encoding, like;
   if (!QueryRow(db, "PRAGMA main.encoding", encoding) || encoding != std::vector<std::string>{"UTF-8"})
     return support;

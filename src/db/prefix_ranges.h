@@ -38,8 +38,9 @@ std::optional<std::vector<std::string>> PrefixSpellings(std::string_view term,
 
 // What a database allows for the ranges, read once per connection.
 struct PrefixRangeSupport {
-  // LIKE folds exactly the ASCII letters, and normalized_headword of
-  // `entries` has TEXT affinity and BINARY collation in a UTF-8 database.
+  // LIKE folds exactly the ASCII letters, normalized_headword of `entries`
+  // has TEXT affinity and BINARY collation in a UTF-8 database, and
+  // `entries` is a rowid table.
   bool usable = false;
   // SQLITE_LIMIT_LIKE_PATTERN_LENGTH: a longer pattern makes every LIKE
   // fail, which the ranges would hide when they hold no row.

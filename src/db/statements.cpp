@@ -67,25 +67,21 @@ std::string BuildDuplicatesSql(bool filtered) {
   return sql.append(kDuplicatesOrder);
 }
 
-// One arm per range, each with the statement's own conditions, and one for
-// BLOB headwords, which sort after all text and which LIKE reads as text
-// unless SQLite was built with SQLITE_LIKE_DOESNT_MATCH_BLOBS.
-// Parameters are numbered: ?1 group, ?2 term, ?3 source pattern, then the
-// limit and the ranges' bounds.
-std::string BuildPrefixRangesSql(bool filtered, std::size_t ranges) {
-  constexpr std::string_view kColumns =
-      "dictionary_group_id, source_language, target_language, normalized_headword, headword, "
-      "definition_text, source_dict, license_tag, overlap_count";
-  const int limit_param = filtered ? 4 : 3;
+// The matching rows: one arm per range, each with the statement's own
+// conditions, and one for BLOB headwords, which sort after all text and
+// which LIKE reads as text unless SQLite was built with
+// SQLITE_LIKE_DOESNT_MATCH_BLOBS. Parameters are numbered: ?1 group, ?2
+// term, ?3 source pattern, then the limit and the ranges' bounds.
+std::string RangeArms(std::string_view columns, bool filtered, std::size_t ranges, int limit_param) {
   std::string filter = " AND normalized_headword LIKE ?2 || '%'";
   if (filtered) filter.append(" AND lower(source_dict) LIKE ?3");
-  std::string sql = "SELECT ";
-  sql.append(kColumns).append("\n\t\t FROM (");
+  std::string sql;
   const auto arm = [&](std::string_view range) {
+    if (!sql.empty()) sql.append("\n\t\t   UNION ALL");
     sql.append("\n\t\t   SELECT ")
-        .append(kColumns)
+        .append(columns)
         .append(" FROM entries WHERE dictionary_group_id = ?1 AND ");
-    sql.append(range).append(filter).append("\n\t\t   UNION ALL");
+    sql.append(range).append(filter);
   };
   for (std::size_t r = 0; r < ranges; ++r) {
     std::string range = "normalized_headword >= ?";
@@ -93,9 +89,34 @@ std::string BuildPrefixRangesSql(bool filtered, std::size_t ranges) {
     arm(range.append(std::to_string(limit_param + 2 + 2 * r)));
   }
   arm("normalized_headword >= x''");
-  sql.resize(sql.size() - std::string_view("\n\t\t   UNION ALL").size());
-  sql.append(")\n\t\t ORDER BY length(headword) ASC, overlap_count DESC\n\t\t LIMIT ?");
-  return sql.append(std::to_string(limit_param));
+  return sql;
+}
+
+// Unbounded (limit <= 0): every matching row in the statement's order.
+// Bounded: only the rows whose headword is no longer than that of the
+// limit-th shortest match can be among the statement's rows, so only those
+// are read whole (a definition can run to many pages); the statement's
+// ORDER BY and LIMIT then choose among them. A NULL headword sorts first,
+// as in the statement, and is always read.
+std::string BuildPrefixRangesSql(bool filtered, std::size_t ranges, bool bounded) {
+  constexpr std::string_view kColumns =
+      "dictionary_group_id, source_language, target_language, normalized_headword, headword, "
+      "definition_text, source_dict, license_tag, overlap_count";
+  const int limit_param = filtered ? 4 : 3;
+  const std::string limit = std::string("?").append(std::to_string(limit_param));
+  std::string sql;
+  if (bounded) {
+    sql.append("WITH c(id, n) AS (")
+        .append(RangeArms("rowid, length(headword)", filtered, ranges, limit_param));
+    sql.append(")\n\t\t SELECT ").append(kColumns).append("\n\t\t FROM entries WHERE rowid IN (");
+    sql.append(
+        "SELECT id FROM c WHERE n IS NULL OR n <= coalesce((SELECT n FROM c ORDER BY n LIMIT 1 OFFSET ");
+    sql.append(limit).append(" - 1), n))");
+  } else {
+    sql.append("SELECT ").append(kColumns).append("\n\t\t FROM (");
+    sql.append(RangeArms(kColumns, filtered, ranges, limit_param)).append(")");
+  }
+  return sql.append("\n\t\t ORDER BY length(headword) ASC, overlap_count DESC\n\t\t LIMIT ").append(limit);
 }
 
 constexpr std::string_view kExactOrder = "overlap_count DESC, length(definition_text) DESC";
@@ -121,14 +142,15 @@ const std::string& PrefixSql(bool filtered) {
   return sql[filtered];
 }
 
-const std::string& PrefixRangesSql(bool filtered, std::size_t ranges) {
+const std::string& PrefixRangesSql(bool filtered, std::size_t ranges, bool bounded) {
   static const auto sql = [] {
-    std::array<std::array<std::string, kMaxPrefixSpellings + 1>, 2> all;
+    std::array<std::array<std::array<std::string, 2>, kMaxPrefixSpellings + 1>, 2> all;
     for (int f = 0; f < 2; ++f)
-      for (std::size_t r = 1; r <= kMaxPrefixSpellings; ++r) all[f][r] = BuildPrefixRangesSql(f == 1, r);
+      for (std::size_t r = 1; r <= kMaxPrefixSpellings; ++r)
+        for (int b = 0; b < 2; ++b) all[f][r][b] = BuildPrefixRangesSql(f == 1, r, b == 1);
     return all;
   }();
-  return sql[filtered][std::clamp<std::size_t>(ranges, 1, kMaxPrefixSpellings)];
+  return sql[filtered][std::clamp<std::size_t>(ranges, 1, kMaxPrefixSpellings)][bounded];
 }
 
 const std::string& MeaningSql(bool filtered, bool fast) {

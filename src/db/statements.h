@@ -14,9 +14,11 @@ const std::string& ExactSql(bool filtered);
 const std::string& PrefixSql(bool filtered);
 // The prefix statement over index ranges: its rows are those of PrefixSql,
 // read from `ranges` ranges of normalized_headword (1 to
-// kMaxPrefixSpellings) and the stored BLOB headwords. Arguments: group,
-// term, [source pattern], limit, then the start and end of each range.
-const std::string& PrefixRangesSql(bool filtered, std::size_t ranges);
+// kMaxPrefixSpellings) and the stored BLOB headwords. `bounded` (for a
+// limit above 0) reads whole only the rows that can make the limit; it needs
+// `entries` to be a rowid table. Arguments: group, term, [source pattern],
+// limit, then the start and end of each range.
+const std::string& PrefixRangesSql(bool filtered, std::size_t ranges, bool bounded);
 // Arguments: query, group, [source pattern], candidate count. The ranked
 // form orders by bm25 before the LIMIT.
 const std::string& MeaningSql(bool filtered, bool fast);

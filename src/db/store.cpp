@@ -152,7 +152,7 @@ Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view gr
   std::optional<internal::Query> ranged;
   if (auto spellings = PrefixSpellings(trimmed)) {
     ranged = plain;
-    ranged->sql = PrefixRangesSql(filtered, spellings->size());
+    ranged->sql = PrefixRangesSql(filtered, spellings->size(), limit > 0);
     for (std::string& start : *spellings) {
       std::string end = PrefixEnd(start);
       ranged->args.emplace_back(std::move(start));

@@ -279,17 +279,30 @@ TEST(PrefixRanges, FallsBackWhereRangesCannotBeShownEqual) {
   }
 }
 
-// A pattern over SQLite's LIKE length limit fails the statement on any row
-// of the group; the ranges must not hide that by finding no row.
-TEST(PrefixRanges, OverlongPatternFailsLikeTheStatement) {
+// Failures the statement gives must not be hidden by the ranges: a pattern
+// over SQLite's LIKE length limit fails on any row of the group, even when
+// the ranges hold none; a NULL headword sorts first and fails the read.
+TEST(PrefixRanges, FailsLikeTheStatement) {
   TempDir dir;
-  MakeDictionary(dir.file("d.db"), {{.headword = "b"}});
+  MakeDb(dir.file("d.db"), LooseDictionarySchema() +
+                               "INSERT INTO entries(dictionary_group_id, source_language, target_language, "
+                               "normalized_headword, headword, definition_text, source_dict, license_tag, "
+                               "overlap_count) VALUES ('ko-en', 'ko', 'en', 'b', 'b', 'd', 's', 'l', 1), "
+                               "('ko-en', 'ko', 'en', 'ab', 'ab', 'd', 's', 'l', 1), "
+                               "('ko-en', 'ko', 'en', 'abc', NULL, 'd', 's', 'l', 1);");
   auto store = MustOpen(dir.file("d.db"));
   ASSERT_NE(store, nullptr);
-  auto got = store->Prefix(Context::Background(), "ko-en", std::string(60000, 'a'), 10, "");
-  ASSERT_FALSE(got.has_value());
-  EXPECT_NE(got.error().message().find("LIKE or GLOB pattern too complex"), std::string::npos)
-      << got.error().message();
+  struct Case {
+    std::string term, error;
+  } cases[] = {
+      {std::string(60000, 'a'), "LIKE or GLOB pattern too complex"},
+      {"a", "scan entry: column 4 \"headword\" is NULL"},
+  };
+  for (const Case& c : cases) {
+    auto got = store->Prefix(Context::Background(), "ko-en", c.term, 1, "");
+    ASSERT_FALSE(got.has_value()) << c.error;
+    EXPECT_NE(got.error().message().find(c.error), std::string::npos) << got.error().message();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+"""Shared helpers of the bench scripts run by bench/run.py (`make bench`).
+
+A bench script prints its results as table rows, one per line, tab-separated:
+
+    row  <figure>  <value>  <unit>  <reference>  <reference value>  <target>
+
+`value` and `reference value` are numbers in `unit` (the reference value may
+be "-" when there is none); the driver prints value / reference as the ratio
+and checks it against `target` ("<=1.3", ">=10", or "-"). Any other output
+line is progress text and goes to the log. Scripts find the build in
+$QUILLIX_BUILD and the bench data in $QUILLIX_BENCH_DATA (both set by the
+driver).
+"""
+import os
+import statistics
+import subprocess
+import sys
+
+BUILD = os.environ.get("QUILLIX_BUILD", "build")
+DATA = os.environ.get("QUILLIX_BENCH_DATA", os.path.join(BUILD, "bench-data"))
+ROUNDS = int(os.environ.get("QUILLIX_BENCH_ROUNDS", "7"))
+
+
+def row(figure, value, unit, reference="-", ref_value=None, target="-"):
+    ref = "-" if ref_value is None else f"{ref_value:.4g}"
+    print(f"row\t{figure}\t{value:.4g}\t{unit}\t{reference}\t{ref}\t{target}", flush=True)
+
+
+def log(*args):
+    print(*args, file=sys.stderr, flush=True)
+
+
+def run(argv):
+    """Runs argv with stdout and stderr to /dev/null; returns the CPU time
+    (user + system) it took in milliseconds. CPU time, not wall time: on a
+    machine shared with other work it moves far less with the load."""
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    try:
+        pid = os.posix_spawnp(argv[0], argv, os.environ,
+                              file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1), (os.POSIX_SPAWN_DUP2, devnull, 2)])
+        _, status, usage = os.wait4(pid, 0)
+    finally:
+        os.close(devnull)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"command failed ({os.waitstatus_to_exitcode(status)}): {' '.join(argv[:8])}")
+    return (usage.ru_utime + usage.ru_stime) * 1000
+
+
+def peak_rss_mib(argv):
+    """The peak resident set size of argv in MiB, read by GNU time (the
+    rusage of a child spawned from this process would count the parent's
+    memory too)."""
+    out = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                         text=True, check=True).stderr
+    return int(out.strip().splitlines()[-1]) / 1024
+
+
+def interleaved(cases, rounds=ROUNDS, warm=1):
+    """cases: {name: [argv, ...]}. Runs every argv of every case once per
+    round, cases interleaved, after `warm` unmeasured rounds. Returns
+    {name: median over the rounds of the mean CPU ms per argv}."""
+    times = {name: [] for name in cases}
+    for r in range(warm + rounds):
+        for name, argvs in cases.items():
+            total = sum(run(argv) for argv in argvs)
+            if r >= warm:
+                times[name].append(total / len(argvs))
+    return {name: statistics.median(t) for name, t in times.items()}
+
+
+def database_files(path):
+    return sorted(os.path.join(path, f) for f in os.listdir(path) if f.endswith(".db"))
+
+
+def generated_set():
+    """The generated dictionary of the bench data folder (made by bench/run.py)."""
+    path = os.path.join(DATA, "gen")
+    if not os.path.isdir(path) or not database_files(path):
+        sys.exit(f"no generated dictionary in {path}: run `make bench`")
+    return path

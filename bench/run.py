@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""`make bench`: every performance figure of the project beside its reference,
+measured in the same run, as one table.
+
+Runs each command of bench/suite (one per line; add a line to add a bench)
+with QUILLIX_BUILD and QUILLIX_BENCH_DATA set, collects the rows they print
+(format in bench/benchlib.py) and prints the table. The table also goes to
+BUILD/bench/latest.md with the date and the machine; --readme copies it into
+README.md between the bench markers.
+
+Bench data: $QUILLIX_BENCH_DATA, by default BUILD/bench-data. The generated
+dictionary (QUILLIX_BENCH_ENTRIES entries, default 1,000,000, over 3 files) is
+made there once by gen_dict and reused.
+
+    bench/run.py [--build build] [--readme] [--only NAME]
+"""
+import argparse
+import datetime
+import os
+import platform
+import re
+import shlex
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def ensure_generated(build, data):
+    path = os.path.join(data, "gen")
+    entries = os.environ.get("QUILLIX_BENCH_ENTRIES", "1000000")
+    stamp = os.path.join(path, "entries")
+    if os.path.exists(stamp) and open(stamp).read().strip() == entries:
+        return
+    print(f"bench: generating {entries} entries in {path} (once)", file=sys.stderr, flush=True)
+    subprocess.run(["rm", "-rf", path], check=True)
+    subprocess.run([os.path.join(build, "gen_dict"), "--out", path, "--entries", entries], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(stamp, "w") as f:
+        f.write(entries + "\n")
+
+
+def machine():
+    cpu = platform.processor() or platform.machine()
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    return f"{cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}"
+
+
+def ratio_text(value, ref):
+    try:
+        return float(value) / float(ref)
+    except (ValueError, ZeroDivisionError):
+        return None
+
+
+def verdict(ratio, target):
+    m = re.fullmatch(r"(<=|>=)([0-9.]+)", target)
+    if ratio is None or not m:
+        return ""
+    ok = ratio <= float(m.group(2)) if m.group(1) == "<=" else ratio >= float(m.group(2))
+    return "met" if ok else "NOT met"
+
+
+def table(rows):
+    head = ["figure", "value", "reference", "ratio", "target"]
+    lines = [head]
+    for figure, value, unit, reference, ref, target in rows:
+        r = ratio_text(value, ref)
+        lines.append([figure, f"{value} {unit}", "-" if ref == "-" else f"{reference}: {ref} {unit}",
+                      "-" if r is None else f"{r:.2f}x",
+                      "-" if target == "-" else f"{target}x {verdict(r, target)}".strip()])
+    return lines
+
+
+def markdown(lines):
+    out = ["| " + " | ".join(lines[0]) + " |", "|" + "---|" * len(lines[0])]
+    out += ["| " + " | ".join(cells) + " |" for cells in lines[1:]]
+    return "\n".join(out)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--readme", action="store_true", help="write the table into README.md")
+    ap.add_argument("--only", help="run only the suite lines containing this text")
+    a = ap.parse_args()
+    build = os.path.abspath(a.build)
+    data = os.path.abspath(os.environ.get("QUILLIX_BENCH_DATA") or os.path.join(build, "bench-data"))
+    os.makedirs(data, exist_ok=True)
+    ensure_generated(build, data)
+    env = dict(os.environ, QUILLIX_BUILD=build, QUILLIX_BENCH_DATA=data,
+               PYTHONPATH=os.path.join(ROOT, "bench"))
+
+    rows = []
+    os.makedirs(os.path.join(build, "bench"), exist_ok=True)
+    log_path = os.path.join(build, "bench", "log.txt")
+    with open(log_path, "w") as log:
+        for line in open(os.path.join(ROOT, "bench", "suite")):
+            line = line.strip()
+            if not line or line.startswith("#") or (a.only and a.only not in line):
+                continue
+            print(f"bench: {line}", file=sys.stderr, flush=True)
+            log.write(f"$ {line}\n")
+            log.flush()
+            proc = subprocess.Popen(shlex.split(line), cwd=ROOT, env=env, stdout=subprocess.PIPE,
+                                    stderr=log, text=True)
+            for out in proc.stdout:
+                if out.startswith("row\t"):
+                    rows.append(out.rstrip("\n").split("\t")[1:])
+                else:
+                    log.write(out)
+            if proc.wait() != 0:
+                print(f"bench: failed: {line} (see {log_path})", file=sys.stderr)
+                return 1
+
+    lines = table(rows)
+    widths = [max(len(l[i]) for l in lines) for i in range(len(lines[0]))]
+    for cells in lines:
+        print("  ".join(c.ljust(w) for c, w in zip(cells, widths)).rstrip())
+    stamp = f"{datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC on {machine()}"
+    md = f"Measured {stamp} by `make bench`:\n\n{markdown(lines)}\n"
+    with open(os.path.join(build, "bench", "latest.md"), "w") as f:
+        f.write(md)
+    if a.readme:
+        path = os.path.join(ROOT, "README.md")
+        text = open(path).read()
+        begin, end = "<!-- bench:begin -->\n", "<!-- bench:end -->"
+        i, j = text.find(begin), text.find(end)
+        if i < 0 or j < i:
+            print("bench: README.md has no bench markers", file=sys.stderr)
+            return 1
+        open(path, "w").write(text[:i + len(begin)] + md + text[j:])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
