@@ -102,7 +102,10 @@ def main():
     benchlib.row(f"prefix, whole process ({files})", ms["prefix"], "ms CPU", "exact, whole process", ms["exact"],
                  "<=1.3")
     rss = {kind: max(benchlib.peak_rss_mib(argv) for argv in cases[kind][0]) for kind in ("exact", "meaning ranked")}
+    shell_rss = max(benchlib.peak_rss_mib(argv) for argv in cases["meaning ranked"][1])
     benchlib.row("peak RSS, ranked meaning", rss["meaning ranked"], "MiB", "exact", rss["exact"])
+    benchlib.row("peak RSS, ranked meaning", rss["meaning ranked"], "MiB", "sqlite3 shell, same statements",
+                 shell_rss)
 
 
 if __name__ == "__main__":

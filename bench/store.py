@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """In-process lookups against a bare SQLite loop running the plain statements,
 and the formatting share of a lookup: build/store_bench (google-benchmark),
-least time of QUILLIX_BENCH_REPS repetitions, per lookup."""
+least CPU time of QUILLIX_BENCH_REPS repetitions, per lookup."""
 import json
 import os
 import subprocess
@@ -21,7 +21,8 @@ def main():
     report, _ = json.JSONDecoder().raw_decode(out.stdout[out.stdout.index("{"):])
     for b in report["benchmarks"]:
         if b.get("aggregate_name") == "min":
-            ms[b["run_name"]] = b["real_time"] / b["words"]  # the unit is ms
+            # CPU time of the benchmark thread (ms): it moves little with other work.
+            ms[b["run_name"]] = b["cpu_time"] / b["words"]
 
     def vs_bare(kind, figure, target):
         benchlib.row(f"{figure}, in-process", ms[kind + "/store"], "ms", "bare SQLite loop, plain statement",
@@ -33,6 +34,8 @@ def main():
     vs_bare("MeaningFast", "meaning fast", "<=1.15")
     vs_bare("MeaningRanked", "meaning ranked", "<=1.15")
     for kind, figure in (("Exact", "exact"), ("MeaningFast", "meaning fast")):
+        benchlib.row(f"{figure} with duplicate sources, in-process", ms[f"{kind}/find"], "ms",
+                     "the store lookup alone", ms[f"{kind}/store"])
         for mode in ("plain", "rich", "json"):
             benchlib.row(f"{figure} + {mode} output, in-process", ms[f"{kind}/find+{mode}"], "ms",
                          "the lookup alone (duplicates included)", ms[f"{kind}/find"])
