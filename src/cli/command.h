@@ -38,7 +38,7 @@ struct Invocation {
 };
 
 enum class Needs {
-  kNothing,     // runs before the configuration is read (help, download)
+  kNothing,     // runs before the configuration is read (help, version, download)
   kDictionary,  // runs after the configuration is read and the store opened
 };
 

@@ -7,18 +7,15 @@ namespace quillix::cli {
 
 namespace {
 
-// Help and download need no dictionary: a user without one must be able to
-// read the usage and fetch a dictionary.
+// Help, version and download need no dictionary: a user without one must be
+// able to read the usage, tell the version and fetch a dictionary. version is
+// not listed in the usage text.
 constexpr Command kCommands[] = {
-    {"groups", Needs::kDictionary, RunGroups},
-    {"download", Needs::kNothing, RunDownload},
-    {"exact", Needs::kDictionary, RunExact},
-    {"prefix", Needs::kDictionary, RunPrefix},
-    {"meaning", Needs::kDictionary, RunMeaning},
-    {"serve", Needs::kDictionary, RunServe},
-    {"mcp", Needs::kDictionary, RunMcp},
-    {"help", Needs::kNothing, RunHelp},
-    {"-h", Needs::kNothing, RunHelp},
+    {"groups", Needs::kDictionary, RunGroups},   {"download", Needs::kNothing, RunDownload},
+    {"exact", Needs::kDictionary, RunExact},     {"prefix", Needs::kDictionary, RunPrefix},
+    {"meaning", Needs::kDictionary, RunMeaning}, {"serve", Needs::kDictionary, RunServe},
+    {"mcp", Needs::kDictionary, RunMcp},         {"version", Needs::kNothing, RunVersion},
+    {"help", Needs::kNothing, RunHelp},          {"-h", Needs::kNothing, RunHelp},
     {"--help", Needs::kNothing, RunHelp},
 };
 

@@ -14,5 +14,6 @@ Status RunMeaning(const Invocation& in);   // lookup.cpp
 Status RunDownload(const Invocation& in);  // download.cpp
 Status RunServe(const Invocation& in);     // serve.cpp
 Status RunMcp(const Invocation& in);       // mcp.cpp
+Status RunVersion(const Invocation& in);   // version.cpp
 
 }  // namespace quillix::cli

@@ -7,6 +7,7 @@
 
 #include "cli/usage.h"
 #include "e2e/e2e.h"
+#include "version.h"
 
 namespace quillix::e2e {
 namespace {
@@ -74,6 +75,16 @@ TEST(Spine, UsageHelpAndOptionErrors) {
       // Help needs no dictionary.
       {"help word without a database", {"help"}, kUsage, "", 0},
       {"-- -h", {"--", "-h"}, kUsage, "", 0},
+      {"version without a database",
+       {"--db", "nowhere", "version"},
+       "quillix " + std::string(kVersion) + "\n",
+       "",
+       0},
+      {"version takes no options",
+       {"version", "--output", "json"},
+       "flag provided but not defined: -output\nUsage of version:\n",
+       "error: flag provided but not defined: -output\n",
+       1},
       {"-- --help", {"--db", "nowhere", "--", "--help"}, kUsage, "", 0},
       {"unknown command",
        {kDb, "frobnicate"},

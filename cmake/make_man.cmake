@@ -1,0 +1,20 @@
+cmake_minimum_required(VERSION 3.25)
+# Builds the gzipped man page from its scdoc source with the project version
+# in its footer: cmake -DSCDOC=... -DIN=quillix.1.scd -DOUT=quillix.1.gz -DVERSION=...
+get_filename_component(dir ${OUT} DIRECTORY)
+string(REGEX REPLACE "\\.gz$" "" page ${OUT})
+file(READ ${IN} text)
+string(REPLACE "@VERSION@" "${VERSION}" text "${text}")
+file(WRITE ${page}.scd "${text}")
+execute_process(COMMAND ${SCDOC} INPUT_FILE ${page}.scd OUTPUT_FILE ${page}.tmp
+                ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  file(REMOVE ${page}.tmp)
+  message(FATAL_ERROR "scdoc ${IN}: ${err}")
+endif()
+file(RENAME ${page}.tmp ${page})
+execute_process(COMMAND gzip -9 -n -c ${page} OUTPUT_FILE ${OUT}.tmp RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "gzip ${page} failed")
+endif()
+file(RENAME ${OUT}.tmp ${OUT})
