@@ -32,8 +32,8 @@ deb=$(echo "$scratch"/pkg/quillix_*.deb)
 expect_eq "package version" "$version" "$(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 expect_has "depends on libc" "libc6" "$depends"
-# SQLite, RE2, utf8proc, inih and the C++ runtime are linked into the program.
-for lib in libsqlite3 libre2 libutf8proc libinih libstdc++; do
+# SQLite, RE2, utf8proc and inih are linked into the program.
+for lib in libsqlite3 libre2 libutf8proc libinih; do
   [[ $depends != *"$lib"* ]] || fail "depends on $lib: $depends"
 done
 
@@ -52,6 +52,9 @@ fi
 
 # The installed program on the sample dictionary.
 quillix=$root/usr/bin/quillix
+# It loads nothing at start beyond the C library (the C++ runtime is linked in).
+needed=$(readelf -d "$quillix" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | grep -v '^ld-' | sort | tr '\n' ' ')
+expect_eq "program's shared libraries" "libc.so.6 libm.so.6 " "$needed"
 expect_eq "version" "quillix $version" "$("$quillix" version)"
 expect_eq "groups" $'en-ko\nko-en' "$("$quillix" --db "$sample" --output plain groups)"
 lookup=(--group en-ko --output json exact --term dictionary)
