@@ -57,6 +57,11 @@ needed=$(readelf -d "$quillix" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | 
 expect_eq "program's shared libraries" "libc.so.6 libm.so.6 " "$needed"
 expect_eq "version" "quillix $version" "$("$quillix" version)"
 expect_eq "groups" $'en-ko\nko-en' "$("$quillix" --db "$sample" --output plain groups)"
+if [[ $expect_module == 1 ]]; then
+  # download finds its module under the scratch root and gets as far as the network.
+  download=$("$quillix" download --release-api http://127.0.0.1:9/ --list 2>&1) && fail "download succeeded"
+  expect_has "download loads its module" "error: fetch latest release:" "$download"
+fi
 lookup=(--group en-ko --output json exact --term dictionary)
 expect_eq "lookup" "$("$build/quillix" --db "$sample" "${lookup[@]}")" "$("$quillix" --db "$sample" "${lookup[@]}")"
 expect_has "lookup finds the word" '"headword": "dictionary"' "$("$quillix" --db "$sample" "${lookup[@]}")"
