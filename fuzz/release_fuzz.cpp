@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <nlohmann/json.hpp>
 
 #include "download/release.h"
 
@@ -20,15 +20,16 @@ void Check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view body(reinterpret_cast<const char*>(data), size);
-  if (auto listing = quillix::download::ParseReleaseResponse(body)) {
+  const auto doc = nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return 0;
+  if (auto listing = quillix::download::ReadReleaseAssets(doc)) {
     const auto& assets = listing->assets;
     for (std::size_t i = 0; i < assets.size(); ++i) {
       Check(!assets[i].name.empty() && !assets[i].download_url.empty(), "asset without name or address");
       Check(i == 0 || assets[i - 1].name <= assets[i].name, "assets out of order");
     }
   }
-  if (auto metadata = quillix::download::ParseReleaseMetadata(body)) {
+  if (auto metadata = quillix::download::ReadMetadataRecords(doc)) {
     for (const auto& [asset, record] : *metadata) {
       Check(!asset.empty() && !record.source_dict.empty(), "record without asset name or source_dict");
     }

@@ -1,6 +1,7 @@
 #include "base/utf8.h"
 #include "download/catalog.h"
 #include "download/http.h"
+#include "download/release_parse.h"
 
 namespace quillix::download {
 

@@ -80,21 +80,4 @@ std::int64_t MemberWhole(const nlohmann::json& object, std::string_view key) {
   return static_cast<std::int64_t>(v);
 }
 
-Result<nlohmann::json> DecodeObject(std::string_view body) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(body);
-  } catch (const nlohmann::json::exception& e) {
-    std::string_view what = e.what();
-    // "[json.exception.parse_error.101] parse error at ..." without the tag.
-    if (const auto close = what.find("] "); !what.empty() && what[0] == '[' && close != what.npos) {
-      what.remove_prefix(close + 2);
-    }
-    return Fail(std::string(what));
-  }
-  if (doc.is_null()) return nlohmann::json::object();
-  if (!doc.is_object()) return Fail(std::string("cannot decode a JSON ") + doc.type_name() + " as an object");
-  return doc;
-}
-
 }  // namespace quillix::download

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/error.h"
-
 namespace quillix::download {
 
 // A number in the shortest form that reads back exactly; exponent form
@@ -20,9 +18,5 @@ std::string MemberText(const nlohmann::json& object, std::string_view key);
 
 // A numeric member truncated toward zero (saturating); 0 for anything else.
 std::int64_t MemberWhole(const nlohmann::json& object, std::string_view key);
-
-// Decodes a document that must be a JSON object; the literal null gives an
-// empty object.
-Result<nlohmann::json> DecodeObject(std::string_view body);
 
 }  // namespace quillix::download

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "base/error.h"
 
 namespace quillix::download {
 
@@ -41,11 +41,13 @@ struct ReleaseListing {
   std::string metadata_url;
 };
 
-// Reads the release API's answer: only `assets` and, of each, `name`,
-// `browser_download_url`, `size` and `digest`.
-Result<ReleaseListing> ParseReleaseResponse(std::string_view body);
+// Reads the release API's answer, a JSON object: only `assets` and, of each,
+// `name`, `browser_download_url`, `size` and `digest`. nullopt when `assets`
+// is missing or not an array.
+std::optional<ReleaseListing> ReadReleaseAssets(const nlohmann::json& doc);
 
-// Reads metadata.json: only its `dictionaries` array.
-Result<MetadataMap> ParseReleaseMetadata(std::string_view body);
+// Reads metadata.json, a JSON object: only its `dictionaries` array. nullopt
+// when that is missing or not an array.
+std::optional<MetadataMap> ReadMetadataRecords(const nlohmann::json& doc);
 
 }  // namespace quillix::download

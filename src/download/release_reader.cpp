@@ -25,11 +25,9 @@ ReleaseMetadata ReadRecord(const nlohmann::json& item, const std::string& source
 
 }  // namespace
 
-Result<ReleaseListing> ParseReleaseResponse(std::string_view body) {
-  auto doc = DecodeObject(body);
-  if (!doc) return Wrap("decode latest release response", doc.error());
-  const auto list = doc->find("assets");
-  if (list == doc->end() || !list->is_array()) return Fail("release response has no assets list");
+std::optional<ReleaseListing> ReadReleaseAssets(const nlohmann::json& doc) {
+  const auto list = doc.find("assets");
+  if (list == doc.end() || !list->is_array()) return std::nullopt;
 
   ReleaseListing out;
   for (const auto& item : *list) {
@@ -49,11 +47,9 @@ Result<ReleaseListing> ParseReleaseResponse(std::string_view body) {
   return out;
 }
 
-Result<MetadataMap> ParseReleaseMetadata(std::string_view body) {
-  auto doc = DecodeObject(body);
-  if (!doc) return Fail(doc.error());
-  const auto list = doc->find("dictionaries");
-  if (list == doc->end() || !list->is_array()) return Fail("metadata.json has no dictionaries array");
+std::optional<MetadataMap> ReadMetadataRecords(const nlohmann::json& doc) {
+  const auto list = doc.find("dictionaries");
+  if (list == doc.end() || !list->is_array()) return std::nullopt;
 
   MetadataMap out;
   for (const auto& item : *list) {
