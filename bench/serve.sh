@@ -5,8 +5,8 @@
 #   2. 20,000 /exact requests over 64 connections with wrk: every answer
 #      200, none lost, and the server's peak resident set size;
 #   3. /exact throughput (wrk, 64 connections, 10 s) next to the in-process
-#      rate of the same words through the lookup layer (rest_exact_bench) in
-#      the same run (target: at least 70%).
+#      rate of the same words through the lookup layer (rest_exact_bench, the
+#      better of 1 and 2 threads) in the same run (target: at least 70%).
 #
 # Usage: bench/serve.sh [BUILD_DIR] [DATA_DIR]
 #   BUILD_DIR  default build (needs quillix, gen_dict and rest_exact_bench)
@@ -102,6 +102,7 @@ function init(args)
   paths = {}
   for line in io.lines(args[1]) do paths[#paths + 1] = line end
   quota = tonumber(args[2]) or 0
+  marker = args[3]
   i, answers, bad = math.random(#paths), 0, 0
 end
 function request()
@@ -111,7 +112,14 @@ end
 function response(status, headers, body)
   answers = answers + 1
   if status ~= 200 then bad = bad + 1 end
-  if quota > 0 and answers >= quota then wrk.thread:stop() end
+  if quota > 0 and answers == quota then
+    if marker then
+      local f = io.open(marker, "a")
+      f:write("done\n")
+      f:close()
+    end
+    wrk.thread:stop()
+  end
 end
 function done(summary, latency, requests)
   local a, b = 0, 0
@@ -126,9 +134,19 @@ LUA
 
 echo
 echo "== 2. 20,000 /exact requests over 64 connections"
-# 64 connections on 2 threads: 32 each, each connection ends after 20000/64
-# answers is not expressible in wrk, so each thread stops at its share.
-wrk -t2 -c64 -d120s -s "$work/paths.lua" "http://127.0.0.1:$port" -- "$work/paths.txt" 10000 | grep -E "answers|Requests/sec|Latency"
+# wrk has no request count: each of its 2 threads stops at 10,000 answers
+# (answers in flight on its other connections at that moment still count).
+# wrk waits out its duration even when every thread has stopped; an
+# interrupt once both threads are done makes it report at once.
+start=$(date +%s.%N)
+wrk -t2 -c64 -d300s -s "$work/paths.lua" "http://127.0.0.1:$port" -- "$work/paths.txt" 10000 "$work/done" \
+  >"$work/wrk2.txt" &
+wrk_pid=$!
+while kill -0 $wrk_pid 2>/dev/null && [[ $(cat "$work/done" 2>/dev/null | wc -l) -lt 2 ]]; do sleep 0.1; done
+kill -INT $wrk_pid 2>/dev/null || true
+wait $wrk_pid || true
+python3 -c 'import sys, time; print(f"wall time: {time.time() - float(sys.argv[1]):.1f} s")' "$start"
+grep -E "answers|Latency" "$work/wrk2.txt"
 echo "server peak RSS: $(awk '/VmHWM/ {printf "%.1f MiB", $2 / 1024}' /proc/$server_pid/status)"
 
 echo
@@ -138,7 +156,7 @@ server_rate=$(wrk -t2 -c64 -d10s -s "$work/paths.lua" "http://127.0.0.1:$port" -
 grep -E "answers|Latency" "$work/wrk3.txt"
 QUILLIX_BENCH_DB=$data QUILLIX_BENCH_WORDS=$work/words.tsv "$build/rest_exact_bench" \
   --benchmark_min_time=5 --benchmark_out="$work/inproc.json" --benchmark_out_format=json >/dev/null
-inproc_rate=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["lookups_per_s"])' "$work/inproc.json")
+inproc_rate=$(python3 -c 'import json,sys; print(max(b["lookups_per_s"] for b in json.load(open(sys.argv[1]))["benchmarks"]))' "$work/inproc.json")
 python3 - "$server_rate" "$inproc_rate" <<'PY'
 import sys
 server, inproc = float(sys.argv[1]), float(sys.argv[2])
