@@ -56,14 +56,19 @@ test-tsan: deps build-tsan/build.ninja
 	  if [ -n "$$targets" ]; then { ninja -C build-tsan -j $(JOBS) $$targets >/dev/null || ninja -C build-tsan -j 1 $$targets; } && \
 	  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L concurrency; fi
 
-# libFuzzer targets (clang): each fuzz/<name>_fuzz.cpp runs for FUZZ_SECONDS
+# libFuzzer targets (clang 19): each fuzz/<name>_fuzz.cpp runs for FUZZ_SECONDS
 # on a fresh copy of its seed corpus fuzz/corpus/<name>; findings and the log
 # stay in the build folder.
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD ?= build-fuzz
 
-$(FUZZ_BUILD)/build.ninja:
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DQUILLIX_FUZZ=ON >/dev/null
+# clang 19: the first clang that compiles libstdc++'s std::expected.
+FUZZ_CC ?= clang-19
+FUZZ_CXX ?= clang++-19
+
+$(FUZZ_BUILD)/build.ninja: Makefile
+	@cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DQUILLIX_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) >/dev/null
 
 fuzz: deps $(FUZZ_BUILD)/build.ninja
 	@ninja -C $(FUZZ_BUILD) -j $(JOBS) >/dev/null || ninja -C $(FUZZ_BUILD) -j 1

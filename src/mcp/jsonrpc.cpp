@@ -42,7 +42,7 @@ Parsed FromObject(nlohmann::json& obj) {
   return m;
 }
 
-constexpr render::JsonOptions kCompact{.indent = "", .escape_html = true};
+const render::JsonOptions kCompact{.indent = "", .escape_html = true};
 
 // {"id":<id>,"jsonrpc":"2.0",<member>:<value>}, keys in sorted order.
 std::string Encode(const nlohmann::json& id, std::string_view member, const nlohmann::json& value) {
