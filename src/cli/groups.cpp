@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "base/controls.h"
 #include "cli/commands.h"
 #include "cli/flags.h"
 #include "cli/output.h"
@@ -12,18 +13,30 @@ namespace quillix::cli {
 
 namespace {
 
-void AppendGroups(const std::vector<std::string>& groups, OutputMode mode, std::string& out) {
+// One line per group id, its control characters replaced (the terminal
+// styles and Markdown are read on a terminal).
+void AppendLines(const std::vector<std::string>& groups, std::string_view before, std::string_view after,
+                 std::string& out) {
+  for (const auto& g : groups) {
+    out.append(before);
+    utf8::AppendTerminalSafe(out, g);
+    out.append(after).append("\n");
+  }
+}
+
+void AppendGroups(const std::vector<std::string>& groups, OutputMode mode, bool colour, std::string& out) {
+  const std::string header = "📚 Dictionary Groups (" + std::to_string(groups.size()) + ")";
   switch (mode) {
     case OutputMode::kRich:
-      out += "\x1b[1;36m📚 Dictionary Groups (" + std::to_string(groups.size()) + ")\x1b[0m\n";
-      for (const auto& g : groups) out += g + "\n";
+      out += colour ? "\x1b[1;36m" + header + "\x1b[0m\n" : header + "\n";
+      AppendLines(groups, "", "", out);
       break;
     case OutputMode::kPlain:
-      for (const auto& g : groups) out += g + "\n";
+      AppendLines(groups, "", "", out);
       break;
     case OutputMode::kMd:
       out += "# Dictionary Groups\n\n";
-      for (const auto& g : groups) out += "- `" + g + "`\n";
+      AppendLines(groups, "- `", "`", out);
       break;
     case OutputMode::kJson: {
       render::JsonWriter w(out, {.indent = "  ", .escape_html = false});
@@ -55,10 +68,8 @@ Status RunGroups(const Invocation& in) {
   auto groups = lookup::Groups(*in.ctx, *in.store);
   if (!groups) return Fail(groups.error());
   std::string out;
-  AppendGroups(*groups, *parsed, out);
-  Status written = WriteStdout(out);
-  if (*parsed == OutputMode::kJson) return written;
-  return {};  // write failures of the other modes are not reported
+  AppendGroups(*groups, *parsed, ColourWanted(), out);
+  return WriteStdout(out);
 }
 
 }  // namespace quillix::cli

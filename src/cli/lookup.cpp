@@ -57,12 +57,11 @@ Status RunLookup(Kind kind, const Invocation& in) {
   if (!outcome) return Fail(outcome.error());
 
   std::string out;
-  Status st = render::AppendEntries(*outcome, *parsed, out);
+  Status st = render::AppendEntries(*outcome, *parsed, out, ColourWanted());
   // What was printed stays, also when the duplicates query failed midway.
   Status written = WriteStdout(out);
   if (!st) return st;
-  if (*parsed == OutputMode::kJson) return written;  // only json reports a failed write
-  return {};
+  return written;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "cli/output.h"
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/strconv.h"
 #include "base/utf8.h"
@@ -18,12 +21,34 @@ Result<OutputMode> ParseOutputMode(std::string_view value) {
 
 std::string OutputHelp() { return "output mode: " + std::string(render::kOutputModeList); }
 
+namespace {
+
+// Ends the process as the default action of SIGPIPE does.
+[[noreturn]] void EndByBrokenPipe() {
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+  raise(SIGPIPE);
+  std::_Exit(128 + SIGPIPE);  // not reached
+}
+
+}  // namespace
+
 Status WriteStdout(std::string_view text) {
   if (text.empty()) return {};
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return Fail("write /dev/stdout: " + ErrnoText(errno));
+    const int err = errno;
+    if (err == EPIPE) EndByBrokenPipe();
+    return Fail("write /dev/stdout: " + ErrnoText(err));
   }
   return {};
+}
+
+bool ColourWanted() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  return no_colour == nullptr || *no_colour == '\0';
 }
 
 }  // namespace quillix::cli

@@ -17,7 +17,13 @@ Result<OutputMode> ParseOutputMode(std::string_view value);
 // The help text of an --output option: "output mode: " and the mode list.
 std::string OutputHelp();
 
-// Writes text to standard output; fails with the system's reason.
+// Writes text to standard output; a failed write gives "write /dev/stdout:
+// <reason>". A reader that went away (a closed pipe) ends the program
+// quietly, by SIGPIPE, also when the signal was ignored or blocked.
 Status WriteStdout(std::string_view text);
+
+// Whether the rich style may write colour sequences: not when the NO_COLOR
+// environment variable is set to anything but the empty text.
+bool ColourWanted();
 
 }  // namespace quillix::cli

@@ -9,19 +9,28 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
+// What the coloured form writes for bold spans and headings.
+struct Palette {
+  std::string_view bold;
+  std::string_view heading;
+  std::string_view reset;
+};
+constexpr Palette kColours{kBoldColour, kHeadingColour, kReset};
+constexpr Palette kNoColours{};
+
 // Appends `text`, in the coloured form with its bold markers replaced by
-// their colour sequences: left to right, at each NUL that is not part of a
+// the palette's sequences: left to right, at each NUL that is not part of a
 // marker already replaced.
-void AppendSegment(std::string_view text, bool colour, std::string& out) {
+void AppendSegment(std::string_view text, bool colour, const Palette& p, std::string& out) {
   std::size_t nul = colour ? text.find('\0') : npos;
   std::size_t copied = 0;
   for (; nul != npos; nul = text.find('\0', nul)) {
     const std::string_view rest = text.substr(nul);
     if (rest.starts_with(kBoldOpenMarker)) {
-      out.append(text.substr(copied, nul - copied)).append(kBoldColour);
+      out.append(text.substr(copied, nul - copied)).append(p.bold);
       copied = nul += kBoldOpenMarker.size();
     } else if (rest.starts_with(kBoldCloseMarker)) {
-      out.append(text.substr(copied, nul - copied)).append(kReset);
+      out.append(text.substr(copied, nul - copied)).append(p.reset);
       copied = nul += kBoldCloseMarker.size();
     } else {
       ++nul;
@@ -49,11 +58,12 @@ void AppendSegment(std::string_view text, bool colour, std::string& out) {
 //   digit, \s or bracket, hold no ']' or line feed, and so can stand only in
 //   the [^\]]+ part. No marker crosses a line start or a heading's word and
 //   number, so the markers can be replaced piece by piece.
-void FinishHeadings(std::string_view text, bool colour, std::string& out) {
+void FinishHeadings(std::string_view text, bool colour, bool sequences, std::string& out) {
+  const Palette& p = sequences ? kColours : kNoColours;
   out.clear();
   out.reserve(text.size() + text.size() / 8 + 32);
   if (!MayHoldHeading(text)) {
-    AppendSegment(text, colour, out);
+    AppendSegment(text, colour, p, out);
     return;
   }
   HeadingFinder headings(text);
@@ -66,14 +76,14 @@ void FinishHeadings(std::string_view text, bool colour, std::string& out) {
     const bool colouring = line >= colour_from;
     if (spacing || colouring) {
       if (const Heading h = headings.At(line); h.end != npos) {
-        AppendSegment(text.substr(copied, line - copied), colour, out);
+        AppendSegment(text.substr(copied, line - copied), colour, p, out);
         copied = line;
         if (spacing) {
           out.push_back('\n');
           spacing_from = h.end + 1;  // the next match's line feed is at h.end or later
         }
         if (colouring) {
-          out.append(kHeadingColour).append(text.substr(line, h.number_end - line)).append(kReset);
+          out.append(p.heading).append(text.substr(line, h.number_end - line)).append(p.reset);
           copied = h.number_end;
           colour_from = h.end;
         }
@@ -82,7 +92,7 @@ void FinishHeadings(std::string_view text, bool colour, std::string& out) {
     const std::size_t nl = line_feeds.Next(line);
     line = nl == npos ? npos : nl + 1;
   }
-  AppendSegment(text.substr(copied), colour, out);
+  AppendSegment(text.substr(copied), colour, p, out);
 }
 
 }  // namespace quillix::layout

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/controls.h"
 #include "base/utf8.h"
 
 namespace quillix::layout {
@@ -67,15 +68,16 @@ int DigitValue(char c, bool hex) {
   return -1;
 }
 
-char32_t NumericReplacement(char32_t cp) {
+char32_t NumericReplacement(char32_t cp, bool replace_controls) {
   if (cp == 0 || cp >= kTooLarge || (cp >= 0xD800 && cp <= 0xDFFF)) return utf8::kReplacement;
-  if (cp >= 0x80 && cp <= 0x9F) return kWindows1252[cp - 0x80];
+  if (cp >= 0x80 && cp <= 0x9F) cp = kWindows1252[cp - 0x80];
+  if (replace_controls && utf8::IsNonSpaceControl(cp)) return utf8::kReplacement;
   return cp;
 }
 
 // `s` starts just after "&#". Returns the bytes consumed after "&#", or 0
 // when no digit follows (then the text is not a reference).
-std::size_t DecodeNumeric(std::string_view s, std::string& out) {
+std::size_t DecodeNumeric(std::string_view s, std::string& out, bool replace_controls) {
   std::size_t i = 0;
   const bool hex = !s.empty() && (s[0] == 'x' || s[0] == 'X');
   if (hex) ++i;
@@ -88,7 +90,7 @@ std::size_t DecodeNumeric(std::string_view s, std::string& out) {
   }
   if (i == first_digit) return 0;
   if (i < s.size() && s[i] == ';') ++i;
-  utf8::Append(out, NumericReplacement(value));
+  utf8::Append(out, NumericReplacement(value, replace_controls));
   return i;
 }
 
@@ -117,9 +119,10 @@ std::size_t DecodeNamed(std::string_view s, std::string& out) {
 
 // `s` starts just after '&'. Appends the decoded reference and returns the
 // bytes it took, or returns 0 when `s` does not begin a reference.
-std::size_t DecodeReference(std::string_view s, std::string& out) {
+// Named references stand for no control that is not white space.
+std::size_t DecodeReference(std::string_view s, std::string& out, bool replace_controls) {
   if (s.empty() || s[0] != '#') return DecodeNamed(s, out);
-  const std::size_t used = DecodeNumeric(s.substr(1), out);
+  const std::size_t used = DecodeNumeric(s.substr(1), out, replace_controls);
   return used == 0 ? 0 : used + 1;
 }
 
@@ -136,14 +139,14 @@ std::string_view NamedReference(std::string_view name) {
   return it->text;
 }
 
-void AppendHtmlDecoded(std::string_view text, std::string& out) {
+void AppendHtmlDecoded(std::string_view text, std::string& out, bool replace_controls) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const auto* amp = static_cast<const char*>(std::memchr(text.data() + pos, '&', text.size() - pos));
     if (amp == nullptr) break;
     const auto at = static_cast<std::size_t>(amp - text.data());
     out.append(text, pos, at - pos);
-    const std::size_t used = DecodeReference(text.substr(at + 1), out);
+    const std::size_t used = DecodeReference(text.substr(at + 1), out, replace_controls);
     if (used == 0) out.push_back('&');  // not a reference: ordinary text
     pos = at + 1 + used;
   }

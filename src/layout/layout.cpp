@@ -1,5 +1,6 @@
 #include "layout/layout.h"
 
+#include "base/controls.h"
 #include "layout/headings.h"
 #include "layout/html_entities.h"
 #include "layout/items.h"
@@ -41,22 +42,24 @@ void RemoveReplacementsAndCarriageReturns(std::string& s) {
   s.resize(write);
 }
 
-void DecodeReferences(std::string& s, std::string& spare) {
+void DecodeReferences(std::string& s, bool replace_controls, std::string& spare) {
   if (s.find('&') == npos) return;
   spare.clear();
   spare.reserve(s.size());
-  AppendHtmlDecoded(s, spare);
+  AppendHtmlDecoded(s, spare, replace_controls);
   s.swap(spare);
 }
 
 // Puts sub-entries on lines of their own; the item markers are left to the
-// caller.
-void SubEntryLines(std::string& s, std::string& spare) {
+// caller. With `replace_controls`, C1 controls that removing tags or CDATA
+// ends has made out of the bytes around them become U+FFFD too.
+void SubEntryLines(std::string& s, bool replace_controls, std::string& spare) {
   // Every step below replaces what it removes by a line feed, so no bytes
   // become neighbours: turning invalid bytes into U+FFFD first gives what
   // reading them as U+FFFD at each step gives, and the item-marker step
   // would write them as U+FFFD anyway.
   MakeValidUtf8(s, spare);
+  if (replace_controls) utf8::ReplaceNonSpaceControls(s, utf8::ControlSet::kC1, spare);
   BreakAtSquares(s, spare);  // may bring a digit and a '[' together
   if (MayHoldHeading(s)) ReplacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2", spare);
 }
@@ -82,23 +85,25 @@ struct Buffers {
 
 }  // namespace
 
-std::string FormatDefinitionForOutput(std::string_view text, bool colour) {
+std::string FormatDefinition(std::string_view text, const FormatOptions& options) {
   if (TrimView(text).empty()) return {};
   thread_local Buffers buffers;
   std::string& s = buffers.text;
   std::string& spare = buffers.spare;
   s.assign(text);
   RemoveReplacementsAndCarriageReturns(s);
-  ReplaceTags(s, colour, spare);
-  DecodeReferences(s, spare);
+  // Before the bold markers go in, so that the text cannot forge them.
+  if (options.replace_controls) utf8::ReplaceNonSpaceControls(s, utf8::ControlSet::kAll, spare);
+  ReplaceTags(s, options.colour, spare);
+  DecodeReferences(s, options.replace_controls, spare);
   if (s.find("]]") != npos) ReplacePattern(s, Pattern::kCdataEnd, "", spare);
-  SubEntryLines(s, spare);
+  SubEntryLines(s, options.replace_controls, spare);
   // Wrapping also puts the item markers on new lines, reduces runs of
   // blanks and leaves every line trimmed and the text without blank ends.
   WrapText(s, kWrapWidth, true, true, spare);
   // The last pass writes the result itself.
   std::string result;
-  FinishHeadings(spare, colour, result);
+  FinishHeadings(spare, options.colour, options.colour && options.colour_sequences, result);
   buffers.trim();
   return result;
 }
@@ -106,7 +111,7 @@ std::string FormatDefinitionForOutput(std::string_view text, bool colour) {
 std::string ApplyReadableLayout(std::string_view text) {
   std::string s(text);
   std::string spare;
-  SubEntryLines(s, spare);
+  SubEntryLines(s, false, spare);
   BreakBeforeMarkers(s, kItemMarkers, spare);
   TrimEachLine(s);
   return s;

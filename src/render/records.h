@@ -32,8 +32,10 @@ struct EntryOut {
   bool operator==(const EntryOut&) const = default;
 };
 
-// One record per hit, in order, with plain-form definitions.
-std::vector<EntryOut> BuildEntryOutput(std::span<const lookup::Hit> hits);
+// One record per hit, in order, with plain-form definitions; with
+// `replace_controls` (Markdown, bound for a terminal) their control
+// characters that are not white space become U+FFFD.
+std::vector<EntryOut> BuildEntryOutput(std::span<const lookup::Hit> hits, bool replace_controls = false);
 
 // Writes one record as a JSON object (members in field order).
 void AppendEntryJson(JsonWriter& w, const EntryOut& e);

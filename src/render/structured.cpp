@@ -2,15 +2,19 @@
 
 #include <string>
 
+#include "base/controls.h"
 #include "render/records.h"
 
 namespace quillix::render {
 
 namespace {
 
-// Appends "<prefix>`<value>`\n".
+// Appends "<prefix>`<value>`\n", the value with its control characters
+// replaced (Markdown is read on a terminal).
 void AppendTicked(std::string& out, std::string_view prefix, std::string_view value) {
-  out.append(prefix).append("`").append(value).append("`\n");
+  out.append(prefix).append("`");
+  utf8::AppendTerminalSafe(out, value);
+  out.append("`\n");
 }
 
 void AppendMarkdownRecord(std::string& out, std::size_t k, const EntryOut& r) {
@@ -24,7 +28,9 @@ void AppendMarkdownRecord(std::string& out, std::size_t k, const EntryOut& r) {
   out.append("Duplicates (").append(std::to_string(r.duplicates.size())).append("):\n");
   for (std::size_t j = 0; j < r.duplicates.size(); ++j) {
     const DuplicateOut& d = r.duplicates[j];
-    out.append("- ").append(std::to_string(j + 1)).append(". `").append(d.source_dict).append("`: ");
+    out.append("- ").append(std::to_string(j + 1)).append(". `");
+    utf8::AppendTerminalSafe(out, d.source_dict);
+    out.append("`: ");
     out.append(d.definition).append("\n");
   }
   out.append("\n");
@@ -43,7 +49,7 @@ void AppendMarkdown(std::string& out, const std::vector<EntryOut>& records) {
 
 Status AppendStructuredEntries(const lookup::Outcome& outcome, OutputMode mode, std::string& out) {
   if (outcome.error) return Fail(*outcome.error);
-  const std::vector<EntryOut> records = BuildEntryOutput(outcome.hits);
+  const std::vector<EntryOut> records = BuildEntryOutput(outcome.hits, mode == OutputMode::kMd);
   switch (mode) {
     case OutputMode::kMd:
       AppendMarkdown(out, records);

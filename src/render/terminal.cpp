@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/controls.h"
 #include "layout/layout.h"
 #include "render/structured.h"
 
@@ -21,9 +22,31 @@ constexpr std::string_view kDupLabelColour = "\x1b[34m";
 
 constexpr int kRuleWidth = 60;
 
-void AppendColoured(std::string& out, std::string_view colour, std::string_view text) {
-  out.append(colour).append(text).append(kReset);
+// Text of the dictionary: shown with its control characters replaced (see
+// base/controls.h).
+void AppendData(std::string& out, std::string_view text) { utf8::AppendTerminalSafe(out, text); }
+
+std::string PlainDefinition(std::string_view text) {
+  return layout::FormatDefinition(text, {.colour = false, .replace_controls = true});
 }
+std::string RichDefinition(std::string_view text, bool colour) {
+  return layout::FormatDefinition(text,
+                                  {.colour = true, .colour_sequences = colour, .replace_controls = true});
+}
+
+// The rich style's writer: colours are left out for NO_COLOR.
+struct Rich {
+  std::string& out;
+  bool colour;
+
+  void Coloured(std::string_view sequence, std::string_view text) const {
+    if (colour) {
+      out.append(sequence).append(text).append(kReset);
+    } else {
+      out.append(text);
+    }
+  }
+};
 
 // Appends text with every "\n" followed by `continuation`.
 void AppendIndented(std::string& out, std::string_view text, std::string_view continuation) {
@@ -38,18 +61,20 @@ void AppendIndented(std::string& out, std::string_view text, std::string_view co
   }
 }
 
-void AppendFrame(std::string& out, std::string_view corner) {
+void AppendFrame(const Rich& r, std::string_view corner) {
   std::string line(corner);
   for (int i = 0; i < kRuleWidth; ++i) line.append("─");
-  AppendColoured(out, kFrameColour, line);
-  out.push_back('\n');
+  r.Coloured(kFrameColour, line);
+  r.out.push_back('\n');
 }
 
 // "│ <label> <value>\n" with the label in the field colour.
-void AppendRichField(std::string& out, std::string_view label, std::string_view value) {
-  out.append("│ ");
-  AppendColoured(out, kLabelColour, label);
-  out.append(" ").append(value).append("\n");
+void AppendRichField(const Rich& r, std::string_view label, std::string_view value) {
+  r.out.append("│ ");
+  r.Coloured(kLabelColour, label);
+  r.out.append(" ");
+  AppendData(r.out, value);
+  r.out.append("\n");
 }
 
 Status AppendPlain(const lookup::Outcome& outcome, std::string& out) {
@@ -58,11 +83,14 @@ Status AppendPlain(const lookup::Outcome& outcome, std::string& out) {
   for (std::size_t i = 0; i < n; ++i) {
     const db::Entry& e = outcome.hits[i].entry;
     if (n > 1) out.append("[").append(std::to_string(i + 1)).append("]\n");
-    out.append("그룹: ").append(e.group).append("\n");
-    out.append("표제어: ").append(e.headword).append("\n");
-    out.append("출처: ").append(e.source_dict).append("\n");
-    out.append("중복수: ").append(std::to_string(e.overlap_count)).append("\n");
-    out.append("정의:\n").append(layout::FormatDefinitionForOutput(e.definition, false)).append("\n");
+    out.append("그룹: ");
+    AppendData(out, e.group);
+    out.append("\n표제어: ");
+    AppendData(out, e.headword);
+    out.append("\n출처: ");
+    AppendData(out, e.source_dict);
+    out.append("\n중복수: ").append(std::to_string(e.overlap_count)).append("\n");
+    out.append("정의:\n").append(PlainDefinition(e.definition)).append("\n");
     if (outcome.error && i == outcome.stopped_at) return Fail(*outcome.error);
     AppendPlainDuplicates(outcome.hits[i].duplicates, out);
     if (i + 1 < n) out.append(std::string(kRuleWidth, '-')).append("\n");
@@ -70,28 +98,29 @@ Status AppendPlain(const lookup::Outcome& outcome, std::string& out) {
   return {};
 }
 
-Status AppendRich(const lookup::Outcome& outcome, std::string& out) {
+Status AppendRich(const lookup::Outcome& outcome, bool colour, std::string& out) {
+  const Rich r{out, colour};
   const std::size_t n = outcome.hits.size();
-  AppendColoured(out, kCountColour, "🔎 검색 결과: " + std::to_string(n) + "건");
+  r.Coloured(kCountColour, "🔎 검색 결과: " + std::to_string(n) + "건");
   out.append("\n\n");
   for (std::size_t i = 0; i < n; ++i) {
     const db::Entry& e = outcome.hits[i].entry;
-    AppendFrame(out, "┌");
+    AppendFrame(r, "┌");
     out.append("│ ");
-    AppendColoured(out, kTitleColour, n == 1 ? std::string("📘 결과") : "📘 결과 " + std::to_string(i + 1));
+    r.Coloured(kTitleColour, n == 1 ? std::string("📘 결과") : "📘 결과 " + std::to_string(i + 1));
     out.append("\n");
-    AppendRichField(out, "🧭 그룹:", e.group);
-    AppendRichField(out, "🔤 표제어:", e.headword);
-    AppendRichField(out, "📚 출처:", e.source_dict);
-    AppendRichField(out, "🔁 중복수:", std::to_string(e.overlap_count));
+    AppendRichField(r, "🧭 그룹:", e.group);
+    AppendRichField(r, "🔤 표제어:", e.headword);
+    AppendRichField(r, "📚 출처:", e.source_dict);
+    AppendRichField(r, "🔁 중복수:", std::to_string(e.overlap_count));
     out.append("│ ");
-    AppendColoured(out, kLabelColour, "📖 정의:");
+    r.Coloured(kLabelColour, "📖 정의:");
     out.append("\n│ ");
-    AppendIndented(out, layout::FormatDefinitionForOutput(e.definition, true), "│ ");
+    AppendIndented(out, RichDefinition(e.definition, colour), "│ ");
     out.append("\n");
     if (outcome.error && i == outcome.stopped_at) return Fail(*outcome.error);
-    AppendRichDuplicates(outcome.hits[i].duplicates, OutputMode::kRich, out);
-    AppendFrame(out, "└");
+    AppendRichDuplicates(outcome.hits[i].duplicates, colour, out);
+    AppendFrame(r, "└");
     if (i + 1 < n) out.append("\n");
   }
   return {};
@@ -103,58 +132,47 @@ void AppendPlainDuplicates(const std::vector<db::DuplicateEntry>& dups, std::str
   if (dups.size() < 2) return;
   out.append("중복 원본: ").append(std::to_string(dups.size())).append("건\n");
   for (std::size_t j = 0; j < dups.size(); ++j) {
-    out.append("  (")
-        .append(std::to_string(j + 1))
-        .append(") 출처: ")
-        .append(dups[j].source_dict)
-        .append("\n");
-    out.append("      정의: ")
-        .append(layout::FormatDefinitionForOutput(dups[j].definition, false))
-        .append("\n");
+    out.append("  (").append(std::to_string(j + 1)).append(") 출처: ");
+    AppendData(out, dups[j].source_dict);
+    out.append("\n      정의: ").append(PlainDefinition(dups[j].definition)).append("\n");
   }
 }
 
-void AppendRichDuplicates(const std::vector<db::DuplicateEntry>& dups, OutputMode mode, std::string& out) {
+void AppendRichDuplicates(const std::vector<db::DuplicateEntry>& dups, bool colour, std::string& out) {
   if (dups.size() < 2) return;
-  const bool colour = mode == OutputMode::kRich;
-  auto label = [&](std::string_view c, std::string_view text) {
-    if (colour) {
-      AppendColoured(out, c, text);
-    } else {
-      out.append(text);
-    }
-  };
+  const Rich r{out, colour};
   out.append("│ ");
-  label(kDupHeadColour, "🧩 중복 원본:");
+  r.Coloured(kDupHeadColour, "🧩 중복 원본:");
   out.append(" ").append(std::to_string(dups.size())).append("\n");
   for (std::size_t j = 0; j < dups.size(); ++j) {
     out.append("│   ");
-    label(kBulletColour, "•");
+    r.Coloured(kBulletColour, "•");
     out.append(" ").append(std::to_string(j + 1)).append(" ");
-    label(kDupLabelColour, "출처:");
-    out.append(" ").append(dups[j].source_dict).append("\n");
-    out.append("│      ");
-    label(kDupLabelColour, "정의:");
+    r.Coloured(kDupLabelColour, "출처:");
     out.append(" ");
-    AppendIndented(out, layout::FormatDefinitionForOutput(dups[j].definition, true), "│      ");
+    AppendData(out, dups[j].source_dict);
+    out.append("\n│      ");
+    r.Coloured(kDupLabelColour, "정의:");
+    out.append(" ");
+    AppendIndented(out, RichDefinition(dups[j].definition, colour), "│      ");
     out.append("\n");
   }
 }
 
-Status AppendEntries(const lookup::Outcome& outcome, OutputMode mode, std::string& out) {
+Status AppendEntries(const lookup::Outcome& outcome, OutputMode mode, std::string& out, bool colour) {
   if (mode == OutputMode::kJson || mode == OutputMode::kXml || mode == OutputMode::kMd)
     return AppendStructuredEntries(outcome, mode, out);
   if (outcome.hits.empty()) {
     if (mode == OutputMode::kPlain) {
       out.append("결과가 없습니다.\n");
     } else {
-      AppendColoured(out, kWarnColour, "⚠️  결과가 없습니다.");
+      Rich{out, colour}.Coloured(kWarnColour, "⚠️  결과가 없습니다.");
       out.append("\n");
     }
     return {};
   }
   if (mode == OutputMode::kPlain) return AppendPlain(outcome, out);
-  return AppendRich(outcome, out);
+  return AppendRich(outcome, colour, out);
 }
 
 }  // namespace quillix::render

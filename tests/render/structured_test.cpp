@@ -17,8 +17,6 @@ struct Case {
   std::string want;
 };
 
-const std::string kEscHeadword = "<a&b> \"q\" 's'\t\x01";
-
 const Case kCases[] = {
     {{}, OutputMode::kMd, "# Search Results\n\n_No results._\n"},
     {{}, OutputMode::kJson, "{\n  \"results\": []\n}\n"},
@@ -27,10 +25,9 @@ const Case kCases[] = {
     {{"esc"},
      OutputMode::kMd,
      "# Search Results (1)\n\n"
-     "## Result 1\n- Group: `ko-en`\n- Headword: `" +
-         kEscHeadword +
-         "`\n- Source: `src&<x>`\n- Overlap: `1`\n\n"
-         "Definition:\n\n1 < 2 && 3 > 2\n\n"},
+     "## Result 1\n- Group: `ko-en`\n- Headword: `<a&b> \"q\" 's'\uFFFD\uFFFD"
+     "`\n- Source: `src&<x>`\n- Overlap: `1`\n\n"
+     "Definition:\n\n1 < 2 && 3 > 2\n\n"},
     {{"esc"},
      OutputMode::kJson,
      "{\n"

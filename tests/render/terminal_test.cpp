@@ -230,7 +230,7 @@ TEST(Terminal, FailedDuplicatesQueryKeepsWhatWasPrinted) {
 TEST(RichDuplicates, ColoursOnlyInRichMode) {
   const std::vector<db::DuplicateEntry> dups = {{"a", "x"}, {"b", "y"}};
   std::string out;
-  AppendRichDuplicates(dups, OutputMode::kPlain, out);
+  AppendRichDuplicates(dups, false, out);
   EXPECT_EQ(out,
             "│ 🧩 중복 원본: 2\n"
             "│   • 1 출처: a\n"

@@ -168,7 +168,7 @@ std::string HeadingsMismatch(std::string_view text) {
       re2::RE2::GlobalReplace(&expected, PatternRe(Pattern::kSubEntryHead), "\x1b[1;96m\\1\x1b[0m\\2");
     }
     std::string actual;
-    FinishHeadings(wrapped, colour, actual);
+    FinishHeadings(wrapped, colour, colour, actual);
     if (expected != actual)
       return std::string(colour ? "coloured" : "plain") + " headings: the steps give \"" + expected +
              "\"; one pass gives \"" + actual + "\"";
