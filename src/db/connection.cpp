@@ -1,7 +1,11 @@
 #include "db/connection.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <utility>
+
+#include "db/db_file.h"
 
 namespace quillix::db {
 
@@ -15,6 +19,18 @@ constexpr int kProgressSteps = 1000;
 // A waiter re-checks its context at least this often, so a cancel (which
 // comes with no wake-up of its own) is noticed promptly.
 constexpr auto kWaitSlice = std::chrono::milliseconds(5);
+
+// A statement that meets another process's lock sleeps this long (less when
+// its deadline is nearer) before SQLite tries again.
+constexpr auto kBusySlice = std::chrono::milliseconds(5);
+
+// The error of a step or prepare that failed: the context's when the
+// context ended it (an interrupt, or a lock we stopped waiting for).
+Error StepFailure(int code, Error error, const Context& ctx) {
+  if (code == SQLITE_INTERRUPT || code == SQLITE_BUSY)
+    if (auto e = ctx.Err()) return std::move(*e);
+  return error;
+}
 
 }  // namespace
 
@@ -30,17 +46,17 @@ Cursor::~Cursor() {
 Result<bool> Cursor::Next() {
   auto more = stmt_->Step();
   if (more) return *more;
-  if (more.error().code == SQLITE_INTERRUPT)
-    if (auto e = ctx_->Err()) return Fail(std::move(*e));
-  return Fail(std::move(more.error().error));
+  return Fail(StepFailure(more.error().code, std::move(more.error().error), *ctx_));
 }
 
-Result<std::unique_ptr<Connection>> Connection::Open(const std::string& path) {
-  auto db = sqlite::Database::Open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+Result<std::unique_ptr<Connection>> Connection::Open(const std::string& path, bool immutable) {
+  const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+  auto db = sqlite::Database::Open(immutable ? ImmutableUri(path) : path, flags);
   if (!db) return Fail(std::move(db.error()));
   std::unique_ptr<Connection> conn(new Connection());
   conn->db_ = std::move(*db);
   sqlite3_progress_handler(conn->db_.get(), kProgressSteps, &Connection::OnProgress, conn.get());
+  sqlite3_busy_handler(conn->db_.get(), &Connection::OnBusy, conn.get());
   return conn;
 }
 
@@ -49,6 +65,15 @@ Connection::~Connection() { (void)Close(); }
 int Connection::OnProgress(void* self) {
   const Context* ctx = static_cast<Connection*>(self)->active_;
   return ctx != nullptr && ctx->Done() ? 1 : 0;
+}
+
+int Connection::OnBusy(void* self, int /*attempts*/) {
+  const Context* ctx = static_cast<Connection*>(self)->active_;
+  if (ctx == nullptr || ctx->Done()) return 0;
+  auto slice = std::chrono::duration_cast<Context::Clock::duration>(kBusySlice);
+  if (auto d = ctx->Deadline()) slice = std::min(slice, *d - Context::Clock::now());
+  if (slice > Context::Clock::duration::zero()) std::this_thread::sleep_for(slice);
+  return ctx->Done() ? 0 : 1;
 }
 
 Status Connection::Acquire(const Context& ctx) {
@@ -86,11 +111,11 @@ Result<Cursor> Connection::Start(const Context& ctx, std::string_view sql,
   if (Status st = Acquire(ctx); !st) return Fail(std::move(st.error()));
   Cursor cursor(this, nullptr, &ctx);  // hands the connection back on every way out
   if (db_.get() == nullptr) return Fail("sql: database is closed");
+  active_ = &ctx;  // preparing may read the schema and so wait for a lock
   auto stmt = Prepared(sql);
-  if (!stmt) return Fail(std::move(stmt.error()));
+  if (!stmt) return Fail(StepFailure(sqlite3_errcode(db_.get()), std::move(stmt.error()), ctx));
   cursor.stmt_ = *stmt;
   if (Status st = cursor.stmt_->Bind(args); !st) return Fail(std::move(st.error()));
-  active_ = &ctx;
   return cursor;
 }
 

@@ -45,8 +45,11 @@ class Cursor {
 
 class Connection {
  public:
-  // Opens `path` read-only; the error is SQLite's.
-  static Result<std::unique_ptr<Connection>> Open(const std::string& path);
+  // Opens `path` read-only, or as immutable (no locks, no -wal or -shm
+  // files: for a file that nothing writes); the error is SQLite's. While a
+  // statement waits for another process's lock, it retries until its
+  // context is done.
+  static Result<std::unique_ptr<Connection>> Open(const std::string& path, bool immutable = false);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -69,6 +72,7 @@ class Connection {
   void Release();
   Result<sqlite::Statement*> Prepared(std::string_view sql);
   static int OnProgress(void* self);
+  static int OnBusy(void* self, int attempts);
 
   struct SqlHash {
     using is_transparent = void;

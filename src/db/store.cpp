@@ -7,6 +7,7 @@
 
 #include "base/utf8.h"
 #include "db/connection.h"
+#include "db/db_file.h"
 #include "db/db_paths.h"
 #include "db/entry_order.h"
 #include "db/prefix_ranges.h"
@@ -79,9 +80,11 @@ Result<std::unique_ptr<Store>> Store::Open(const std::string& path) {
   if (!paths) return Fail(std::move(paths.error()));
   auto impl = std::make_unique<Impl>();
   for (const std::string& p : *paths) {
+    auto file = InspectDatabaseFile(p);
+    if (!file) return Wrap("open sqlite db (" + p + ")", std::move(file.error()));
     // Opening is the connection's first contact with the file; what fails
     // here is reported as a failed ping. Earlier handles close with `impl`.
-    auto conn = Connection::Open(p);
+    auto conn = Connection::Open(p, file->immutable);
     if (!conn) return Wrap("ping sqlite db (" + p + ")", std::move(conn.error()));
     impl->dbs.push_back(std::make_unique<Impl::Db>());
     impl->dbs.back()->conn = std::move(*conn);

@@ -61,6 +61,11 @@ TEST(StoreOpen, Failures) {
   MakeNamed(dir, "only-sub/sub/a.db");
   MakeNamed(dir, "with-dir/a.db");
   std::filesystem::create_directories(dir.file("with-dir/x.db"));
+  // Opening a FIFO, also one SQLite opens beside the database, blocked for ever.
+  MakeNamed(dir, "with-fifo/a.db");
+  ASSERT_EQ(mkfifo(dir.file("with-fifo/f.db").c_str(), 0644), 0);
+  MakeNamed(dir, "fifo-journal/a.db");
+  ASSERT_EQ(mkfifo(dir.file("fifo-journal/a.db-journal").c_str(), 0644), 0);
 
   struct Case {
     std::string path;
@@ -70,7 +75,10 @@ TEST(StoreOpen, Failures) {
       {dir.file("only-sub"), "no .db files found in directory: " + dir.file("only-sub")},
       {dir.file("missing.db"),
        "stat sqlite path: stat " + dir.file("missing.db") + ": no such file or directory"},
-      {dir.file("with-dir"), "ping sqlite db (" + dir.file("with-dir/x.db") + "): disk I/O error"},
+      {dir.file("with-dir"), "open sqlite db (" + dir.file("with-dir/x.db") + "): is a directory"},
+      {dir.file("with-fifo"), "open sqlite db (" + dir.file("with-fifo/f.db") + "): not a regular file"},
+      {dir.file("fifo-journal"), "open sqlite db (" + dir.file("fifo-journal/a.db") +
+                                     "): " + dir.file("fifo-journal/a.db-journal") + ": not a regular file"},
   };
   for (const Case& c : cases) {
     auto store = Store::Open(c.path);
