@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "base/utf8.h"
+#include "lookup/normalize.h"
+
 namespace quillix::lookup {
 
 namespace {
@@ -18,10 +21,23 @@ Result<std::vector<db::Entry>> Entries(const Context& ctx, const db::Store& stor
   return Fail("unknown lookup kind");
 }
 
+// The entries of the lookup; when it finds nothing, those of the lookup
+// once more with the term in its normalised form, if that differs.
+Result<std::vector<db::Entry>> EntriesForgiving(const Context& ctx, const db::Store& store,
+                                                const Request& r) {
+  auto entries = Entries(ctx, store, r);
+  if (!entries || !entries->empty()) return entries;
+  auto normal = NormalizedTerm(r.kind, utf8::TrimSpace(r.term));
+  if (!normal) return entries;
+  Request again = r;
+  again.term = std::move(*normal);
+  return Entries(ctx, store, again);
+}
+
 }  // namespace
 
 Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request) {
-  auto entries = Entries(ctx, store, request);
+  auto entries = EntriesForgiving(ctx, store, request);
   if (!entries) return Fail(std::move(entries.error()));
   Outcome outcome;
   outcome.hits.reserve(entries->size());

@@ -28,7 +28,8 @@ struct Request {
 // overlap count is above 1. A failed lookup is an error; a failed duplicates
 // query ends the work and is reported in the Outcome (the terminal styles
 // print what comes before it, the structured front ends print nothing and
-// fail).
+// fail). A lookup that succeeds with no entries runs once more with the
+// term normalised (see normalize.h) when that changes it.
 Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request);
 
 // Sorted distinct dictionary groups of every database.
