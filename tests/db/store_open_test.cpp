@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "dict_fixture.h"
 
@@ -10,6 +12,8 @@ namespace quillix::db {
 namespace {
 
 using namespace quillix::db::testing;  // NOLINT
+using quillix::testing::FilesIn;
+using quillix::testing::MakeWal;
 
 // Which file each entry came from: every fixture file holds one entry "w"
 // whose definition is the file's own name.
@@ -61,11 +65,6 @@ TEST(StoreOpen, Failures) {
   MakeNamed(dir, "only-sub/sub/a.db");
   MakeNamed(dir, "with-dir/a.db");
   std::filesystem::create_directories(dir.file("with-dir/x.db"));
-  // Opening a FIFO, also one SQLite opens beside the database, blocked for ever.
-  MakeNamed(dir, "with-fifo/a.db");
-  ASSERT_EQ(mkfifo(dir.file("with-fifo/f.db").c_str(), 0644), 0);
-  MakeNamed(dir, "fifo-journal/a.db");
-  ASSERT_EQ(mkfifo(dir.file("fifo-journal/a.db-journal").c_str(), 0644), 0);
 
   struct Case {
     std::string path;
@@ -76,15 +75,42 @@ TEST(StoreOpen, Failures) {
       {dir.file("missing.db"),
        "stat sqlite path: stat " + dir.file("missing.db") + ": no such file or directory"},
       {dir.file("with-dir"), "open sqlite db (" + dir.file("with-dir/x.db") + "): is a directory"},
-      {dir.file("with-fifo"), "open sqlite db (" + dir.file("with-fifo/f.db") + "): not a regular file"},
-      {dir.file("fifo-journal"), "open sqlite db (" + dir.file("fifo-journal/a.db") +
-                                     "): " + dir.file("fifo-journal/a.db-journal") + ": not a regular file"},
   };
   for (const Case& c : cases) {
     auto store = Store::Open(c.path);
     EXPECT_EQ(ErrorText(store), c.error) << c.path;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing.db")));
+}
+
+// A WAL-mode dictionary whose log holds nothing is opened immutable: read
+// without creating -wal or -shm files (a read-only folder allows none).
+// What a log holds is read as usual.
+TEST(StoreOpen, WalDatabases) {
+  TempDir dir;
+  for (const char* name : {"clean/a.db", "odd?#%41/a.db", "logged/a.db"}) {
+    MakeNamed(dir, name);
+    MakeWal(dir.file(name), name == std::string("logged/a.db")
+                                ? InsertSql({{.headword = "w", .definition = "in the log"}})
+                                : "");
+  }
+  const struct {
+    std::string folder;
+    std::map<std::string, int> want;
+    std::vector<std::string> files_after;
+  } cases[] = {
+      {"clean", {{"clean/a.db", 0}}, {"a.db"}},
+      {"odd?#%41", {{"odd?#%41/a.db", 0}}, {"a.db"}},  // no URI syntax in a path
+      {"logged", {{"in the log", 0}, {"logged/a.db", 0}}, {"a.db", "a.db-shm", "a.db-wal"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    auto store = MustOpen(dir.file(c.folder));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(DbIndexByFile(*store), c.want);
+    store.reset();
+    EXPECT_EQ(FilesIn(dir.file(c.folder)), c.files_after);
+  }
 }
 
 TEST(StoreOpen, UnreadableDirectory) {

@@ -26,7 +26,7 @@ void RunCases(const std::vector<Case>& cases, void (*setup)(const testing::TempD
                                                           {"QUILLIX_CONFIG", std::nullopt}};
     for (const auto& [k, v] : c.env) env[k] = v ? std::optional(Expand(*v, cwd)) : std::nullopt;
 
-    const testing::ProcessResult r = testing::RunProcess(argv, cwd, env);
+    const testing::ProcessResult r = testing::RunProcess(argv, cwd, env, c.run);
     EXPECT_EQ(r.out, Expand(c.out, cwd));
     EXPECT_EQ(r.err, Expand(c.err, cwd));
     EXPECT_EQ(r.status, c.status);

@@ -20,6 +20,7 @@ struct Case {
   std::string err;
   int status = 0;
   std::map<std::string, std::optional<std::string>> env = {};
+  testing::RunOptions run = {};  // where standard output goes, a time limit
 };
 
 // Replaces "{cwd}" in s with the working directory of the run.

@@ -88,6 +88,45 @@ TEST(FormatDefinitionForOutput, Cases) {
   }
 }
 
+// Text bound for a terminal: controls that are not white space become
+// U+FFFD, one code point for one, so that the layout stays as it is.
+TEST(FormatDefinition, ReplacedControlsKeepTheLayout) {
+  const std::string r = "\uFFFD";
+  const std::vector<FormatCase> cases = {
+      {"title and bell",
+       "a\x1b]0;title\x07"
+       "b",
+       "a" + r + "]0;title" + r + "b", ""},
+      {"references to controls", "&#27;[2J &#x1b;]8;;u&#x9d; &#x81;&#150;&#x7f;",
+       r + "[2J " + r + "]8;;u" + r + " " + r + "\u2013" + r, ""},
+      {"NUL cannot forge a bold marker", std::string("\0BOLD_OPEN\0x\0BOLD_CLOSE\0", 24),
+       r + "BOLD_OPEN" + r + "x" + r + "BOLD_CLOSE" + r, ""},
+      {"C1 control made by removing a tag", "a\xC2<i>\x9B</i>2J \xC2]]>\x9D", "a" + r + "2J " + r, ""},
+      {"white-space controls stay", "a\tb\vc\fd\u0085e\u0084", "a b\vc\fd\u0085e" + r, ""},
+      {"one code point for one", kWords18 + " \x1b\x1b", kWords18 + " " + r + r, ""},
+      {"bold and headings still coloured", "<b>\x01</b> 가1 [a]\n나2 [b]", r + " 가1 [a]\n\n나2 [b]",
+       kMagenta + r + kReset + " 가1 [a]\n\n" + kCyan + "나2" + kReset + " [b]"},
+  };
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FormatDefinition(c.input, {.colour = false, .replace_controls = true}), c.plain);
+    EXPECT_EQ(FormatDefinition(c.input, {.colour = true, .replace_controls = true}),
+              c.coloured.empty() ? c.plain : c.coloured);
+  }
+  // JSON and XML get the plain form as it was.
+  EXPECT_EQ(FormatDefinitionForOutput("&#27;\x01", false), "\x1b\x01");
+}
+
+// NO_COLOR: the coloured form's layout without its colour sequences.
+TEST(FormatDefinition, ColouredLayoutWithoutColours) {
+  const FormatOptions no_colour{.colour = true, .colour_sequences = false};
+  EXPECT_EQ(FormatDefinition("<b>run</b> fast", no_colour), "run fast");
+  EXPECT_EQ(FormatDefinition("ab. 가다1 [동사] 움직이다.▫가다2 [명사] 끝", no_colour),
+            "ab.\n\n가다1 [동사] 움직이다.\n\n가다2 [명사] 끝");
+  // A bold heading gets no blank line in the coloured form, unlike the plain one.
+  EXPECT_EQ(FormatDefinition("x\n<b>가1</b> [a] y", no_colour), "x\n가1 [a] y");
+}
+
 TEST(LayoutHelpers, EdgeCases) {
   EXPECT_EQ(AddLineBreakBeforeMarkers(" ▷a\xFF▶", "▷▶"), " \n▷a\uFFFD\n▶");
   EXPECT_EQ(WrapDefinitionText("a. b\n\n c ", 19), "a. b\n\n c ");
@@ -121,6 +160,9 @@ TEST(HtmlReferences, DecodeAsInTextContent) {
     AppendHtmlDecoded(c.input, out);
     EXPECT_EQ(out, c.decoded) << c.input;
   }
+  std::string safe;
+  AppendHtmlDecoded("&#27;&#x9B;&#x9d;&#x85;&#9;&#0;&lt;", safe, true);
+  EXPECT_EQ(safe, "\uFFFD\u203A\uFFFD\u2026\t\uFFFD<");
   EXPECT_EQ(NamedReference("amp"), "&");
   EXPECT_EQ(NamedReference("amp;"), "&");
   EXPECT_EQ(NamedReference("notin"), "");

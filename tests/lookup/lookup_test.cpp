@@ -82,6 +82,42 @@ TEST(Find, FailedDuplicatesQueryKeepsEveryHitAndWhereItStopped) {
             (std::vector<std::string>{"beta one: lingoes_a=one naver_b=naver one", "beta two:"}));
 }
 
+// A lookup that finds nothing runs once more with the term in NFC and lower
+// case (meaning: NFC only).
+TEST(Find, EmptyLookupRetriedWithNormalisedTerm) {
+  TempDir dir;
+  MakeDictionary(dir.file("n.db"),
+                 {{.headword = "Korean", .definition = "a language", .normalized = "korean"},
+                  {.headword = "Straße", .definition = "street", .normalized = "straße"},
+                  {.headword = "사전", .definition = "a word book"},
+                  {.headword = "Apple", .definition = "capital", .normalized = "Apple"},
+                  {.headword = "apple", .definition = "fruit"}});
+  auto store = MustOpen(dir.file("n.db"));
+  ASSERT_NE(store, nullptr);
+  const std::string nfd = "\u1109\u1161\u110C\u1165\u11AB";  // 사전 as macOS writes it
+  const struct {
+    Request request;
+    std::vector<std::string> want;
+  } cases[] = {
+      {{.kind = Kind::kExact, .term = " Korean "}, {"a language:"}},
+      {{.kind = Kind::kExact, .term = "STRAßE"}, {"street:"}},
+      {{.kind = Kind::kExact, .term = nfd}, {"a word book:"}},
+      {{.kind = Kind::kPrefix, .term = "KOR"}, {"a language:"}},
+      {{.kind = Kind::kPrefix, .term = nfd.substr(0, 6)}, {"a word book:"}},
+      // Lower case would make OR a word that every match must hold.
+      {{.kind = Kind::kMeaning, .term = nfd + " OR zzz"}, {"a word book:"}},
+      // Only an empty result is retried.
+      {{.kind = Kind::kExact, .term = "Apple"}, {"capital:"}},
+      {{.kind = Kind::kExact, .term = "Nothing"}, {}},
+  };
+  for (auto c : cases) {
+    c.request.group = "ko-en";
+    auto outcome = Find(Context::Background(), *store, c.request);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message();
+    EXPECT_EQ(Summary(*outcome), c.want) << c.request.term;
+  }
+}
+
 TEST(Find, FailedLookupIsAnError) {
   TempDir dir;
   MakeDictionaries(dir, false);

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -31,17 +32,40 @@ std::string TempDir::Write(std::string_view name, std::string_view content) cons
   return p;
 }
 
-void MakeDb(const std::string& path, std::string_view sql) {
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+// Runs `sql` on the database at `path`; with `keep_log`, closing leaves the
+// write-ahead log without a checkpoint.
+void Exec(const std::string& path, const std::string& sql, bool keep_log) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK) << path;
+  if (keep_log) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   char* err = nullptr;
-  // Fixtures need no durability: skipping the syncs keeps the tests fast.
-  const std::string text = "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY;\n" + std::string(sql);
-  const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &err);
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
   const std::string msg = err ? err : "";
   sqlite3_free(err);
   sqlite3_close(db);
   ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+}  // namespace
+
+void MakeDb(const std::string& path, std::string_view sql) {
+  // Fixtures need no durability: skipping the syncs keeps the tests fast.
+  Exec(path, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY;\n" + std::string(sql), false);
+}
+
+void MakeWal(const std::string& path, std::string_view sql) {
+  Exec(path, "PRAGMA journal_mode = WAL;", false);
+  if (!sql.empty()) Exec(path, "PRAGMA wal_autocheckpoint = 0;\n" + std::string(sql), true);
 }
 
 std::string_view DictionarySchema() { return gen::kSchemaSql; }

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillix::testing {
 
@@ -24,9 +25,17 @@ class TempDir {
   std::string path_;
 };
 
+// The names of the entries of a directory, sorted.
+std::vector<std::string> FilesIn(const std::string& dir);
+
 // Creates (or extends) the SQLite database at `path` by running `sql`.
 // Fails the current test on an SQL error.
 void MakeDb(const std::string& path, std::string_view sql);
+
+// Puts the database at `path` in WAL mode. With `sql`, also runs it and
+// leaves what it wrote in the write-ahead log (the -wal and -shm files stay),
+// as a writer that has not checkpointed yet would.
+void MakeWal(const std::string& path, std::string_view sql = {});
 
 // The dictionary schema of tools/schema.sql (tables entries, entries_fts,
 // raw_entries and their indexes).

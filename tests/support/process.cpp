@@ -1,12 +1,14 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/fixture.h"
 
@@ -21,10 +23,51 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
+// In the child: makes descriptor 1 what `to` asks for; false on failure.
+bool SetUpStdout(StdoutTo to, const std::string& capture_path) {
+  switch (to) {
+    case StdoutTo::kCapture: {
+      const int fd = open(capture_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      return fd >= 0 && dup2(fd, 1) >= 0;
+    }
+    case StdoutTo::kFullDisk: {
+      const int fd = open("/dev/full", O_WRONLY);
+      return fd >= 0 && dup2(fd, 1) >= 0;
+    }
+    case StdoutTo::kClosed:
+      close(1);
+      return true;
+    case StdoutTo::kClosedPipe:
+    case StdoutTo::kClosedPipeIgnoring: {
+      int ends[2];
+      if (pipe(ends) != 0 || dup2(ends[1], 1) < 0) return false;
+      close(ends[0]);
+      if (to == StdoutTo::kClosedPipeIgnoring) signal(SIGPIPE, SIG_IGN);  // kept across exec
+      return true;
+    }
+  }
+  return false;
+}
+
+// Waits for the child, killing it once the time limit (if any) has passed.
+int Wait(pid_t pid, std::chrono::milliseconds time_limit) {
+  const auto deadline = std::chrono::steady_clock::now() + time_limit;
+  int wstatus = 0;
+  for (;;) {
+    const pid_t got = waitpid(pid, &wstatus, time_limit.count() > 0 ? WNOHANG : 0);
+    if (got == pid) break;
+    if (got < 0) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) kill(pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                         const std::map<std::string, std::optional<std::string>>& env) {
+                         const std::map<std::string, std::optional<std::string>>& env,
+                         const RunOptions& options) {
   TempDir capture;  // outside cwd, so the child sees a clean working directory
   const std::string out_path = capture.file("stdout"), err_path = capture.file("stderr");
   std::vector<char*> cargv;
@@ -34,19 +77,16 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (!SetUpStdout(options.out, out_path)) _exit(126);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     for (const auto& [k, v] : env) v ? setenv(k.c_str(), v->c_str(), 1) : unsetenv(k.c_str());
     execv(cargv[0], cargv.data());
     _exit(127);
   }
   ProcessResult r;
-  int wstatus = 0;
-  if (pid > 0 && waitpid(pid, &wstatus, 0) == pid) {
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  }
+  if (pid > 0) r.status = Wait(pid, options.time_limit);
   r.out = Slurp(out_path);
   r.err = Slurp(err_path);
   return r;

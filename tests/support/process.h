@@ -1,6 +1,7 @@
 // Runs a program to completion and captures what it wrote.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,9 +15,25 @@ struct ProcessResult {
   int status = -1;  // exit status, or 128 + signal number
 };
 
+// Where the child's standard output goes.
+enum class StdoutTo {
+  kCapture,             // a file, read into ProcessResult::out
+  kFullDisk,            // /dev/full: every write fails with ENOSPC
+  kClosed,              // no descriptor 1 at all
+  kClosedPipe,          // a pipe whose reader is gone
+  kClosedPipeIgnoring,  // the same, with SIGPIPE ignored
+};
+
+struct RunOptions {
+  StdoutTo out = StdoutTo::kCapture;
+  // The child is killed (status 128 + 9) when it runs longer; zero: no limit.
+  std::chrono::milliseconds time_limit{0};
+};
+
 // Runs argv[0] with the arguments in `cwd`. `env` sets (value) or removes
 // (nullopt) variables of the child's environment. Standard input is empty.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                         const std::map<std::string, std::optional<std::string>>& env = {});
+                         const std::map<std::string, std::optional<std::string>>& env = {},
+                         const RunOptions& options = {});
 
 }  // namespace quillix::testing
