@@ -121,6 +121,7 @@ Result<Cursor> Connection::Start(const Context& ctx, std::string_view sql,
 
 Status Connection::Use(const Context& ctx, const std::function<void(sqlite3*)>& use) {
   if (Status st = Acquire(ctx); !st) return st;
+  active_ = &ctx;  // a lock of another process is waited for within ctx
   if (db_.get() != nullptr) use(db_.get());
   const bool open = db_.get() != nullptr;
   Release();

@@ -14,32 +14,20 @@
 #include <thread>
 
 #include "e2e/e2e.h"
+#include "support/dictionary.h"
 
 namespace quillix::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::DictionarySchema;
 using testing::FilesIn;
-using testing::MakeDb;
+using testing::MakeDictionary;
 using testing::MakeWal;
 using testing::RunOptions;
 using testing::StdoutTo;
 using testing::TempDir;
 
 const std::string kR = "\uFFFD";
-
-std::string Insert(const std::string& values) {
-  return "INSERT INTO entries(dictionary_group_id, source_language, target_language, normalized_headword,"
-         " headword, definition_text, source_dict, license_tag, overlap_count) VALUES (" +
-         values + ");\n";
-}
-
-std::string InsertRaw(const std::string& values) {
-  return "INSERT INTO raw_entries(dictionary_group_id, source_language, target_language, normalized_headword,"
-         " source_dict, definition_text, bad_char_count, definition_len) VALUES (" +
-         values + ");\n";
-}
 
 // ---------------------------------------------------------------------------
 // Control characters of a dictionary reach no terminal.
@@ -49,15 +37,16 @@ std::string InsertRaw(const std::string& values) {
 // a CSI in its source; its duplicates carry a tab and SOH. A group id hides
 // the text after it.
 void PrepareEscapes(const TempDir& d) {
-  MakeDb(
-      d.file("e.db"),
-      std::string(DictionarySchema()) +
-          Insert("'ko-en', 'ko', 'en', 'x', 'x' || char(27) || ']0;pwned' || char(7) || CAST(X'C3' AS TEXT),"
-                 " 'see' || char(27) || '[2J &#x1b;]52;c;aGk=&#7; <b>bold</b>',"
-                 " 'src' || char(155) || '1m', 'l', 2") +
-          Insert("'evil' || char(27) || '[8m', 'ko', 'en', 'y', 'y', 'why', 's', 'l', 1") +
-          InsertRaw("'ko-en', 'ko', 'en', 'x', 'd1' || char(9), 'one&#27;', 0, 8") +
-          InsertRaw("'ko-en', 'ko', 'en', 'x', 'd2', 'two' || char(1), 0, 4"));
+  MakeDictionary(d.file("e.db"),
+                 {{.headword = "x\x1b]0;pwned\x07\xC3",
+                   .definition = "see\x1b[2J &#x1b;]52;c;aGk=&#7; <b>bold</b>",
+                   .overlap = 2,
+                   .source = "src\xC2\x9B"
+                             "1m",
+                   .normalized = "x"},
+                  {.headword = "y", .definition = "why", .group = "evil\x1b[8m"}},
+                 {{.normalized = "x", .source = "d1\t", .definition = "one&#27;"},
+                  {.normalized = "x", .source = "d2", .definition = "two\x01"}});
 }
 
 TEST(Safety, ControlCharactersReachNoTerminal) {
@@ -129,10 +118,9 @@ TEST(Safety, ControlCharactersReachNoTerminal) {
 // A failed write of the output is an error in every mode; a reader that
 // went away ends the program quietly, as SIGPIPE does.
 
-void PrepareSmall(const TempDir& d) {
-  MakeDb(d.file("s.db"),
-         std::string(DictionarySchema()) + Insert("'ko-en', 'ko', 'en', 'a', 'a', 'alpha', 'src', 'l', 1"));
-}
+const testing::Row kAlpha{.headword = "a", .definition = "alpha", .source = "src"};
+
+void PrepareSmall(const TempDir& d) { MakeDictionary(d.file("s.db"), {kAlpha}); }
 
 TEST(Safety, FailedWritesAreReported) {
   const std::string full = "error: write /dev/stdout: no space left on device\n";
@@ -303,12 +291,10 @@ std::vector<std::string> Unprivileged(std::vector<std::string> args) {
 
 TEST(Safety, WalDictionaryInReadOnlyFolder) {
   TempDir dir;
-  const std::string row = Insert("'ko-en', 'ko', 'en', 'a', 'a', 'alpha', 'src', 'l', 1");
-  const std::string logged = Insert("'ko-en', 'ko', 'en', 'b', 'b', 'beta', 'src', 'l', 1");
+  const std::string logged = testing::InsertSql({{.headword = "b", .definition = "beta", .source = "src"}});
   for (const char* folder : {"clean", "logged", "logged-no-shm"}) {
     const std::string db = dir.file(std::string(folder) + "/w.db");
-    std::filesystem::create_directories(dir.file(folder));
-    MakeDb(db, std::string(DictionarySchema()) + row);
+    MakeDictionary(db, {kAlpha});
     MakeWal(db, folder == std::string("clean") ? "" : logged);
   }
   std::filesystem::remove(dir.file("logged-no-shm/w.db-shm"));
