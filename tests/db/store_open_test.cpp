@@ -12,7 +12,7 @@ namespace quillix::db {
 namespace {
 
 using namespace quillix::db::testing;  // NOLINT
-using quillix::testing::FilesIn;
+using quillix::testing::EntryNames;
 using quillix::testing::MakeWal;
 
 // Which file each entry came from: every fixture file holds one entry "w"
@@ -109,7 +109,7 @@ TEST(StoreOpen, WalDatabases) {
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(DbIndexByFile(*store), c.want);
     store.reset();
-    EXPECT_EQ(FilesIn(dir.file(c.folder)), c.files_after);
+    EXPECT_EQ(EntryNames(dir.file(c.folder)), c.files_after);
   }
 }
 

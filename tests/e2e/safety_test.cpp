@@ -20,7 +20,7 @@ namespace quillix::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FilesIn;
+using testing::EntryNames;
 using testing::MakeDictionary;
 using testing::MakeWal;
 using testing::RunOptions;
@@ -301,7 +301,7 @@ TEST(Safety, WalDictionaryInReadOnlyFolder) {
   // Readable by anyone, writable by no one but root.
   chmod(dir.path().c_str(), 0755);
   for (const char* folder : {"clean", "logged", "logged-no-shm"}) {
-    for (const std::string& f : FilesIn(dir.file(folder)))
+    for (const std::string& f : EntryNames(dir.file(folder)))
       chmod(dir.file(std::string(folder) + "/" + f).c_str(), 0444);
     chmod(dir.file(folder).c_str(), 0555);
   }
@@ -339,7 +339,7 @@ TEST(Safety, WalDictionaryInReadOnlyFolder) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(FilesIn(dir.file(c.folder)), c.files_after);
+    EXPECT_EQ(EntryNames(dir.file(c.folder)), c.files_after);
   }
   for (const char* folder : {"clean", "logged", "logged-no-shm"}) chmod(dir.file(folder).c_str(), 0755);
 }

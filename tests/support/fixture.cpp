@@ -32,7 +32,7 @@ std::string TempDir::Write(std::string_view name, std::string_view content) cons
   return p;
 }
 
-std::vector<std::string> FilesIn(const std::string& dir) {
+std::vector<std::string> EntryNames(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir))
     names.push_back(e.path().filename().string());

@@ -26,7 +26,7 @@ class TempDir {
 };
 
 // The names of the entries of a directory, sorted.
-std::vector<std::string> FilesIn(const std::string& dir);
+std::vector<std::string> EntryNames(const std::string& dir);
 
 // Creates (or extends) the SQLite database at `path` by running `sql`.
 // Fails the current test on an SQL error.
