@@ -5,24 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "support/http_client.h"
+#include "support/process.h"
 
 namespace quillix::e2e {
-
-namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 ServeProcess::ServeProcess(const std::vector<std::string>& args, const std::string& cwd) : cwd_(cwd) {
   std::vector<std::string> argv{QUILLIX_BIN};
@@ -75,7 +63,7 @@ int ServeProcess::Wait(std::chrono::milliseconds timeout) {
   return -1;
 }
 
-std::string ServeProcess::Stdout() const { return Slurp(cwd_ + "/serve.out"); }
-std::string ServeProcess::Stderr() const { return Slurp(cwd_ + "/serve.err"); }
+std::string ServeProcess::Stdout() const { return testing::ReadFileText(cwd_ + "/serve.out"); }
+std::string ServeProcess::Stderr() const { return testing::ReadFileText(cwd_ + "/serve.err"); }
 
 }  // namespace quillix::e2e

@@ -16,13 +16,6 @@ namespace quillix::testing {
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // In the child: makes descriptor 1 what `to` asks for; false on failure.
 bool SetUpStdout(StdoutTo to, const std::string& capture_path) {
   switch (to) {
@@ -87,9 +80,16 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   }
   ProcessResult r;
   if (pid > 0) r.status = Wait(pid, options.time_limit);
-  r.out = Slurp(out_path);
-  r.err = Slurp(err_path);
+  r.out = ReadFileText(out_path);
+  r.err = ReadFileText(err_path);
   return r;
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 }  // namespace quillix::testing

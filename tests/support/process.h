@@ -36,4 +36,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
                          const std::map<std::string, std::optional<std::string>>& env = {},
                          const RunOptions& options = {});
 
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFileText(const std::string& path);
+
 }  // namespace quillix::testing
