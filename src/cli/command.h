@@ -38,8 +38,10 @@ struct Invocation {
 };
 
 enum class Needs {
-  kNothing,     // runs before the configuration is read (help, version, download)
-  kDictionary,  // runs after the configuration is read and the store opened
+  kNothing,  // runs before the configuration is read (help, version, download)
+  // Run after the configuration is read and the store opened:
+  kDictionary,        // one lookup, then the process ends
+  kServedDictionary,  // lookups until stopped (serve, mcp)
 };
 
 struct Command {

@@ -13,8 +13,8 @@ namespace {
 constexpr Command kCommands[] = {
     {"groups", Needs::kDictionary, RunGroups},   {"download", Needs::kNothing, RunDownload},
     {"exact", Needs::kDictionary, RunExact},     {"prefix", Needs::kDictionary, RunPrefix},
-    {"meaning", Needs::kDictionary, RunMeaning}, {"serve", Needs::kDictionary, RunServe},
-    {"mcp", Needs::kDictionary, RunMcp},         {"version", Needs::kNothing, RunVersion},
+    {"meaning", Needs::kDictionary, RunMeaning}, {"serve", Needs::kServedDictionary, RunServe},
+    {"mcp", Needs::kServedDictionary, RunMcp},   {"version", Needs::kNothing, RunVersion},
     {"help", Needs::kNothing, RunHelp},          {"-h", Needs::kNothing, RunHelp},
     {"--help", Needs::kNothing, RunHelp},
 };

@@ -64,7 +64,11 @@ Status Run(const Args& args) {
   // An unknown word is reported once the dictionaries are found and open.
   auto settings = config::Load(*opt.config, DbHint(*opt.db));
   if (!settings) return Fail(settings.error());
-  auto store = db::Store::Open(settings->db_path);
+  // A process that runs one lookup never reads a page twice: each database's
+  // pages are freed once read, and the next one reuses their memory.
+  const bool serving = command && command->needs == Needs::kServedDictionary;
+  auto store =
+      db::Store::Open(settings->db_path, serving ? db::PageCache::kKeep : db::PageCache::kFreeAfterRead);
   if (!store) return Fail(store.error());
 
   in.timeout = TimeoutFromSeconds(*opt.timeout);

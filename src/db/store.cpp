@@ -24,6 +24,13 @@ struct Store::Impl {
   };
   static constexpr int kUnknown = 0, kUsable = 1, kUnusable = 2;
   std::vector<std::unique_ptr<Db>> dbs;  // store order
+  PageCache cache = PageCache::kKeep;
+
+  // Database `i` has given its rows for the current lookup.
+  void DoneReading(const Context& ctx, std::size_t i) {
+    if (cache == PageCache::kFreeAfterRead)
+      (void)dbs[i]->conn->Use(ctx, [](sqlite3* h) { sqlite3_db_release_memory(h); });
+  }
 
   // Whether database `i` gives a range scan for LIKE patterns of these sizes
   // the same rows as the plain statement.
@@ -75,10 +82,11 @@ Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Store::~Store() { (void)Close(); }
 
-Result<std::unique_ptr<Store>> Store::Open(const std::string& path) {
+Result<std::unique_ptr<Store>> Store::Open(const std::string& path, PageCache cache) {
   auto paths = DatabasePaths(path);
   if (!paths) return Fail(std::move(paths.error()));
   auto impl = std::make_unique<Impl>();
+  impl->cache = cache;
   for (const std::string& p : *paths) {
     auto file = InspectDatabaseFile(p);
     if (!file) return Wrap("open sqlite db (" + p + ")", std::move(file.error()));
@@ -133,6 +141,7 @@ Result<std::vector<Entry>> Store::QueryEntries(const Context& ctx,
                            return {};
                          });
     if (!st) return Fail(std::move(st.error()));
+    impl_->DoneReading(ctx, i);
   }
   return best.Take();
 }

@@ -17,6 +17,16 @@ namespace quillix::db {
 
 enum class EntryOrder;  // db/entry_order.h
 
+// What becomes of the pages SQLite reads into memory.
+enum class PageCache {
+  // Kept (up to SQLite's cache size) for the next lookups: servers.
+  kKeep,
+  // Freed as soon as a database's rows are read, so that the next database
+  // reuses that memory instead of the process touching fresh pages: for a
+  // process that runs one lookup, where a kept page is never read again.
+  kFreeAfterRead,
+};
+
 namespace internal {
 struct Query;  // one SQL text and its positional arguments
 }  // namespace internal
@@ -24,7 +34,7 @@ struct Query;  // one SQL text and its positional arguments
 class Store {
  public:
   // A database file, or every "*.db" entry of a directory in byte order.
-  static Result<std::unique_ptr<Store>> Open(const std::string& path);
+  static Result<std::unique_ptr<Store>> Open(const std::string& path, PageCache cache = PageCache::kKeep);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;

@@ -71,28 +71,34 @@ TEST(StoreExact, LimitsAndMergeAcrossDatabases) {
   MakeDictionary(dir.file("2.db"), {{.headword = "w", .definition = "2-four", .overlap = 4},
                                     {.headword = "w", .definition = "2-three", .overlap = 3},
                                     {.headword = "w", .definition = "2-one", .overlap = 1}});
-  auto store = MustOpen(dir.path());
-  ASSERT_NE(store, nullptr);
-  const Context ctx = Context::Background();
+  // Freeing each database's pages after reading must not change a result,
+  // nor the next lookup on the same store.
+  for (PageCache cache : {PageCache::kKeep, PageCache::kFreeAfterRead}) {
+    SCOPED_TRACE(cache == PageCache::kKeep ? "pages kept" : "pages freed after reading");
+    auto opened = Store::Open(dir.path(), cache);
+    ASSERT_TRUE(opened.has_value()) << ErrorText(opened);
+    const std::unique_ptr<Store>& store = *opened;
+    const Context ctx = Context::Background();
 
-  auto two = store->Exact(ctx, "ko-en", "w", 2, "");
-  ASSERT_TRUE(two.has_value()) << ErrorText(two);
-  EXPECT_EQ(Definitions(*two), (std::vector<std::string>{"1-five", "2-four"}));
-  EXPECT_EQ((*two)[0].db_index, 0);
-  EXPECT_EQ((*two)[1].db_index, 1);
+    auto two = store->Exact(ctx, "ko-en", "w", 2, "");
+    ASSERT_TRUE(two.has_value()) << ErrorText(two);
+    EXPECT_EQ(Definitions(*two), (std::vector<std::string>{"1-five", "2-four"}));
+    EXPECT_EQ((*two)[0].db_index, 0);
+    EXPECT_EQ((*two)[1].db_index, 1);
 
-  auto three = store->Exact(ctx, "ko-en", "w", 3, "");
-  ASSERT_TRUE(three.has_value()) << ErrorText(three);
-  EXPECT_EQ(Definitions(*three), (std::vector<std::string>{"1-five", "2-four", "2-three"}));
+    auto three = store->Exact(ctx, "ko-en", "w", 3, "");
+    ASSERT_TRUE(three.has_value()) << ErrorText(three);
+    EXPECT_EQ(Definitions(*three), (std::vector<std::string>{"1-five", "2-four", "2-three"}));
 
-  auto zero = store->Exact(ctx, "ko-en", "w", 0, "");
-  ASSERT_TRUE(zero.has_value()) << ErrorText(zero);
-  EXPECT_TRUE(zero->empty());
+    auto zero = store->Exact(ctx, "ko-en", "w", 0, "");
+    ASSERT_TRUE(zero.has_value()) << ErrorText(zero);
+    EXPECT_TRUE(zero->empty());
 
-  for (std::int64_t unbounded : {-1, -100}) {
-    auto all = store->Exact(ctx, "ko-en", "w", unbounded, "");
-    ASSERT_TRUE(all.has_value()) << ErrorText(all);
-    EXPECT_EQ(all->size(), 6u);
+    for (std::int64_t unbounded : {-1, -100}) {
+      auto all = store->Exact(ctx, "ko-en", "w", unbounded, "");
+      ASSERT_TRUE(all.has_value()) << ErrorText(all);
+      EXPECT_EQ(all->size(), 6u);
+    }
   }
 }
 
