@@ -58,9 +58,12 @@ test-tsan: deps build-tsan/build.ninja
 
 # libFuzzer targets (clang 19): each fuzz/<name>_fuzz.cpp runs for FUZZ_SECONDS
 # on a fresh copy of its seed corpus fuzz/corpus/<name>; findings and the log
-# stay in the build folder.
+# stay in the build folder. One summary line per target: executions, seconds
+# and the corpus size before and after. FUZZ_TARGETS picks some of them
+# (e.g. FUZZ_TARGETS="options ini").
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD ?= build-fuzz
+FUZZ_TARGETS ?= $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 
 # clang 19: the first clang that compiles libstdc++'s std::expected.
 FUZZ_CC ?= clang-19
@@ -72,13 +75,15 @@ $(FUZZ_BUILD)/build.ninja: Makefile
 
 fuzz: deps $(FUZZ_BUILD)/build.ninja
 	@ninja -C $(FUZZ_BUILD) -j $(JOBS) >/dev/null || ninja -C $(FUZZ_BUILD) -j 1
-	@for src in fuzz/*_fuzz.cpp; do \
-	  name=$$(basename $$src _fuzz.cpp); corpus=$(FUZZ_BUILD)/corpus/$$name; log=$(FUZZ_BUILD)/$$name.log; \
+	@for name in $(FUZZ_TARGETS); do \
+	  corpus=$(FUZZ_BUILD)/corpus/$$name; log=$(FUZZ_BUILD)/$$name.log; \
 	  rm -rf $$corpus && mkdir -p $$corpus && cp -r fuzz/corpus/$$name/. $$corpus/; \
-	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
+	  seeds=$$(ls $$corpus | wc -l); start=$$(date +%s); \
 	  if ! $(FUZZ_BUILD)/$${name}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	      -artifact_prefix=$(FUZZ_BUILD)/ $$corpus >$$log 2>&1; then tail -n 40 $$log; exit 1; fi; \
-	  grep -E '^(Done|stat::number_of_executed_units)' $$log; \
+	  runs=$$(sed -n 's/^stat::number_of_executed_units: *//p' $$log); \
+	  printf 'fuzz: %-10s %12s runs in %4s s, corpus %s -> %s inputs\n' $$name "$$runs" \
+	    $$(( $$(date +%s) - start )) $$seeds $$(ls $$corpus | wc -l); \
 	done
 
 # Every performance figure beside its reference, measured in one run, as one

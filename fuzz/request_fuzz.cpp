@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/utf8.h"
+#include "check.h"
 #include "render/json_writer.h"
 #include "rest/http_limits.h"
 #include "rest/params.h"
@@ -20,11 +21,7 @@ namespace {
 
 using namespace quillix;
 
-void Check(bool ok, const char* what, std::string_view detail = {}) {
-  if (ok) return;
-  std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(detail.size()), detail.data());
-  std::abort();
-}
+using fuzz::Check;
 
 void CheckRedirect(const rest::Response& r) {
   Check(r.location.starts_with('/') && !r.location.starts_with("//"), "redirect leaves the site", r.location);

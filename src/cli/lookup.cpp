@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "cli/commands.h"
 #include "cli/flags.h"
+#include "cli/option_sets.h"
 #include "cli/output.h"
 #include "render/terminal.h"
 
@@ -19,38 +20,21 @@ Status RunLookup(Kind kind, const Invocation& in) {
   const LookupDefaults& d = in.defaults;
   const char* name = kind == Kind::kExact ? "exact" : kind == Kind::kPrefix ? "prefix" : "meaning";
   FlagSet fs(name);
-  std::string* term = nullptr;
-  bool* fast = nullptr;
-  bool* ranking = nullptr;
-  switch (kind) {
-    case Kind::kExact:
-      term = fs.String("term", "", "headword");
-      break;
-    case Kind::kPrefix:
-      term = fs.String("term", "", "prefix term");
-      break;
-    case Kind::kMeaning:
-      term = fs.String("query", "", "FTS query");
-      fast = fs.Bool("fast", true, "fast FTS mode (default)");
-      ranking = fs.Bool("ranking", false, "ranked FTS mode (slower, more precise)");
-      break;
-  }
-  std::int64_t* limit = fs.Int("limit", d.limit, "max results");
-  std::string* output = fs.String("output", std::string(render::ModeName(in.mode)), OutputHelp());
+  const LookupOptions opt(fs, kind, d.limit, in.mode);
   if (auto st = fs.Parse(in.args); !st) return st;
 
-  auto parsed = ParseOutputMode(*output);
+  auto parsed = ParseOutputMode(*opt.output);
   if (!parsed) return Fail(parsed.error());
-  if (utf8::TrimSpace(*term).empty()) {
+  if (utf8::TrimSpace(*opt.term).empty()) {
     return Fail(kind == Kind::kMeaning ? "meaning requires --query" : std::string(name) + " requires --term");
   }
 
   const lookup::Request request{
       .kind = kind,
       .group = d.group,
-      .term = *term,
-      .limit = *limit,
-      .ranked = kind == lookup::Kind::kMeaning && (!*fast || *ranking),
+      .term = *opt.term,
+      .limit = *opt.limit,
+      .ranked = kind == lookup::Kind::kMeaning && (!*opt.fast || *opt.ranking),
       .source_prefix = d.source_prefix,
   };
   auto outcome = lookup::Find(*in.ctx, *in.store, request);

@@ -3,16 +3,16 @@
 #include "cli/commands.h"
 #include "cli/flags.h"
 #include "cli/mcp_tools.h"
+#include "cli/option_sets.h"
 #include "mcp/server.h"
 
 namespace quillix::cli {
 
 Status RunMcp(const Invocation& in) {
   FlagSet fs("mcp", stderr);  // standard output carries only protocol messages
-  const std::string* name = fs.String("name", "quillix", "MCP server name");
-  const std::string* version = fs.String("version", "0.1.0", "MCP server version");
+  const McpOptions opt(fs);
   if (auto st = fs.Parse(in.args); !st) return st;
-  mcp::Server server(*name, *version);
+  mcp::Server server(*opt.name, *opt.version);
   RegisterMcpTools(server, *in.store, in.defaults, in.timeout);
   return mcp::ServeStdio(server);
 }

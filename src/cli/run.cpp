@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "cli/command.h"
 #include "cli/flags.h"
+#include "cli/option_sets.h"
 #include "cli/output.h"
 #include "cli/timeout.h"
 #include "cli/usage.h"
@@ -14,24 +15,6 @@
 namespace quillix::cli {
 
 namespace {
-
-struct GlobalOptions {
-  explicit GlobalOptions(FlagSet& fs)
-      : config(fs.String("config", "", "INI config path")),
-        db(fs.String("db", "", "SQLite DB path")),
-        group(fs.String("group", "", "dictionary group")),
-        limit(fs.Int("limit", 0, "result limit")),
-        timeout(fs.Int("timeout", 60, "query timeout in seconds")),
-        output(fs.String("output", "rich", OutputHelp())),
-        source_prefix(fs.String("source-prefix", "", "filter by source_dict prefix")) {}
-  std::string* config;
-  std::string* db;
-  std::string* group;
-  std::int64_t* limit;
-  std::int64_t* timeout;
-  std::string* output;
-  std::string* source_prefix;
-};
 
 std::string DbHint(const std::string& flag_value) {
   std::string hint(utf8::TrimSpace(flag_value));

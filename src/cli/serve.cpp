@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "cli/commands.h"
 #include "cli/flags.h"
+#include "cli/option_sets.h"
 #include "cli/output.h"
 #include "rest/api.h"
 #include "rest/server.h"
@@ -15,8 +16,9 @@ namespace quillix::cli {
 // standard error; the banner is printed before the address is bound.
 Status RunServe(const Invocation& in) {
   FlagSet fs("serve", stderr);
-  std::string* host = fs.String("host", "127.0.0.1", "bind host");
-  std::int64_t* port = fs.Int("port", 8080, "bind port");
+  const ServeOptions opt(fs);
+  const std::string* host = opt.host;
+  const std::int64_t* port = opt.port;
   if (auto st = fs.Parse(in.args); !st) return st;
   if (*port <= 0) return Fail("serve requires a positive --port");
 
