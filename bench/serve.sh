@@ -30,23 +30,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in wrk sqlite3 python3; do
-  command -v $tool >/dev/null || die "$tool is not installed (Debian: apt-get install $tool)"
-done
-for bin in quillix gen_dict rest_exact_bench; do
-  [[ -x $build/$bin ]] || die "$build/$bin is missing: ninja -C $build $bin"
-done
-
-if ! ls "$data"/*.db >/dev/null 2>&1; then
-  echo "generating 1,000,000 entries in $data ..."
-  "$build/gen_dict" --out "$data" --entries 1000000 >/dev/null
-fi
+. "$root/bench/serve_lib.sh"
+serve_need quillix gen_dict rest_exact_bench
+serve_data
 
 # The word list: about 2,000 headwords spread over every file and group.
-for db in "$data"/*.db; do
-  sqlite3 -separator $'\t' "$db" \
-    "SELECT dictionary_group_id, headword FROM entries WHERE id % 1499 = 7 LIMIT 700"
-done >"$work/words.tsv"
+serve_words 1499 700 7
 python3 - "$work/words.tsv" "$work/paths.txt" <<'PY'
 import sys, urllib.parse
 with open(sys.argv[1], encoding="utf-8") as f, open(sys.argv[2], "w") as out:
@@ -56,14 +45,7 @@ with open(sys.argv[1], encoding="utf-8") as f, open(sys.argv[2], "w") as out:
 PY
 echo "words: $(wc -l <"$work/paths.txt")"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$build/quillix" --db "$data" serve --port "$port" >"$work/serve.out" 2>"$work/serve.err" &
-server_pid=$!
-for _ in $(seq 200); do
-  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/healthz')" 2>/dev/null && break
-  sleep 0.05
-done
-kill -0 "$server_pid" 2>/dev/null || die "the server did not start: $(cat "$work/serve.err")"
+serve_start
 
 echo
 echo "== 1. /healthz with 500 idle keep-alive connections"
