@@ -107,21 +107,73 @@ const char* AsciiEscape(unsigned char c, bool escape_html) {
   }
 }
 
+// Whether an ASCII byte is written as it is (not a control, quote,
+// backslash, nor with escape_html one of < > &).
+struct PlainAscii {
+  bool plain[2][128];
+  constexpr PlainAscii() : plain{} {
+    for (int html = 0; html < 2; ++html)
+      for (unsigned c = 0x20; c < 0x80; ++c)
+        plain[html][c] = c != '"' && c != '\\' && !(html && (c == '<' || c == '>' || c == '&'));
+  }
+};
+constexpr PlainAscii kPlainAscii;
+
+bool Continuation(std::string_view s, std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+  if (i >= s.size()) return false;
+  const auto c = static_cast<unsigned char>(s[i]);
+  return c >= lo && c <= hi;
+}
+
+// The size of the well-formed UTF-8 sequence at s[i] (lead byte 0x80 or
+// above) when it is written as it is, else 0: an invalid sequence or U+2028
+// and U+2029, which are escaped.
+std::size_t PlainSequence(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c >= 0xC2 && c <= 0xDF) return Continuation(s, i + 1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    if (!Continuation(s, i + 1, lo, hi) || !Continuation(s, i + 2)) return 0;
+    if (c == 0xE2 && s[i + 1] == '\x80' && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) return 0;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    return Continuation(s, i + 1, lo, hi) && Continuation(s, i + 2) && Continuation(s, i + 3) ? 4 : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view s, bool escape_html) {
   out.reserve(out.size() + s.size() + 2);
   out.push_back('"');
+  const bool(&plain)[128] = kPlainAscii.plain[escape_html];
   std::size_t i = 0;
   while (i < s.size()) {
+    // Runs of bytes written as they are go out in one append.
+    std::size_t run = i;
+    while (run < s.size()) {
+      const auto c = static_cast<unsigned char>(s[run]);
+      if (c < 0x80) {
+        if (!plain[c]) break;
+        ++run;
+        continue;
+      }
+      const std::size_t n = PlainSequence(s, run);
+      if (n == 0) break;
+      run += n;
+    }
+    out.append(s.substr(i, run - i));
+    if (run == s.size()) break;
+    i = run;
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       if (const char* esc = AsciiEscape(c, escape_html)) {
         out.append(esc);
-      } else if (c < 0x20) {
-        AppendUnicodeEscape(out, c);
       } else {
-        out.push_back(static_cast<char>(c));
+        AppendUnicodeEscape(out, c);
       }
       ++i;
       continue;
@@ -129,10 +181,8 @@ void AppendJsonString(std::string& out, std::string_view s, bool escape_html) {
     const utf8::Decoded d = utf8::DecodeAt(s, i);
     if (d.size == 1 && d.cp == utf8::kReplacement) {
       out.append("\\ufffd");
-    } else if (d.cp == 0x2028 || d.cp == 0x2029) {
-      AppendUnicodeEscape(out, d.cp);
     } else {
-      out.append(s.substr(i, d.size));
+      AppendUnicodeEscape(out, d.cp);
     }
     i += d.size;
   }
