@@ -68,13 +68,18 @@ def verdict(ratio, target):
 
 
 def table(rows):
+    """A target applies to the ratio, or to the value itself when there is
+    no reference."""
     head = ["figure", "value", "reference", "ratio", "target"]
     lines = [head]
     for figure, value, unit, reference, ref, target in rows:
         r = ratio_text(value, ref)
+        if ref == "-":
+            goal = "-" if target == "-" else f"{target} {unit} {verdict(ratio_text(value, 1), target)}".strip()
+        else:
+            goal = "-" if target == "-" else f"{target}x {verdict(r, target)}".strip()
         lines.append([figure, f"{value} {unit}", "-" if ref == "-" else f"{reference}: {ref} {unit}",
-                      "-" if r is None else f"{r:.2f}x",
-                      "-" if target == "-" else f"{target}x {verdict(r, target)}".strip()])
+                      "-" if r is None else f"{r:.2f}x", goal])
     return lines
 
 

@@ -42,7 +42,8 @@ die() {
 }
 cleanup() {
   for pid in "${load_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  # The server dies of the TERM: its status must not become the script's.
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && { wait "$server_pid" 2>/dev/null || true; }
   rm -rf "$work"
 }
 trap cleanup EXIT
