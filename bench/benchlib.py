@@ -78,3 +78,36 @@ def generated_set():
     if not os.path.isdir(path) or not database_files(path):
         sys.exit(f"no generated dictionary in {path}: run `make bench`")
     return path
+
+
+GENERATED = "generated"
+REAL = "Debian dictionaries"
+
+
+def bench_sets():
+    """[(path, name)]: the generated set, then the set built from Debian's
+    dictionary packages when bench/run.py could build it (DATA/real/built)."""
+    sets = [(generated_set(), GENERATED)]
+    real = os.path.join(DATA, "real")
+    if os.path.exists(os.path.join(real, "built")) and database_files(real):
+        sets.append((real, REAL))
+    return sets
+
+
+def sqlite_column(db, sql):
+    out = subprocess.run(["sqlite3", db, sql], capture_output=True, text=True, check=True).stdout
+    return [w for w in out.splitlines() if w]
+
+
+def group_words(dbs, group, modulo, rest, count, min_len=2, letters=None):
+    """`count` normalized headwords of `group`, spread evenly over those whose
+    id % modulo = rest, from the first of `dbs` that holds the group
+    (deterministic). `letters` (a GLOB set such as "a-z") keeps only
+    headwords made of those letters."""
+    only = f" AND normalized_headword NOT GLOB '*[^{letters}]*'" if letters else ""
+    for db in dbs:
+        words = sqlite_column(db, f"SELECT normalized_headword FROM entries WHERE dictionary_group_id='{group}' "
+                              f"AND id % {modulo} = {rest} AND length(normalized_headword) >= {min_len}{only}")
+        if words:
+            return [words[i * len(words) // count] for i in range(min(count, len(words)))]
+    return []

@@ -9,10 +9,12 @@ lookup over QUILLIX_BENCH_ROUNDS rounds): each lookup against the shell,
 prefix against exact on the same files, and the peak RSS of a ranked meaning
 lookup against an exact one.
 
-    bench/lookup_cli.py [DIR]      (default: the generated set of the bench data)
+Runs on the generated set and, when bench/run.py built it, on the set made
+from Debian's dictionaries (each row names its set).
+
+    bench/lookup_cli.py [DIR]      (default: every set of the bench data)
 """
 import os
-import subprocess
 import sys
 
 import benchlib
@@ -57,8 +59,7 @@ def sqlite_argv(dbs, sql):
 def pick_words(db):
     """Deterministic hits from the first database, plus misses."""
     def q(sql):
-        out = subprocess.run(["sqlite3", db, sql], capture_output=True, text=True, check=True).stdout
-        return [w for w in out.splitlines() if w]
+        return benchlib.sqlite_column(db, sql)
     ko = q("SELECT normalized_headword FROM entries WHERE dictionary_group_id='ko-en' AND id % 97 = 3 "
            "AND length(normalized_headword) >= 2 LIMIT 4")
     en = q("SELECT normalized_headword FROM entries WHERE dictionary_group_id='en-ko' AND id % 89 = 5 "
@@ -66,11 +67,27 @@ def pick_words(db):
     return ko + ["없는말"], en + ["zzqxv"]
 
 
-def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else benchlib.generated_set()
+def generated_workload(dbs):
+    """(groups as (group, words, prefix length), meaning group, fast queries, ranked queries)."""
+    ko, en = pick_words(dbs[0])
+    # Ranked lookups score every match: common words take a second each.
+    return ([("ko-en", ko, 2), ("en-ko", en, 3)], "ko-en", ["sea", "dark flower", "river*", "zzqxv"],
+            ["dark flower", "vostofea", "stiodu OR trioing", "zzqxv"])
+
+
+def real_workload(dbs):
+    """The same kinds of words from the Debian dictionaries: English headwords
+    (gcide and WordNet, shared ones included) and German ones, English queries."""
+    en = benchlib.group_words(dbs, "en-en", 89, 5, 4, min_len=4, letters="a-z")
+    de = benchlib.group_words(dbs, "de-en", 97, 3, 4, min_len=4, letters="a-zäöüß")
+    return ([("en-en", en + ["zzqxv"], 3), ("de-en", de + ["zzqxvö"], 3)], "en-en",
+            ["sea", "dark flower", "river*", "zzqxv"], ["lighthouse", "anvil OR quagmire", "dark flower", "zzqxv"])
+
+
+def measure(path, set_name):
     dbs = benchlib.database_files(path)
     quillix = os.path.join(benchlib.BUILD, "quillix")
-    ko, en = pick_words(dbs[0])
+    groups, meaning_group, fast, ranked = (real_workload if set_name == benchlib.REAL else generated_workload)(dbs)
     q = [quillix, "--db", path, "--limit", str(LIMIT), "--output", "plain"]
     cases = {k: ([], []) for k in ("exact", "exact json", "prefix", "meaning fast", "meaning ranked")}
 
@@ -78,23 +95,23 @@ def main():
         cases[kind][0].append(q + ["--group", group] + args)
         cases[kind][1].append(sqlite_argv(dbs, sql))
 
-    for group, words, cut in (("ko-en", ko, 2), ("en-ko", en, 3)):
+    for group, words, cut in groups:
         for w in words:
             add("exact", group, ["exact", "--term", w], exact_sql(group, w))
             add("exact json", group, ["--output", "json", "exact", "--term", w], exact_sql(group, w))
             add("prefix", group, ["prefix", "--term", w[:cut]], prefix_sql(group, w[:cut]))
-    # Ranked lookups score every match: common words take a second each.
-    for term in ["sea", "dark flower", "river*", "zzqxv"]:
-        add("meaning fast", "ko-en", ["meaning", "--query", term], meaning_sql("ko-en", term, False))
-    for term in ["dark flower", "vostofea", "stiodu OR trioing", "zzqxv"]:
-        add("meaning ranked", "ko-en", ["meaning", "--query", term, "--ranking"], meaning_sql("ko-en", term, True))
+    g = meaning_group
+    for term in fast:
+        add("meaning fast", g, ["meaning", "--query", term], meaning_sql(g, term, False))
+    for term in ranked:
+        add("meaning ranked", g, ["meaning", "--query", term, "--ranking"], meaning_sql(g, term, True))
 
     runs = {}
     for kind, (qa, sa) in cases.items():
         runs[kind] = qa
         runs[kind + " (sqlite3)"] = sa
     ms = benchlib.interleaved(runs)
-    files = f"{len(dbs)} files"
+    files = f"{len(dbs)} files, {set_name}"
     for kind, target in (("exact", "<=1.1"), ("exact json", "<=1.1"), ("meaning fast", "<=1.1"),
                          ("meaning ranked", "<=1.1"), ("prefix", "-")):
         benchlib.row(f"{kind}, whole process ({files})", ms[kind], "ms CPU", "sqlite3 shell, same statements",
@@ -103,9 +120,18 @@ def main():
                  "<=1.3")
     rss = {kind: max(benchlib.peak_rss_mib(argv) for argv in cases[kind][0]) for kind in ("exact", "meaning ranked")}
     shell_rss = max(benchlib.peak_rss_mib(argv) for argv in cases["meaning ranked"][1])
-    benchlib.row("peak RSS, ranked meaning", rss["meaning ranked"], "MiB", "exact", rss["exact"])
-    benchlib.row("peak RSS, ranked meaning", rss["meaning ranked"], "MiB", "sqlite3 shell, same statements",
-                 shell_rss)
+    benchlib.row(f"peak RSS, ranked meaning ({set_name})", rss["meaning ranked"], "MiB", "exact", rss["exact"])
+    benchlib.row(f"peak RSS, ranked meaning ({set_name})", rss["meaning ranked"], "MiB",
+                 "sqlite3 shell, same statements", shell_rss)
+
+
+def main():
+    if len(sys.argv) > 1:
+        measure(sys.argv[1], benchlib.REAL if os.path.basename(os.path.normpath(sys.argv[1])) == "real"
+                else benchlib.GENERATED)
+        return
+    for path, set_name in benchlib.bench_sets():
+        measure(path, set_name)
 
 
 if __name__ == "__main__":

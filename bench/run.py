@@ -10,12 +10,15 @@ README.md between the bench markers.
 
 Bench data: $QUILLIX_BENCH_DATA, by default BUILD/bench-data. The generated
 dictionary (QUILLIX_BENCH_ENTRIES entries, default 1,000,000, over 3 files) is
-made there once by gen_dict and reused.
+made there once by gen_dict and reused. The real-data set, made from Debian's
+dictionary packages by tools/dictd_to_db.py, is built there once too (in
+real/); without the packages and no way to fetch them its rows are skipped.
 
     bench/run.py [--build build] [--readme] [--only NAME]
 """
 import argparse
 import datetime
+import hashlib
 import os
 import platform
 import re
@@ -38,6 +41,66 @@ def ensure_generated(build, data):
                    stdout=subprocess.DEVNULL)
     with open(stamp, "w") as f:
         f.write(entries + "\n")
+
+
+def installed(package):
+    out = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True, text=True)
+    return out.returncode == 0 and out.stdout == "install ok installed"
+
+
+def fetch_packages(packages, debs, root):
+    """Unpacks the .deb files of `packages` into `root` without installing
+    them: dict-gcide depends on a dictionary server, which the bench needs
+    neither installed nor running. Returns an error text, or None."""
+    subprocess.run(["rm", "-rf", debs, root], check=True)
+    os.makedirs(debs)
+    get = ["apt-get", "-qq", "download"] + packages
+    done = subprocess.run(get, cwd=debs, capture_output=True, text=True)
+    if done.returncode != 0 and os.geteuid() == 0:
+        subprocess.run(["apt-get", "-qq", "update"], capture_output=True)
+        done = subprocess.run(get, cwd=debs, capture_output=True, text=True)
+    if done.returncode != 0:
+        lines = (done.stderr or done.stdout).strip().splitlines()
+        return lines[-1] if lines else f"apt-get download exited with {done.returncode}"
+    for deb in sorted(os.listdir(debs)):
+        subprocess.run(["dpkg-deb", "-x", os.path.join(debs, deb), root], check=True)
+    return None
+
+
+def ensure_real(data):
+    """The set made from Debian's dictionary packages, in DATA/real, built once
+    by tools/dictd_to_db.py (again when the tool or the schema change). Uses
+    the installed packages, else fetches them; without them the real-data
+    rows are skipped."""
+    path = os.path.join(data, "real")
+    stamp = os.path.join(path, "built")
+    tool = os.path.join(ROOT, "tools", "dictd_to_db.py")
+    digest = hashlib.sha256()
+    for f in (tool, os.path.join(ROOT, "tools", "schema.sql")):
+        digest.update(open(f, "rb").read())
+    key = digest.hexdigest()
+    if os.path.exists(stamp) and open(stamp).read().strip() == key:
+        return
+    packages = subprocess.run([sys.executable, tool, "--packages"], check=True, capture_output=True,
+                              text=True).stdout.split()
+    root = "/"
+    debs, unpacked = os.path.join(data, "real-debs"), os.path.join(data, "real-root")
+    if not all(installed(p) for p in packages):
+        print("bench: fetching Debian's dictionary packages for the real-data set", file=sys.stderr, flush=True)
+        error = fetch_packages(packages, debs, unpacked)
+        if error:
+            print(f"bench: note: no real-data rows: cannot get {' '.join(packages[:2])}...: {error}",
+                  file=sys.stderr, flush=True)
+            return
+        root = unpacked
+    print(f"bench: building the real-data set in {path} (once)", file=sys.stderr, flush=True)
+    subprocess.run(["rm", "-rf", path], check=True)
+    try:
+        subprocess.run([sys.executable, tool, "--root", root, "--out", path], check=True, stdout=subprocess.DEVNULL)
+        with open(stamp, "w") as f:
+            f.write(key + "\n")
+    finally:
+        subprocess.run(["rm", "-rf", debs, unpacked], check=True)
 
 
 def machine():
@@ -99,6 +162,7 @@ def main():
     data = os.path.abspath(os.environ.get("QUILLIX_BENCH_DATA") or os.path.join(build, "bench-data"))
     os.makedirs(data, exist_ok=True)
     ensure_generated(build, data)
+    ensure_real(data)
     env = dict(os.environ, QUILLIX_BUILD=build, QUILLIX_BENCH_DATA=data,
                PYTHONPATH=os.path.join(ROOT, "bench"))
 

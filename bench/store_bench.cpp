@@ -6,6 +6,8 @@
 //   QUILLIX_BENCH_DB=DIR build/store_bench    (default: the generated set of
 //                                              $QUILLIX_BENCH_DATA, else
 //                                              build/bench-data/gen)
+//   QUILLIX_BENCH_WORDS=FILE                  (the words to look up, else
+//                                              picked from the dictionary)
 //
 // One iteration runs the whole word list; the rate counter is lookups per
 // second. bench/store.py runs it for `make bench` and prints the ratios.
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <memory>
@@ -155,6 +158,31 @@ Workload MakeWorkload(Bare& bare) {
   return w;
 }
 
+// The workload from a file (QUILLIX_BENCH_WORDS), one lookup a line:
+// exact|prefix_en|prefix_ko|meaning TAB group TAB term. bench/store.py writes
+// one for dictionaries whose groups differ from the generated ones; there the
+// second prefix list holds other headwords than Korean ones.
+Workload ReadWorkload(const char* path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "store_bench: cannot read %s\n", path);
+    std::exit(1);
+  }
+  Workload w;
+  const std::map<std::string, std::vector<Lookup>*> lists = {
+      {"exact", &w.exact}, {"prefix_en", &w.prefix_en}, {"prefix_ko", &w.prefix_ko}, {"meaning", &w.meaning}};
+  for (std::string line; std::getline(in, line);) {
+    const auto tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+    const auto list = tab2 == std::string::npos ? lists.end() : lists.find(line.substr(0, tab1));
+    if (list == lists.end()) {
+      std::fprintf(stderr, "store_bench: %s: bad line: %s\n", path, line.c_str());
+      std::exit(1);
+    }
+    list->second->push_back({line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)});
+  }
+  return w;
+}
+
 // lookups: per second; rows: returned by the last pass over the list.
 void SetCounters(benchmark::State& state, std::size_t words, std::size_t rows) {
   state.counters["lookups"] = benchmark::Counter(
@@ -284,7 +312,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Bare bare(DatabaseFiles(path));
-  const Workload work = MakeWorkload(bare);
+  const char* words = std::getenv("QUILLIX_BENCH_WORDS");
+  const Workload work = words && *words ? ReadWorkload(words) : MakeWorkload(bare);
   std::printf("store_bench: %s, %zu files, %zu exact / %zu + %zu prefix / %zu meaning words\n", path.c_str(),
               (*store)->size(), work.exact.size(), work.prefix_en.size(), work.prefix_ko.size(),
               work.meaning.size());
