@@ -46,6 +46,7 @@ Cursor::~Cursor() {
 Result<bool> Cursor::Next() {
   auto more = stmt_->Step();
   if (more) return *more;
+  conn_->AfterFailure(more.error().code);
   return Fail(StepFailure(more.error().code, std::move(more.error().error), *ctx_));
 }
 
@@ -76,6 +77,23 @@ int Connection::OnBusy(void* self, int /*attempts*/) {
   return ctx->Done() ? 0 : 1;
 }
 
+// SQLite gives up on the busy handler for good once it has said no (the
+// previous holder's context ended): each holder starts it afresh.
+void Connection::Begin(const Context& ctx) {
+  active_ = &ctx;
+  sqlite3_busy_handler(db_.get(), &Connection::OnBusy, this);
+}
+
+// A file that changed under us (truncated, rewritten in place) fails our
+// fixed statements as they are prepared or run, and SQLite may keep failing
+// on the pages and schema it cached from the broken state even once the
+// file is whole again. After any failure but our own interrupt or lock wait,
+// the connection therefore drops its kept statements and cached pages when
+// it is handed back, so that the next statement reads the file afresh.
+void Connection::AfterFailure(int code) {
+  if ((code & 0xff) != SQLITE_INTERRUPT && (code & 0xff) != SQLITE_BUSY) drop_cache_ = true;
+}
+
 Status Connection::Acquire(const Context& ctx) {
   if (auto e = ctx.Err()) return Fail(std::move(*e));
   std::unique_lock lock(mu_);
@@ -92,6 +110,11 @@ Status Connection::Acquire(const Context& ctx) {
 
 void Connection::Release() {
   active_ = nullptr;
+  if (drop_cache_) {
+    drop_cache_ = false;
+    statements_.clear();
+    if (db_.get() != nullptr) sqlite3_db_release_memory(db_.get());
+  }
   {
     std::lock_guard lock(mu_);
     busy_ = false;
@@ -111,9 +134,13 @@ Result<Cursor> Connection::Start(const Context& ctx, std::string_view sql,
   if (Status st = Acquire(ctx); !st) return Fail(std::move(st.error()));
   Cursor cursor(this, nullptr, &ctx);  // hands the connection back on every way out
   if (db_.get() == nullptr) return Fail("sql: database is closed");
-  active_ = &ctx;  // preparing may read the schema and so wait for a lock
+  Begin(ctx);  // preparing may read the schema and so wait for a lock
   auto stmt = Prepared(sql);
-  if (!stmt) return Fail(StepFailure(sqlite3_errcode(db_.get()), std::move(stmt.error()), ctx));
+  if (!stmt) {
+    const int code = sqlite3_errcode(db_.get());
+    AfterFailure(code);
+    return Fail(StepFailure(code, std::move(stmt.error()), ctx));
+  }
   cursor.stmt_ = *stmt;
   if (Status st = cursor.stmt_->Bind(args); !st) return Fail(std::move(st.error()));
   return cursor;
@@ -121,8 +148,10 @@ Result<Cursor> Connection::Start(const Context& ctx, std::string_view sql,
 
 Status Connection::Use(const Context& ctx, const std::function<void(sqlite3*)>& use) {
   if (Status st = Acquire(ctx); !st) return st;
-  active_ = &ctx;  // a lock of another process is waited for within ctx
-  if (db_.get() != nullptr) use(db_.get());
+  if (db_.get() != nullptr) {
+    Begin(ctx);  // a lock of another process is waited for within ctx
+    use(db_.get());
+  }
   const bool open = db_.get() != nullptr;
   Release();
   if (!open) return Fail("sql: database is closed");

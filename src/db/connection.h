@@ -1,7 +1,7 @@
 // The single connection of one database file. Callers take turns on it: a
 // caller waits until the connection is free, and that wait ends early with
 // the caller's context error. A running statement is interrupted once its
-// context is done. Prepared statements are kept for the connection's life.
+// context is done. Prepared statements are kept until a statement fails.
 #pragma once
 
 #include <condition_variable>
@@ -69,6 +69,8 @@ class Connection {
   friend class Cursor;
   Connection() = default;
   Status Acquire(const Context& ctx);
+  void Begin(const Context& ctx);
+  void AfterFailure(int code);
   void Release();
   Result<sqlite::Statement*> Prepared(std::string_view sql);
   static int OnProgress(void* self);
@@ -87,6 +89,7 @@ class Connection {
   sqlite::Database db_;
   std::unordered_map<std::string, sqlite::Statement, SqlHash, std::equal_to<>> statements_;
   const Context* active_ = nullptr;
+  bool drop_cache_ = false;  // after a failure: see AfterFailure
 };
 
 // Runs one statement on `conn` and hands every row to on_row (which returns
