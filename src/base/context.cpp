@@ -2,9 +2,7 @@
 
 namespace quillix {
 
-Error DeadlineExceededError() {
-  return Error("context deadline exceeded", ErrorKind::kDeadlineExceeded);
-}
+Error DeadlineExceededError() { return Error("context deadline exceeded", ErrorKind::kDeadlineExceeded); }
 Error CanceledError() { return Error("context canceled", ErrorKind::kCanceled); }
 
 Context Context::Background() { return Context(std::make_shared<State>()); }
@@ -12,12 +10,25 @@ Context Context::Background() { return Context(std::make_shared<State>()); }
 Context Context::WithTimeout(const Context& parent, std::chrono::nanoseconds timeout) {
   auto s = std::make_shared<State>();
   s->parent = parent.state_;
-  const auto now = Clock::now();
+  auto now = Clock::now();
+  for (const State* p = parent.state_.get(); p; p = p->parent.get()) {
+    if (p->arrival) {
+      now = *p->arrival;
+      break;
+    }
+  }
   // Keep now + timeout representable: anything beyond ~100 years is "forever".
   const auto max_ahead = std::chrono::duration_cast<Clock::duration>(std::chrono::hours(24 * 365 * 100));
   auto ahead = timeout > max_ahead ? max_ahead : std::chrono::duration_cast<Clock::duration>(timeout);
   s->deadline = now + ahead;
   if (auto pd = parent.Deadline(); pd && *pd < *s->deadline) s->deadline = pd;
+  return Context(std::move(s));
+}
+
+Context Context::Received(const Context& parent) {
+  auto s = std::make_shared<State>();
+  s->parent = parent.state_;
+  s->arrival = Clock::now();
   return Context(std::move(s));
 }
 

@@ -19,9 +19,14 @@ class Context {
   // No deadline, never cancelled unless Cancel is called.
   static Context Background();
   // A child of `parent` whose deadline lies `timeout` from now (or the
-  // parent's, if earlier). Huge timeouts are clamped so the deadline never
+  // parent's, if earlier); "now" is the arrival marked by Received when the
+  // parent has one. Huge timeouts are clamped so the deadline never
   // overflows into the past.
   static Context WithTimeout(const Context& parent, std::chrono::nanoseconds timeout);
+  // A child of `parent` for a request that arrived now: timeouts below it
+  // count from this moment, so time spent queued for a worker counts
+  // against the request's deadline instead of adding to it.
+  static Context Received(const Context& parent);
 
   void Cancel() const;
   // Null when the context is still live; otherwise "context canceled" or
@@ -34,6 +39,7 @@ class Context {
   struct State {
     std::atomic<bool> canceled{false};
     std::optional<Clock::time_point> deadline;
+    std::optional<Clock::time_point> arrival;
     std::shared_ptr<State> parent;
   };
   explicit Context(std::shared_ptr<State> s) : state_(std::move(s)) {}

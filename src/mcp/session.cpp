@@ -78,7 +78,7 @@ void Session::StartCall(jsonrpc::Message m) {
   nlohmann::json args = nullptr;
   if (auto it = m.params.find("arguments"); it != m.params.end()) args = std::move(*it);
   auto call = std::make_shared<Call>(
-      Call{.key = IdKey(m.id), .id = std::move(m.id), .ctx = Context::WithTimeout(base_, kNoDeadline)});
+      Call{.key = IdKey(m.id), .id = std::move(m.id), .ctx = Context::Received(base_)});
   {
     std::lock_guard lock(mu_);
     calls_.emplace(call->key, call);

@@ -94,7 +94,7 @@ void Session::Dispatch() {
 
 void Session::RunLookup(Endpoint endpoint, QueryValues query) {
   stream_.expires_never();
-  lookup_ctx_ = Context::Background();
+  lookup_ctx_ = Context::Received(Context::Background());  // queued time counts against the deadline
   WatchClient();
   net::post(shared_.workers, [self = shared_from_this(), ex = stream_.get_executor(), ctx = *lookup_ctx_,
                               endpoint, query = std::move(query)] {
