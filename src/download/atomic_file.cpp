@@ -1,13 +1,16 @@
 #include "download/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "base/strconv.h"
+#include "download/part_files.h"
 
 namespace quillix::download {
 
@@ -33,23 +36,31 @@ Error SystemError(std::string_view op, const std::string& path, int err) {
 
 Result<AtomicFile> AtomicFile::Create(std::string final_path) {
   std::string temp = DirectoryOf(final_path) + "/.quillix-XXXXXX.part";
+  // A signal between creating the file and remembering it would leave it.
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop, sig);
+  pthread_sigmask(SIG_BLOCK, &stop, &old);
   const int fd = mkostemps(temp.data(), 5, O_CLOEXEC);
-  if (fd < 0) return Fail(SystemError("open", final_path, errno));
-  if (fchmod(fd, NewFileMode()) != 0) {
-    const int err = errno;
-    close(fd);
-    unlink(temp.c_str());
-    return Fail(SystemError("chmod", temp, err));
-  }
-  return AtomicFile(std::move(final_path), std::move(temp), fd);
+  const int err = errno;
+  const int slot = fd < 0 ? -1 : RememberPartFile(temp);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (fd < 0) return Fail(SystemError("open", final_path, err));
+  AtomicFile file(std::move(final_path), std::move(temp), fd, slot);
+  if (fchmod(fd, NewFileMode()) != 0) return Fail(SystemError("chmod", file.temp_path_, errno));
+  return file;
 }
 
-AtomicFile::AtomicFile(std::string final_path, std::string temp_path, int fd)
-    : final_path_(std::move(final_path)), temp_path_(std::move(temp_path)), fd_(fd) {}
+AtomicFile::AtomicFile(std::string final_path, std::string temp_path, int fd, int slot)
+    : final_path_(std::move(final_path)), temp_path_(std::move(temp_path)), fd_(fd), slot_(slot) {}
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
-    : final_path_(std::move(other.final_path_)), temp_path_(std::move(other.temp_path_)), fd_(other.fd_) {
+    : final_path_(std::move(other.final_path_)),
+      temp_path_(std::move(other.temp_path_)),
+      fd_(other.fd_),
+      slot_(other.slot_) {
   other.fd_ = -1;
+  other.slot_ = -1;
   other.temp_path_.clear();
 }
 
@@ -60,6 +71,7 @@ void AtomicFile::Discard() {
   fd_ = -1;
   if (!temp_path_.empty()) unlink(temp_path_.c_str());
   temp_path_.clear();
+  ForgetPartFile(std::exchange(slot_, -1));
 }
 
 Status AtomicFile::Write(std::string_view bytes) {
@@ -80,6 +92,7 @@ Status AtomicFile::Commit() {
     return Fail(SystemError("rename", final_path_, errno));
   }
   temp_path_.clear();
+  ForgetPartFile(std::exchange(slot_, -1));
   return {};
 }
 

@@ -1,6 +1,7 @@
 // A file written under a temporary name in its final directory and renamed
 // into place only once it is complete, so a failed or cut-off write never
-// leaves a truncated file where a good one was.
+// leaves a truncated file where a good one was, nor (for the signals of
+// part_files.h) the temporary file.
 #pragma once
 
 #include <string>
@@ -28,12 +29,13 @@ class AtomicFile {
   const std::string& final_path() const { return final_path_; }
 
  private:
-  AtomicFile(std::string final_path, std::string temp_path, int fd);
+  AtomicFile(std::string final_path, std::string temp_path, int fd, int slot);
   void Discard();
 
   std::string final_path_;
   std::string temp_path_;
   int fd_;
+  int slot_;  // of part_files.h: removed on a signal while it is written
 };
 
 }  // namespace quillix::download

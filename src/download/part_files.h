@@ -1,0 +1,20 @@
+// The temporary files of downloads in progress, removed when the process is
+// ended by an interrupt, termination or hang-up signal, so that a download
+// cut short by the user leaves nothing behind.
+#pragma once
+
+#include <string>
+
+namespace quillix::download {
+
+// Remembers `path` until Forget; returns its slot, or -1 when every slot is
+// taken (the file is then not cleaned up on a signal). The first call
+// installs the signal handlers for the signals whose action is the default;
+// an ignored signal stays ignored. The handler removes the remembered files,
+// then ends the process by the same signal, as the default action would.
+int RememberPartFile(const std::string& path);
+
+// Stops remembering the file of `slot` (nothing happens for -1).
+void ForgetPartFile(int slot);
+
+}  // namespace quillix::download
