@@ -2,25 +2,24 @@
 // control characters in the data, standard output that fails, database
 // entries that are no files, another process's lock, read-only folders.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "e2e/e2e.h"
 #include "support/dictionary.h"
+#include "support/lock_holder.h"
 
 namespace quillix::e2e {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::EntryNames;
+using testing::LockHolder;
 using testing::MakeDictionary;
 using testing::MakeWal;
 using testing::RunOptions;
@@ -212,41 +211,6 @@ TEST(Safety, NonRegularDatabaseFilesAreRefused) {
 // ---------------------------------------------------------------------------
 // A write lock of another process is waited for, within the deadline.
 
-// A second process that holds an exclusive lock on the database at `path`
-// from construction until `hold` has passed.
-class LockHolder {
- public:
-  LockHolder(const std::string& path, std::chrono::milliseconds hold) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      sqlite3* db = nullptr;
-      if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
-          sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        _exit(1);
-      if (write(ready[1], "x", 1) != 1) _exit(1);
-      std::this_thread::sleep_for(hold);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      sqlite3_close(db);
-      _exit(0);
-    }
-    close(ready[1]);
-    char c;
-    locked_ = pid_ > 0 && read(ready[0], &c, 1) == 1;
-    close(ready[0]);
-  }
-  ~LockHolder() {
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  bool locked() const { return locked_; }
-
- private:
-  pid_t pid_ = -1;
-  bool locked_ = false;
-};
-
 TEST(Safety, WriteLockIsWaitedForWithinTheDeadline) {
   TempDir dir;
   PrepareSmall(dir);
@@ -280,15 +244,6 @@ TEST(Safety, WriteLockIsWaitedForWithinTheDeadline) {
 // ---------------------------------------------------------------------------
 // WAL-mode dictionaries in a folder the user cannot write.
 
-// The command line that runs quillix as a user who may not write `dir`:
-// root writes everywhere, so it runs as nobody instead.
-std::vector<std::string> Unprivileged(std::vector<std::string> args) {
-  args.insert(args.begin(), QUILLIX_BIN);
-  if (geteuid() == 0)
-    args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-  return args;
-}
-
 TEST(Safety, WalDictionaryInReadOnlyFolder) {
   TempDir dir;
   const std::string logged = testing::InsertSql({{.headword = "b", .definition = "beta", .source = "src"}});
@@ -305,7 +260,7 @@ TEST(Safety, WalDictionaryInReadOnlyFolder) {
       chmod(dir.file(std::string(folder) + "/" + f).c_str(), 0444);
     chmod(dir.file(folder).c_str(), 0555);
   }
-  const auto probe = testing::RunProcess(Unprivileged({}), dir.path());
+  const auto probe = testing::RunProcess(testing::Unprivileged({}), dir.path());
   if (probe.status != 0) GTEST_SKIP() << "cannot run quillix as a user without write access: " << probe.err;
 
   const std::string plain_b = "검색 결과: 1건\n\n그룹: ko-en\n표제어: b\n출처: src\n중복수: 1\n정의:\nbeta\n";
@@ -333,8 +288,8 @@ TEST(Safety, WalDictionaryInReadOnlyFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
-    const auto r = testing::RunProcess(Unprivileged({"--db=" + dir.file(c.folder), "--output=plain",
-                                                     "--group=ko-en", "exact", "--term=" + c.term}),
+    const auto r = testing::RunProcess(testing::Unprivileged({"--db=" + dir.file(c.folder), "--output=plain",
+                                                              "--group=ko-en", "exact", "--term=" + c.term}),
                                        dir.path());
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "e2e/e2e.h"
-#include "e2e/serve_process.h"
 #include "support/http_client.h"
+#include "support/quillix_process.h"
 
 namespace quillix::e2e {
 namespace {
@@ -110,13 +110,13 @@ TEST(Serve, BannerAddress) {
   Prepare(dir);
   const int port = FreePort();
   // Options after a plain word are ignored: the default port stays.
-  ServeProcess plain({"--db=" + dir.file("dict.db"), "serve", "word", "--port", std::to_string(port)},
-                     dir.path());
+  testing::QuillixProcess plain(
+      {"--db=" + dir.file("dict.db"), "serve", "word", "--port", std::to_string(port)}, dir.path());
   for (int i = 0; i < 200 && plain.Stdout().empty(); ++i) usleep(10000);
   EXPECT_EQ(plain.Stdout(), "quillix REST API listening on http://127.0.0.1:8080\n");
 
-  ServeProcess any({"--db=" + dir.file("dict.db"), "serve", "--host", " ", "--port", std::to_string(port)},
-                   dir.path());
+  testing::QuillixProcess any(
+      {"--db=" + dir.file("dict.db"), "serve", "--host", " ", "--port", std::to_string(port)}, dir.path());
   ASSERT_TRUE(any.WaitHealthy(port));
   EXPECT_EQ(any.Stdout(), "quillix REST API listening on http://:" + std::to_string(port) + "\n");
 }
@@ -133,7 +133,7 @@ class Routes : public ::testing::Test {
   }
   TempDir dir_;
   int port_ = 0;
-  std::optional<ServeProcess> server_;
+  std::optional<testing::QuillixProcess> server_;
 };
 
 TEST_F(Routes, Table) {
@@ -211,7 +211,8 @@ TEST(Serve, BrokenDatabaseFailsLookupsButNotHealthz) {
   TempDir dir;
   Prepare(dir);
   const int port = FreePort();
-  ServeProcess server({"--db=" + dir.file("broken.db"), "serve", "--port", std::to_string(port)}, dir.path());
+  testing::QuillixProcess server({"--db=" + dir.file("broken.db"), "serve", "--port", std::to_string(port)},
+                                 dir.path());
   ASSERT_TRUE(server.WaitHealthy(port)) << server.Stderr();
   for (const char* target : {"/groups", "/exact?term=a&group=ko-en", "/meaning?query=a&group=ko-en"}) {
     const auto a = Fetch(port, target);

@@ -36,6 +36,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
                          const std::map<std::string, std::optional<std::string>>& env = {},
                          const RunOptions& options = {});
 
+// The arguments of build/quillix as a command line run by a user who may not
+// write where root may: root writes everywhere, so under root it runs as
+// nobody (setpriv); otherwise as the current user.
+std::vector<std::string> Unprivileged(std::vector<std::string> args);
+
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileText(const std::string& path);
 

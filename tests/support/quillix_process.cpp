@@ -1,4 +1,4 @@
-#include "e2e/serve_process.h"
+#include "support/quillix_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,15 +10,15 @@
 #include "support/http_client.h"
 #include "support/process.h"
 
-namespace quillix::e2e {
+namespace quillix::testing {
 
-ServeProcess::ServeProcess(const std::vector<std::string>& args, const std::string& cwd) : cwd_(cwd) {
+QuillixProcess::QuillixProcess(const std::vector<std::string>& args, const std::string& cwd) : cwd_(cwd) {
   std::vector<std::string> argv{QUILLIX_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
-  const std::string out = cwd + "/serve.out", err = cwd + "/serve.err";
+  const std::string out = cwd + "/quillix.out", err = cwd + "/quillix.err";
   pid_ = fork();
   if (pid_ == 0) {
     const int in_fd = open("/dev/null", O_RDONLY);
@@ -28,6 +28,8 @@ ServeProcess::ServeProcess(const std::vector<std::string>& args, const std::stri
         dup2(err_fd, 2) < 0)
       _exit(126);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    // Signals the test runner ignores (a background job's SIGINT) are not the program's to ignore.
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
     unsetenv("QUILLIX_DB_PATH");
     unsetenv("QUILLIX_CONFIG");
     execv(cargv[0], cargv.data());
@@ -35,22 +37,22 @@ ServeProcess::ServeProcess(const std::vector<std::string>& args, const std::stri
   }
 }
 
-ServeProcess::~ServeProcess() {
+QuillixProcess::~QuillixProcess() {
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
 }
 
-bool ServeProcess::WaitHealthy(int port, std::chrono::milliseconds timeout) const {
+bool QuillixProcess::WaitHealthy(int port, std::chrono::milliseconds timeout) const {
   const auto until = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < until) {
-    if (testing::Fetch(port, "/healthz").status == 200) return true;
+    if (Fetch(port, "/healthz").status == 200) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
 }
 
-int ServeProcess::Wait(std::chrono::milliseconds timeout) {
+int QuillixProcess::Wait(std::chrono::milliseconds timeout) {
   const auto until = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < until) {
     int status = 0;
@@ -63,7 +65,11 @@ int ServeProcess::Wait(std::chrono::milliseconds timeout) {
   return -1;
 }
 
-std::string ServeProcess::Stdout() const { return testing::ReadFileText(cwd_ + "/serve.out"); }
-std::string ServeProcess::Stderr() const { return testing::ReadFileText(cwd_ + "/serve.err"); }
+void QuillixProcess::Signal(int sig) const {
+  if (pid_ > 0) kill(pid_, sig);
+}
 
-}  // namespace quillix::e2e
+std::string QuillixProcess::Stdout() const { return ReadFileText(cwd_ + "/quillix.out"); }
+std::string QuillixProcess::Stderr() const { return ReadFileText(cwd_ + "/quillix.err"); }
+
+}  // namespace quillix::testing

@@ -1,5 +1,5 @@
-// A `quillix serve` process for tests: started in the background, stopped by
-// its process id.
+// A quillix process for tests (`serve`, a long `download`): started in the
+// background, signalled and stopped by its process id.
 #pragma once
 
 #include <sys/types.h>
@@ -8,20 +8,23 @@
 #include <string>
 #include <vector>
 
-namespace quillix::e2e {
+namespace quillix::testing {
 
-class ServeProcess {
+class QuillixProcess {
  public:
-  // Runs build/quillix with `args` in `cwd`; output goes to files in `cwd`.
-  ServeProcess(const std::vector<std::string>& args, const std::string& cwd);
-  ~ServeProcess();  // kills the process if it still runs
-  ServeProcess(const ServeProcess&) = delete;
-  ServeProcess& operator=(const ServeProcess&) = delete;
+  // Runs build/quillix with `args` in `cwd`; output goes to the files
+  // quillix.out and quillix.err in `cwd`.
+  QuillixProcess(const std::vector<std::string>& args, const std::string& cwd);
+  ~QuillixProcess();  // kills the process if it still runs
+  QuillixProcess(const QuillixProcess&) = delete;
+  QuillixProcess& operator=(const QuillixProcess&) = delete;
 
   // Polls GET /healthz until it answers 200.
   bool WaitHealthy(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Waits for the process to end by itself; its exit status, or -1.
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Sends `sig` to the process.
+  void Signal(int sig) const;
   std::string Stdout() const;
   std::string Stderr() const;
   pid_t pid() const { return pid_; }
@@ -31,4 +34,4 @@ class ServeProcess {
   pid_t pid_ = -1;
 };
 
-}  // namespace quillix::e2e
+}  // namespace quillix::testing
