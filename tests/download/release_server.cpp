@@ -42,6 +42,13 @@ ReleaseServer::~ReleaseServer() {
   waitpid(pid_, nullptr, 0);
 }
 
+void ReleaseServer::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
 std::string ReleaseServer::RequestLog() const {
   std::ifstream in(root_.file("requests.log"));
   std::stringstream ss;

@@ -25,6 +25,9 @@ class ReleaseServer {
   void Put(std::string_view name, std::string_view content) const { root_.Write(name, content); }
   // The lines of the request log, "path<TAB>User-Agent<TAB>Accept".
   std::string RequestLog() const;
+  // Ends the server at once (SIGKILL), as a crash would, in the middle of
+  // whatever it was sending.
+  void Kill();
 
  private:
   TempDir root_;

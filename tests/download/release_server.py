@@ -94,6 +94,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
+    def handle_error(self, request, client_address):
+        pass  # a client that gives up mid-answer is part of the tests
+
 
 if __name__ == "__main__":
     server = Server(("127.0.0.1", 0), Handler)
