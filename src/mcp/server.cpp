@@ -12,8 +12,10 @@ namespace quillix::mcp {
 namespace {
 
 // Lookups wait on one connection per database file, so a few threads are
-// enough to keep a slow call from holding up the others.
+// enough to keep a slow call from holding up the others; calls that wait
+// (for another process's lock) get more, up to kMaxWorkers.
 std::size_t WorkerCount() { return std::max<std::size_t>(4, std::thread::hardware_concurrency()); }
+constexpr std::size_t kMaxWorkers = 64;
 constexpr std::size_t kMaxQueuedCalls = 256;
 
 }  // namespace
@@ -45,7 +47,7 @@ Status Server::Serve(int in_fd, int out_fd, int stop_fd) const {
   Session session(
       *this, [&transport](std::string_view m) { transport.Write(m); },
       [&](std::function<void()> task) { return pool_ptr->Submit(std::move(task), stop_requested); });
-  WorkerPool pool(WorkerCount(), kMaxQueuedCalls);
+  WorkerPool pool(WorkerCount(), kMaxWorkers, kMaxQueuedCalls);
   pool_ptr = &pool;
 
   std::string line;

@@ -1,9 +1,12 @@
 #include "mcp/worker_pool.h"
 
+#include <algorithm>
+
 namespace quillix::mcp {
 
-WorkerPool::WorkerPool(std::size_t threads, std::size_t max_queued) : max_queued_(max_queued) {
-  threads_.reserve(threads);
+WorkerPool::WorkerPool(std::size_t threads, std::size_t max_threads, std::size_t max_queued)
+    : max_threads_(std::max(threads, max_threads)), max_queued_(max_queued) {
+  threads_.reserve(max_threads_);
   for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
@@ -42,6 +45,8 @@ bool WorkerPool::Submit(Task task, const GiveUp& give_up) {
     if (queue_.size() >= max_queued_ && give_up()) return false;
   }
   queue_.push_back(std::move(task));
+  if (queue_.size() + running_ > threads_.size() && threads_.size() < max_threads_)
+    threads_.emplace_back([this] { Work(); });
   lock.unlock();
   work_ready_.notify_one();
   return true;

@@ -1,6 +1,9 @@
-// A fixed set of threads running queued tasks in arrival order. The queue is
-// bounded, so a client that sends calls faster than they finish is slowed
-// down instead of growing the queue without end.
+// Threads running queued tasks in arrival order. A task that finds every
+// thread busy gets a thread of its own, up to a limit, so that calls which
+// wait (on a locked file, until their deadline) do not hold up the calls
+// behind them past their own deadlines. The queue is bounded, so a client
+// that sends calls faster than they finish is slowed down instead of
+// growing the queue without end.
 #pragma once
 
 #include <chrono>
@@ -20,7 +23,8 @@ class WorkerPool {
   // Asked now and then while a caller waits; true gives up the wait.
   using GiveUp = std::function<bool()>;
 
-  WorkerPool(std::size_t threads, std::size_t max_queued);
+  // Starts `threads` threads and adds more, up to `max_threads`, when tasks wait.
+  WorkerPool(std::size_t threads, std::size_t max_threads, std::size_t max_queued);
   ~WorkerPool();  // drops what is queued, waits for what runs
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -39,6 +43,7 @@ class WorkerPool {
   static constexpr std::chrono::milliseconds kPoll{20};
   void Work();
 
+  std::size_t max_threads_;
   std::size_t max_queued_;
   std::mutex mu_;
   std::condition_variable work_ready_, changed_;

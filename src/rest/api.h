@@ -20,6 +20,11 @@ class Api {
   // away; each lookup runs under a deadline derived from it.
   Response Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx) const;
 
+  // How long a request may take: its `timeout` parameter, else the default.
+  std::chrono::nanoseconds Timeout(const QueryValues& q) const {
+    return ResolveTimeout(q, defaults_.timeout);
+  }
+
  private:
   Response Groups(const QueryValues& q, const Context& request_ctx) const;
   Response Lookup(lookup::Kind kind, const QueryValues& q, const Context& request_ctx) const;

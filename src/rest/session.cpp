@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <cerrno>
@@ -19,6 +20,9 @@ namespace {
 constexpr std::size_t kBufferLimit = 2 * kHeaderLimit + 64 * 1024;
 constexpr std::size_t kReadChunk = 4096;
 constexpr auto kDrainTime = std::chrono::seconds(1);
+// Deadlines further off than this are not watched: a timer cannot hold every
+// duration a client may ask for.
+constexpr auto kLongestWait = std::chrono::hours(24 * 365);
 
 bool HeadTooLarge(beast::error_code ec) {
   return ec == http::error::header_limit || ec == http::error::buffer_overflow;
@@ -33,7 +37,7 @@ bool Malformed(beast::error_code ec) {
 }  // namespace
 
 Session::Session(net::ip::tcp::socket&& socket, const SessionShared& shared)
-    : stream_(std::move(socket)), buffer_(kBufferLimit), shared_(shared) {}
+    : stream_(std::move(socket)), buffer_(kBufferLimit), shared_(shared), overdue_(stream_.get_executor()) {}
 
 void Session::Start() {
   net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
@@ -92,13 +96,30 @@ void Session::Dispatch() {
   RunLookup(*routed.endpoint, std::move(routed.query));
 }
 
+// A lookup handed to the workers. Whoever claims it first runs it: a worker,
+// or the session once the deadline has passed while the lookup still waited
+// for a worker; with its deadline gone it then fails at once, with the same
+// error a worker would give, and no busy worker holds up the answer.
+struct Session::Job {
+  Endpoint endpoint;
+  QueryValues query;
+  Context ctx;
+  std::atomic<bool> claimed{false};
+};
+
 void Session::RunLookup(Endpoint endpoint, QueryValues query) {
   stream_.expires_never();
   lookup_ctx_ = Context::Received(Context::Background());  // queued time counts against the deadline
+  auto job = std::make_shared<Job>(endpoint, std::move(query), *lookup_ctx_);
   WatchClient();
-  net::post(shared_.workers, [self = shared_from_this(), ex = stream_.get_executor(), ctx = *lookup_ctx_,
-                              endpoint, query = std::move(query)] {
-    Response r = self->shared_.api.Serve(endpoint, query, ctx);
+  overdue_.expires_after(std::min<std::chrono::nanoseconds>(shared_.api.Timeout(job->query), kLongestWait));
+  overdue_.async_wait([self = shared_from_this(), job](beast::error_code ec) {
+    if (ec || job->claimed.exchange(true)) return;
+    self->OnLookupDone(self->shared_.api.Serve(job->endpoint, job->query, job->ctx));
+  });
+  net::post(shared_.workers, [self = shared_from_this(), ex = stream_.get_executor(), job] {
+    if (job->claimed.exchange(true)) return;
+    Response r = self->shared_.api.Serve(job->endpoint, job->query, job->ctx);
     net::post(ex, [self, r = std::move(r)]() mutable { self->OnLookupDone(std::move(r)); });
   });
 }
@@ -120,6 +141,7 @@ void Session::WatchClient() {
 
 void Session::OnLookupDone(Response r) {
   lookup_ctx_.reset();
+  overdue_.cancel();
   beast::error_code ignored;
   stream_.socket().cancel(ignored);  // ends the watch
   Send(std::move(r));

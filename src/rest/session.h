@@ -1,9 +1,11 @@
 // One client connection: reads requests one after another (pipelined ones
 // included), answers each, and watches the client while a lookup runs so
-// that a client that goes away cancels its lookup.
+// that a client that goes away cancels its lookup. A lookup still waiting
+// for a worker when its deadline passes is answered then.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -35,6 +37,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnHead(boost::beast::error_code ec);
   void OnBody(boost::beast::error_code ec);
   void Dispatch();
+  struct Job;
   void RunLookup(Endpoint endpoint, QueryValues query);
   void WatchClient();
   void OnLookupDone(Response r);
@@ -49,6 +52,7 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::beast::http::response<boost::beast::http::string_body> res_;
   const SessionShared& shared_;
   std::optional<Context> lookup_ctx_;  // set while a lookup runs
+  boost::asio::steady_timer overdue_;  // the running lookup's deadline
   unsigned version_ = 11;
   bool head_ = false;
   bool keep_alive_ = true;
