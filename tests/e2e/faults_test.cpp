@@ -147,7 +147,7 @@ class Fronts {
         dir.path());
     // The tool `groups` has no timeout of its own: it takes the default.
     mcp_ = std::make_unique<McpProcess>(
-        std::vector<std::string>{"--db=" + db(), "--group=ko-en", "--timeout=2", "mcp"}, dir.path());
+        std::vector<std::string>{"--db=" + db(), "--group=ko-en", "--timeout=3", "mcp"}, dir.path());
   }
   bool Started() const { return serve_->WaitHealthy(port_); }
   std::string db() const { return dir_.file("dict"); }
@@ -259,22 +259,26 @@ TEST(Faults, LockedFileAnswersWithinEachDeadline) {
   ASSERT_TRUE(holder.locked());
   const auto before = Snapshot(fronts.db());
 
-  // Deadlines of 1 s and a few of 2 s; the slack covers a loaded machine,
-  // not a second spent queued behind other requests.
+  // First calls that wait 3 s, more of them than the servers start workers
+  // for, then calls that wait 1 s: each must end at its own deadline, not
+  // when a worker comes free. The slack covers a loaded machine, not a
+  // second spent queued.
   constexpr auto kSlack = 900ms;
+  constexpr std::size_t kLong = 8;
   const std::string exceeded = "context deadline exceeded";
   struct Asked {
-    std::string target;  // REST target, or MCP tool
+    std::string target;  // REST target; its path is the MCP tool
     int timeout;
     Answer want;
   };
-  std::vector<Asked> asked;
+  std::vector<Asked> asked(kLong, {"groups?", 3, {false, "query groups: " + exceeded}});
   for (int i = 0; i < 8; ++i) {
     asked.push_back({"exact?term=a", 1, {false, "query entries: " + exceeded}});
     asked.push_back({"prefix?term=b", 1, {false, "query entries: " + exceeded}});
   }
-  for (int i = 0; i < 3; ++i) asked.push_back({"groups?", 2, {false, "query groups: " + exceeded}});
-
+  auto pause_after_long = [&](std::size_t i) {
+    if (i == kLong) std::this_thread::sleep_for(200ms);
+  };
   {
     SCOPED_TRACE("serve");
     // Connected first, so that only the answers are timed.
@@ -287,6 +291,7 @@ TEST(Faults, LockedFileAnswersWithinEachDeadline) {
     std::vector<Answer> got(asked.size());
     std::vector<std::chrono::milliseconds> took(asked.size());
     for (std::size_t i = 0; i < asked.size(); ++i) {
+      pause_after_long(i);
       threads.emplace_back([&, i] {
         const auto start = std::chrono::steady_clock::now();
         conns[i]->Send("GET /" + asked[i].target + "&timeout=" + std::to_string(asked[i].timeout) +
@@ -299,28 +304,31 @@ TEST(Faults, LockedFileAnswersWithinEachDeadline) {
     for (auto& t : threads) t.join();
     for (std::size_t i = 0; i < asked.size(); ++i) {
       EXPECT_EQ(got[i], asked[i].want) << asked[i].target;
-      EXPECT_LT(took[i], std::chrono::seconds(asked[i].timeout) + kSlack) << asked[i].target;
+      EXPECT_LT(took[i], std::chrono::seconds(asked[i].timeout) + kSlack) << asked[i].target << " #" << i;
     }
   }
   {
     SCOPED_TRACE("mcp");
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::chrono::steady_clock::time_point> sent(asked.size());
     for (std::size_t i = 0; i < asked.size(); ++i) {
+      pause_after_long(i);
       const std::string& t = asked[i].target;
       const std::string tool = t.substr(0, t.find('?'));
       json args = {{"timeout", asked[i].timeout}};
       if (tool != "groups") args["term"] = t.substr(t.find('=') + 1);
+      sent[i] = std::chrono::steady_clock::now();
       ASSERT_TRUE(fronts.mcp().Send(McpCall(static_cast<int>(i), tool, args)));
     }
     for (std::size_t n = 0; n < asked.size(); ++n) {
       const auto line = fronts.mcp().ReadLine(15s);
       ASSERT_TRUE(line);
-      const auto took = std::chrono::steady_clock::now() - start;
+      const auto now = std::chrono::steady_clock::now();
       const std::size_t i = json::parse(*line).value("id", 0);
       const std::string tool = asked[i].target.substr(0, asked[i].target.find('?'));
       const std::string prefix = tool == "groups" ? "failed to list groups: " : tool + " query failed: ";
       EXPECT_EQ(McpAnswer(line, prefix), asked[i].want) << asked[i].target;
-      EXPECT_LT(took, std::chrono::seconds(asked[i].timeout) + kSlack) << asked[i].target;
+      EXPECT_LT(now - sent[i], std::chrono::seconds(asked[i].timeout) + kSlack)
+          << asked[i].target << " #" << i;
     }
   }
   fronts.ExpectUp();
