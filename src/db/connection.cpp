@@ -82,6 +82,13 @@ int Connection::OnBusy(void* self, int /*attempts*/) {
 void Connection::Begin(const Context& ctx) {
   active_ = &ctx;
   sqlite3_busy_handler(db_.get(), &Connection::OnBusy, this);
+  // Tried again by the next holder if it fails; a broken or locked file
+  // then fails the statement that follows with its own error.
+  if (const int kib = cache_kib_.load(std::memory_order_relaxed); kib > 0) {
+    const std::string pragma = "PRAGMA cache_size = -" + std::to_string(kib);
+    if (sqlite3_exec(db_.get(), pragma.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+      cache_kib_.store(0, std::memory_order_relaxed);
+  }
 }
 
 // A file that changed under us (truncated, rewritten in place) fails our

@@ -4,6 +4,7 @@
 // context is done. Prepared statements are kept until a statement fails.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -65,6 +66,10 @@ class Connection {
   // Waits for running statements, finalizes the kept ones and closes.
   Status Close();
 
+  // Caps SQLite's page cache at `kib` KiB, from the next statement on (set
+  // then, within that statement's context, as it may read the schema).
+  void SetCacheKiB(int kib) { cache_kib_ = kib; }
+
  private:
   friend class Cursor;
   Connection() = default;
@@ -89,7 +94,8 @@ class Connection {
   sqlite::Database db_;
   std::unordered_map<std::string, sqlite::Statement, SqlHash, std::equal_to<>> statements_;
   const Context* active_ = nullptr;
-  bool drop_cache_ = false;  // after a failure: see AfterFailure
+  bool drop_cache_ = false;        // after a failure: see AfterFailure
+  std::atomic<int> cache_kib_{0};  // a cache size still to set (0: none)
 };
 
 // Runs one statement on `conn` and hands every row to on_row (which returns

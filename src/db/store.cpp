@@ -58,6 +58,9 @@ struct Query {
 
 namespace {
 
+// The page cache of a database in a process that runs one lookup.
+constexpr int kOneLookupCacheKiB = 256;
+
 // The LIKE pattern of a source prefix, or nothing when the prefix is blank.
 std::optional<std::string> SourcePattern(std::string_view source_prefix) {
   const std::string_view trimmed = utf8::TrimSpace(source_prefix);
@@ -94,6 +97,10 @@ Result<std::unique_ptr<Store>> Store::Open(const std::string& path, PageCache ca
     // here is reported as a failed ping. Earlier handles close with `impl`.
     auto conn = Connection::Open(p, file->immutable);
     if (!conn) return Wrap("ping sqlite db (" + p + ")", std::move(conn.error()));
+    // Pages are not read twice in one lookup, except the few near the top of
+    // each tree: a small cache recycles its memory instead of touching
+    // fresh pages for every page read.
+    if (cache == PageCache::kFreeAfterRead) (*conn)->SetCacheKiB(kOneLookupCacheKiB);
     impl->dbs.push_back(std::make_unique<Impl::Db>());
     impl->dbs.back()->conn = std::move(*conn);
   }

@@ -21,9 +21,9 @@ enum class EntryOrder;  // db/entry_order.h
 enum class PageCache {
   // Kept (up to SQLite's cache size) for the next lookups: servers.
   kKeep,
-  // Freed as soon as a database's rows are read, so that the next database
-  // reuses that memory instead of the process touching fresh pages: for a
-  // process that runs one lookup, where a kept page is never read again.
+  // A small cache, freed as soon as a database's rows are read, so that
+  // page reads reuse memory instead of the process touching fresh pages: for
+  // a process that runs one lookup, where a page is seldom read twice.
   kFreeAfterRead,
 };
 
