@@ -4,7 +4,9 @@
 // stay up and recover once the file is whole again, and nothing is written
 // to a dictionary file or its folder.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -131,6 +133,27 @@ void RewriteInPlace(const std::string& path, const std::string& content) {
   Overwrite(path, 0, content);
 }
 
+// A writer that changes the database at `path` and dies before it commits:
+// the rollback journal it leaves is hot, and only a writer may replay it.
+void CrashWriter(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) _exit(1);
+    // A one-page cache makes the change reach the file before the commit.
+    sqlite3_exec(
+        db,
+        "PRAGMA cache_size=1; BEGIN; UPDATE entries SET definition_text = 'changed'; "
+        "INSERT INTO entries WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "SELECT NULL, 'ko-en', 'ko', 'en', 'z' || i, 'z' || i, hex(zeroblob(300)), 'src', 'CC', 1 FROM n;",
+        nullptr, nullptr, nullptr);
+    _exit(0);  // no commit, no close
+  }
+  ASSERT_GT(pid, 0);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+}
+
 // A dictionary made beside `path` and renamed over it, as an updater would.
 void ReplaceByRename(const std::string& path, const std::vector<testing::Row>& rows) {
   MakeDictionary(path + ".new", rows);
@@ -196,6 +219,8 @@ TEST(Faults, BrokenChangedAndVanishingFiles) {
   const Answer malformed{false, "query entries: database disk image is malformed"};
   const Answer not_db{false, "query entries: file is not a database"};
   const Answer no_table{false, "query entries: no such table: entries"};
+  // SQLite's words for a journal that a reader may not replay.
+  const Answer read_only{false, "query entries: attempt to write a readonly database"};
   const Answer none{true, ""}, renewed{true, "a:renewed"}, gamma{true, "c:gamma"}, beta{true, "b:beta"};
   struct Fault {
     std::string name;
@@ -215,6 +240,7 @@ TEST(Faults, BrokenChangedAndVanishingFiles) {
       // the pages they hold.
       {"pages overwritten", [&] { Overwrite(a, 4096, std::string(good.size() - 4096, '\xff')); }, "a",
        malformed, alpha, true},
+      {"hot journal of a crashed writer", [&] { CrashWriter(a); }, "a", read_only, read_only, true},
       // Replaced or removed: the servers keep the file they opened.
       {"file replaced by rename",
        [&] { ReplaceByRename(a, {{.headword = "a", .definition = "renewed", .source = "src"}}); }, "a",
@@ -238,6 +264,7 @@ TEST(Faults, BrokenChangedAndVanishingFiles) {
     fronts.ExpectUp();
     EXPECT_EQ(Snapshot(fronts.db()), before) << "a front end wrote to the dictionary folder";
     if (!f.restore) continue;
+    std::filesystem::remove(a + "-journal");
     RewriteInPlace(a, good);
     EXPECT_EQ(fronts.Serve("a"), alpha) << "after the file was restored";
     EXPECT_EQ(fronts.Mcp("a"), alpha) << "after the file was restored";
