@@ -61,6 +61,7 @@ PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db) {
   if (sqlite3_table_column_metadata(db, "main", "entries", "normalized_headword", &declared, &collation,
                                     nullptr, nullptr, nullptr) != SQLITE_OK)
     return support;
+  support.known = true;
   if (!HasTextAffinity(declared ? declared : "") ||
       sqlite3_stricmp(collation ? collation : "", "BINARY") != 0)
     return support;
@@ -70,15 +71,18 @@ PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db) {
                                     nullptr) != SQLITE_OK ||
       !primary_key || sqlite3_stricmp(declared ? declared : "", "INTEGER") != 0)
     return support;
-  std::vector<std::string> encoding, like;
-  if (!QueryRow(db, "PRAGMA main.encoding", encoding) || encoding != std::vector<std::string>{"UTF-8"})
-    return support;
   // ASCII letters fold both ways, a Latin-1 letter and U+FFFD variants do
   // not (a case-sensitive or a Unicode-aware LIKE fails here).
-  if (!QueryRow(db,
+  std::vector<std::string> encoding, like;
+  if (!QueryRow(db, "PRAGMA main.encoding", encoding) ||
+      !QueryRow(db,
                 "SELECT 'a' LIKE 'A', 'Z' LIKE 'z', 'ä' LIKE 'Ä', 'a' LIKE 'b', '@' LIKE '`', "
                 "'[' LIKE '{'",
-                like) ||
+                like)) {
+    support.known = false;
+    return support;
+  }
+  if (encoding != std::vector<std::string>{"UTF-8"} ||
       like != std::vector<std::string>{"1", "1", "0", "0", "0", "0"})
     return support;
   support.max_pattern_bytes =

@@ -42,6 +42,9 @@ struct PrefixRangeSupport {
   // has TEXT affinity and BINARY collation in a UTF-8 database, and
   // `entries` is a rowid table.
   bool usable = false;
+  // Whether the answer was read; false when a query failed (a broken,
+  // locked or vanished file), so that it is asked again later.
+  bool known = false;
   // SQLITE_LIMIT_LIKE_PATTERN_LENGTH: a longer pattern makes every LIKE
   // fail, which the ranges would hide when they hold no row.
   std::size_t max_pattern_bytes = 0;

@@ -41,6 +41,8 @@ struct Store::Impl {
       // A failed wait leaves the answer unknown; the plain statement then
       // reports the failure.
       if (!db.conn->Use(ctx, [&](sqlite3* h) { support = ReadPrefixRangeSupport(h); })) return false;
+      // A check that could not read the file is asked again next time.
+      if (!support.known) return false;
       db.max_pattern_bytes.store(support.max_pattern_bytes, std::memory_order_relaxed);
       db.prefix_ranges.store(support.usable ? kUsable : kUnusable, std::memory_order_release);
     }

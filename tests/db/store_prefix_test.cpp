@@ -279,6 +279,35 @@ TEST(PrefixRanges, FallsBackWhereRangesCannotBeShownEqual) {
   }
 }
 
+// A file that cannot be read leaves the answer open, to be asked again
+// once the file is whole; a schema that rules the ranges out is an answer.
+TEST(PrefixRanges, SupportIsKnownOnlyWhenTheFileWasRead) {
+  TempDir dir;
+  MakeDictionary(dir.file("good.db"), {{.headword = "a"}});
+  MakeDb(dir.file("nocase.db"),
+         "CREATE TABLE entries (id INTEGER PRIMARY KEY, normalized_headword TEXT "
+         "COLLATE NOCASE);");
+  {
+    std::FILE* f = std::fopen(dir.file("garbage.db").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string junk(8192, 'x');
+    std::fwrite(junk.data(), 1, junk.size(), f);
+    std::fclose(f);
+  }
+  struct Case {
+    const char* file;
+    bool known, usable;
+  } cases[] = {{"good.db", true, true}, {"nocase.db", true, false}, {"garbage.db", false, false}};
+  for (const Case& c : cases) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dir.file(c.file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const PrefixRangeSupport support = ReadPrefixRangeSupport(db);
+    sqlite3_close(db);
+    EXPECT_EQ(support.known, c.known) << c.file;
+    EXPECT_EQ(support.usable, c.usable) << c.file;
+  }
+}
+
 // Failures the statement gives must not be hidden by the ranges: a pattern
 // over SQLite's LIKE length limit fails on any row of the group, even when
 // the ranges hold none; a NULL headword sorts first and fails the read.
