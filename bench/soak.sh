@@ -8,7 +8,8 @@
 #     error kind (404, 301 redirects, 400 for missing parameters);
 #   - a few connections that close after every answer ("Connection: close"),
 #     so that descriptors are opened and closed all the time.
-# Samples are taken from /proc/PID/status (VmRSS) and /proc/PID/fd. The start
+# Samples are taken from /proc/PID/status (VmRSS; Threads, shown only) and
+# /proc/PID/fd. The start
 # figure is the first sample after a warm-up (caches and allocator arenas
 # fill while the first requests come in); the end figure is the last sample
 # under load. The descriptor count is also compared with the load stopped,
@@ -107,11 +108,12 @@ LUA
 serve_start
 
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$server_pid/status"; }
+threads() { awk '/^Threads:/ {print $2}' "/proc/$server_pid/status"; }
 fds() { ls "/proc/$server_pid/fd" | wc -l; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
 
 idle_fds_before=$(fds)
-echo "server pid $server_pid on port $port; idle: $(mib "$(rss_kib)"), $idle_fds_before descriptors"
+echo "server pid $server_pid on port $port; idle: $(mib "$(rss_kib)"), $idle_fds_before descriptors, $(threads) threads"
 echo "load for $seconds s, a sample every $every s (warm-up $warmup s)"
 url="http://127.0.0.1:$port"
 wrk -t1 -c16 -d"${seconds}s" -s "$work/paths.lua" "$url" -- "$work/paths.txt" >"$work/keepalive.txt" &
@@ -122,14 +124,14 @@ load_pids+=($!)
 
 start_rss= start_fds= max_rss=0 max_fds=0 end_rss= end_fds=
 began=$(date +%s)
-printf '%8s %12s %6s\n' "time/s" "RSS" "fds"
+printf '%8s %12s %6s %8s\n' "time/s" "RSS" "fds" "threads"
 while :; do
   sleep "$every"
   elapsed=$(($(date +%s) - began))
   ((elapsed < seconds)) || break
   kill -0 "$server_pid" 2>/dev/null || die "the server ended under load: $(cat "$work/serve.err")"
   rss=$(rss_kib) n=$(fds)
-  printf '%8d %12s %6d\n' "$elapsed" "$(mib "$rss")" "$n"
+  printf '%8d %12s %6d %8d\n' "$elapsed" "$(mib "$rss")" "$n" "$(threads)"
   ((elapsed < warmup)) && continue
   [[ -z $start_rss ]] && start_rss=$rss start_fds=$n
   end_rss=$rss end_fds=$n
@@ -149,6 +151,7 @@ echo "requests/s:      $(awk '/Requests\/sec/ {print $2}' "$work/keepalive.txt")
 echo "RSS under load:  start $(mib "$start_rss"), end $(mib "$end_rss"), max $(mib "$max_rss")"
 echo "fds under load:  start $start_fds, end $end_fds, max $max_fds"
 echo "fds idle:        before $idle_fds_before, after $idle_fds_after"
+echo "threads idle:    after $(threads)"
 
 status=0
 if ((end_rss * 100 > start_rss * (100 + rss_tolerance))); then
