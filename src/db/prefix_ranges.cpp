@@ -111,11 +111,26 @@ std::optional<std::vector<std::string>> PrefixSpellings(std::string_view term, s
   return spellings;
 }
 
-std::string PrefixEnd(std::string_view prefix) {
-  std::string end(prefix);
-  while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xFF) end.pop_back();
-  if (!end.empty()) end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
-  return end;
+std::string SpellingsJson(const std::vector<std::string>& spellings) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string json = "[";
+  for (const std::string& s : spellings) {
+    if (json.size() > 1) json += ',';
+    json += '"';
+    for (const char ch : s) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c == '"' || c == '\\') {
+        json += '\\';
+        json += ch;
+      } else if (c < 0x20) {
+        json.append("\\u00").append(1, kHex[c >> 4]).append(1, kHex[c & 0xF]);
+      } else {
+        json += ch;
+      }
+    }
+    json += '"';
+  }
+  return json += ']';
 }
 
 }  // namespace quillix::db

@@ -54,8 +54,7 @@ struct PrefixRangeSupport {
 // the ranges unusable.
 PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db);
 
-// The least byte string above every string that starts with `prefix`
-// (non-empty, holding a byte below 0xFF).
-std::string PrefixEnd(std::string_view prefix);
+// The spellings as the JSON array of strings the range statement reads.
+std::string SpellingsJson(const std::vector<std::string>& spellings);
 
 }  // namespace quillix::db

@@ -1,10 +1,7 @@
 #include "db/statements.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
-
-#include "db/prefix_ranges.h"
 
 namespace quillix::db {
 
@@ -67,28 +64,23 @@ std::string BuildDuplicatesSql(bool filtered) {
   return sql.append(kDuplicatesOrder);
 }
 
-// The matching rows: one arm per range, each with the statement's own
-// conditions, and one for BLOB headwords, which sort after all text and
-// which LIKE reads as text unless SQLite was built with
-// SQLITE_LIKE_DOESNT_MATCH_BLOBS. Parameters are numbered: ?1 group, ?2
-// term, ?3 source pattern, then the limit and the ranges' bounds.
-std::string RangeArms(std::string_view columns, bool filtered, std::size_t ranges, int limit_param) {
-  std::string filter = " AND normalized_headword LIKE ?2 || '%'";
-  if (filtered) filter.append(" AND lower(source_dict) LIKE ?3");
-  std::string sql;
-  const auto arm = [&](std::string_view range) {
-    if (!sql.empty()) sql.append("\n\t\t   UNION ALL");
-    sql.append("\n\t\t   SELECT ")
-        .append(columns)
-        .append(" FROM entries WHERE dictionary_group_id = ?1 AND ");
-    sql.append(range).append(filter);
-  };
-  for (std::size_t r = 0; r < ranges; ++r) {
-    std::string range = "normalized_headword >= ?";
-    range.append(std::to_string(limit_param + 1 + 2 * r)).append(" AND normalized_headword < ?");
-    arm(range.append(std::to_string(limit_param + 2 + 2 * r)));
-  }
-  arm("normalized_headword >= x''");
+// The matching rows: one arm over the ranges, one range per spelling of
+// the JSON array ?K, and one for BLOB headwords, which sort after all text
+// and which LIKE reads as text unless SQLite was built with
+// SQLITE_LIKE_DOESNT_MATCH_BLOBS. A range holds the headwords that start
+// with its spelling: up to the spelling followed by byte 0xFF, which no
+// UTF-8 text holds. Parameters are numbered: ?1 group, ?2 term, ?3 source
+// pattern, then the limit and the spellings.
+std::string RangeArms(std::string_view columns, bool filtered, int spellings_param) {
+  std::string filter = " AND e.normalized_headword LIKE ?2 || '%'";
+  if (filtered) filter.append(" AND lower(e.source_dict) LIKE ?3");
+  const std::string spellings = std::string("?").append(std::to_string(spellings_param));
+  std::string sql = "\n\t\t   SELECT ";
+  sql.append(columns).append(" FROM json_each(").append(spellings).append(") AS r CROSS JOIN entries AS e");
+  sql.append("\n\t\t    WHERE e.dictionary_group_id = ?1 AND e.normalized_headword >= r.value");
+  sql.append(" AND e.normalized_headword < r.value || x'FF'").append(filter);
+  sql.append("\n\t\t   UNION ALL\n\t\t   SELECT ").append(columns).append(" FROM entries AS e");
+  sql.append("\n\t\t    WHERE e.dictionary_group_id = ?1 AND e.normalized_headword >= x''").append(filter);
   return sql;
 }
 
@@ -98,23 +90,26 @@ std::string RangeArms(std::string_view columns, bool filtered, std::size_t range
 // are read whole (a definition can run to many pages); the statement's
 // ORDER BY and LIMIT then choose among them. A NULL headword sorts first,
 // as in the statement, and is always read.
-std::string BuildPrefixRangesSql(bool filtered, std::size_t ranges, bool bounded) {
+std::string BuildPrefixRangesSql(bool filtered, bool bounded) {
   constexpr std::string_view kColumns =
       "dictionary_group_id, source_language, target_language, normalized_headword, headword, "
       "definition_text, source_dict, license_tag, overlap_count";
+  constexpr std::string_view kAliasedColumns =
+      "e.dictionary_group_id, e.source_language, e.target_language, e.normalized_headword, e.headword, "
+      "e.definition_text, e.source_dict, e.license_tag, e.overlap_count";
   const int limit_param = filtered ? 4 : 3;
   const std::string limit = std::string("?").append(std::to_string(limit_param));
   std::string sql;
   if (bounded) {
     sql.append("WITH c(id, n) AS (")
-        .append(RangeArms("rowid, length(headword)", filtered, ranges, limit_param));
+        .append(RangeArms("e.rowid, length(e.headword)", filtered, limit_param + 1));
     sql.append(")\n\t\t SELECT ").append(kColumns).append("\n\t\t FROM entries WHERE rowid IN (");
     sql.append(
         "SELECT id FROM c WHERE n IS NULL OR n <= coalesce((SELECT n FROM c ORDER BY n LIMIT 1 OFFSET ");
     sql.append(limit).append(" - 1), n))");
   } else {
     sql.append("SELECT ").append(kColumns).append("\n\t\t FROM (");
-    sql.append(RangeArms(kColumns, filtered, ranges, limit_param)).append(")");
+    sql.append(RangeArms(kAliasedColumns, filtered, limit_param + 1)).append(")");
   }
   return sql.append("\n\t\t ORDER BY length(headword) ASC, overlap_count DESC\n\t\t LIMIT ").append(limit);
 }
@@ -142,15 +137,11 @@ const std::string& PrefixSql(bool filtered) {
   return sql[filtered];
 }
 
-const std::string& PrefixRangesSql(bool filtered, std::size_t ranges, bool bounded) {
-  static const auto sql = [] {
-    std::array<std::array<std::array<std::string, 2>, kMaxPrefixSpellings + 1>, 2> all;
-    for (int f = 0; f < 2; ++f)
-      for (std::size_t r = 1; r <= kMaxPrefixSpellings; ++r)
-        for (int b = 0; b < 2; ++b) all[f][r][b] = BuildPrefixRangesSql(f == 1, r, b == 1);
-    return all;
-  }();
-  return sql[filtered][std::clamp<std::size_t>(ranges, 1, kMaxPrefixSpellings)][bounded];
+const std::string& PrefixRangesSql(bool filtered, bool bounded) {
+  static const std::string sql[2][2] = {
+      {BuildPrefixRangesSql(false, false), BuildPrefixRangesSql(false, true)},
+      {BuildPrefixRangesSql(true, false), BuildPrefixRangesSql(true, true)}};
+  return sql[filtered][bounded];
 }
 
 const std::string& MeaningSql(bool filtered, bool fast) {

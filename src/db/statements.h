@@ -2,7 +2,6 @@
 // positional arguments; `filtered` adds the source-prefix LIKE clause.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 namespace quillix::db {
@@ -13,12 +12,12 @@ const std::string& GroupsSql();
 const std::string& ExactSql(bool filtered);
 const std::string& PrefixSql(bool filtered);
 // The prefix statement over index ranges: its rows are those of PrefixSql,
-// read from `ranges` ranges of normalized_headword (1 to
-// kMaxPrefixSpellings) and the stored BLOB headwords. `bounded` (for a
-// limit above 0) reads whole only the rows that can make the limit; it needs
-// `entries` to be a rowid table. Arguments: group, term, [source pattern],
-// limit, then the start and end of each range.
-const std::string& PrefixRangesSql(bool filtered, std::size_t ranges, bool bounded);
+// read from the ranges of the headwords that start with one of the
+// spellings (see PrefixSpellings) and from the stored BLOB headwords.
+// `bounded` (for a limit above 0) reads whole only the rows that can make
+// the limit; it needs `entries` to be a rowid table. Arguments: group, term,
+// [source pattern], limit, the spellings as a JSON array of strings.
+const std::string& PrefixRangesSql(bool filtered, bool bounded);
 // Arguments: query, group, [source pattern], candidate count. The ranked
 // form orders by bm25 before the LIMIT.
 const std::string& MeaningSql(bool filtered, bool fast);

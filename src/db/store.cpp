@@ -173,12 +173,8 @@ Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view gr
   std::optional<internal::Query> ranged;
   if (auto spellings = PrefixSpellings(trimmed)) {
     ranged = plain;
-    ranged->sql = PrefixRangesSql(filtered, spellings->size(), limit > 0);
-    for (std::string& start : *spellings) {
-      std::string end = PrefixEnd(start);
-      ranged->args.emplace_back(std::move(start));
-      ranged->args.emplace_back(std::move(end));
-    }
+    ranged->sql = PrefixRangesSql(filtered, limit > 0);
+    ranged->args.emplace_back(SpellingsJson(*spellings));
   }
   // Both LIKE patterns must stay within the length limit, or the ranges
   // could hide the error every row of the group would give.

@@ -48,9 +48,25 @@ TEST(PrefixSpellings, LiteralStartAndCaseVariants) {
   EXPECT_EQ(cut->size(), 16u);
   for (const std::string& s : *cut) EXPECT_EQ(s.size(), 4u) << s;
   EXPECT_EQ(PrefixSpellings("a", 1), std::nullopt);
+}
 
-  EXPECT_EQ(PrefixEnd("ab"), "ac");
-  EXPECT_EQ(PrefixEnd("a\xFF"), "b");
+// The range statement reads the spellings back through SQLite's json_each.
+TEST(PrefixSpellings, ReachTheStatementUnchanged) {
+  const std::vector<std::string> spellings = {"a\"b", "\\", "\x01\x1F\x7F", "사전 é", ""};
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM json_each(?) ORDER BY key", -1, &stmt, nullptr),
+            SQLITE_OK);
+  const std::string json = SpellingsJson(spellings);
+  sqlite3_bind_text(stmt, 1, json.data(), static_cast<int>(json.size()), SQLITE_STATIC);
+  std::vector<std::string> got;
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    got.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  EXPECT_EQ(got, spellings) << json;
 }
 
 // One row as the store returns it, comparable as a whole.
@@ -132,7 +148,9 @@ class RandomDictionary {
                                           "\xEF\xBF\xBD",
                                           "\xEF\xBF\xBE",
                                           " ",
-                                          "\\"};
+                                          "\\",
+                                          "\"",
+                                          "\x01"};
     std::string w;
     for (std::size_t n = Below(max_tokens + 1); n > 0; --n) w += kTokens[Below(std::size(kTokens))];
     return w;
