@@ -101,8 +101,13 @@ std::string BuildPrefixRangesSql(bool filtered, bool bounded) {
   const std::string limit = std::string("?").append(std::to_string(limit_param));
   std::string sql;
   if (bounded) {
-    sql.append("WITH c(id, n) AS (")
-        .append(RangeArms("e.rowid, length(e.headword)", filtered, limit_param + 1));
+    // The matches' rowids come from the index alone; their rows are then
+    // read in rowid order, which visits each table page once.
+    sql.append("WITH m(id) AS (").append(RangeArms("e.rowid", false, limit_param + 1));
+    sql.append(
+        "),\n\t\t c(id, n) AS (SELECT rowid, length(headword) FROM entries WHERE rowid IN (SELECT id FROM "
+        "m)");
+    if (filtered) sql.append(" AND lower(source_dict) LIKE ?3");
     sql.append(")\n\t\t SELECT ").append(kColumns).append("\n\t\t FROM entries WHERE rowid IN (");
     sql.append(
         "SELECT id FROM c WHERE n IS NULL OR n <= coalesce((SELECT n FROM c ORDER BY n LIMIT 1 OFFSET ");
