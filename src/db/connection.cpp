@@ -35,12 +35,15 @@ Error StepFailure(int code, Error error, const Context& ctx) {
 }  // namespace
 
 Cursor::Cursor(Cursor&& other) noexcept
-    : conn_(std::exchange(other.conn_, nullptr)), stmt_(other.stmt_), ctx_(other.ctx_) {}
+    : conn_(std::exchange(other.conn_, nullptr)),
+      stmt_(other.stmt_),
+      ctx_(other.ctx_),
+      holds_connection_(other.holds_connection_) {}
 
 Cursor::~Cursor() {
   if (conn_ == nullptr) return;
   if (stmt_ != nullptr) stmt_->Reset();
-  conn_->Release();
+  if (holds_connection_) conn_->Release();
 }
 
 Result<bool> Cursor::Next() {
@@ -139,7 +142,19 @@ Result<sqlite::Statement*> Connection::Prepared(std::string_view sql) {
 Result<Cursor> Connection::Start(const Context& ctx, std::string_view sql,
                                  std::span<const sqlite::Arg> args) {
   if (Status st = Acquire(ctx); !st) return Fail(std::move(st.error()));
-  Cursor cursor(this, nullptr, &ctx);  // hands the connection back on every way out
+  return StartHeld(ctx, sql, args, /*holds_connection=*/true);
+}
+
+Result<Cursor> ReadTransaction::Start(const Context& ctx, std::string_view sql,
+                                      std::span<const sqlite::Arg> args) {
+  return conn_->StartHeld(ctx, sql, args, /*holds_connection=*/false);
+}
+
+// The connection is held by the caller; a cursor that holds it hands it back
+// on every way out.
+Result<Cursor> Connection::StartHeld(const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args,
+                                     bool holds_connection) {
+  Cursor cursor(this, nullptr, &ctx, holds_connection);
   if (db_.get() == nullptr) return Fail("sql: database is closed");
   Begin(ctx);  // preparing may read the schema and so wait for a lock
   auto stmt = Prepared(sql);
@@ -151,6 +166,25 @@ Result<Cursor> Connection::Start(const Context& ctx, std::string_view sql,
   cursor.stmt_ = *stmt;
   if (Status st = cursor.stmt_->Bind(args); !st) return Fail(std::move(st.error()));
   return cursor;
+}
+
+Status Connection::Read(const Context& ctx, const std::function<Status(ReadTransaction&)>& body) {
+  if (Status st = Acquire(ctx); !st) return st;
+  Status st = Fail("sql: database is closed");
+  if (sqlite3* db = db_.get(); db != nullptr) {
+    // BEGIN takes no lock yet: the first statement does, with its context.
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      st = Fail(sqlite::LastError(db));
+    } else {
+      ReadTransaction tx(this);
+      st = body(tx);
+      // A failed statement may have ended the transaction already.
+      if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+  Release();
+  return st;
 }
 
 Status Connection::Use(const Context& ctx, const std::function<void(sqlite3*)>& use) {

@@ -23,7 +23,8 @@ namespace quillix::db {
 class Connection;
 
 // An executing statement holding its connection. Destroying it resets the
-// statement (closing the read cursor) and hands the connection on.
+// statement (closing the read cursor) and hands the connection on, unless
+// it was started within a ReadTransaction, which holds the connection.
 class Cursor {
  public:
   Cursor(Cursor&& other) noexcept;
@@ -37,11 +38,29 @@ class Cursor {
 
  private:
   friend class Connection;
-  Cursor(Connection* conn, sqlite::Statement* stmt, const Context* ctx)
-      : conn_(conn), stmt_(stmt), ctx_(ctx) {}
+  friend class ReadTransaction;
+  Cursor(Connection* conn, sqlite::Statement* stmt, const Context* ctx, bool holds_connection = true)
+      : conn_(conn), stmt_(stmt), ctx_(ctx), holds_connection_(holds_connection) {}
   Connection* conn_;
   sqlite::Statement* stmt_;
   const Context* ctx_;
+  bool holds_connection_;
+};
+
+// Statements started through a ReadTransaction read one state of the file
+// (a writer cannot change it in between), and the connection stays held
+// from the first to the last. A transaction per batch also saves SQLite's
+// per-transaction work: taking and dropping the file lock and checking the
+// file for changes and for a hot journal.
+class ReadTransaction {
+ public:
+  // Prepares `sql` (or reuses the kept statement) and binds `args`.
+  Result<Cursor> Start(const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args);
+
+ private:
+  friend class Connection;
+  explicit ReadTransaction(Connection* conn) : conn_(conn) {}
+  Connection* conn_;
 };
 
 class Connection {
@@ -59,6 +78,10 @@ class Connection {
   // kept statement) and binds `args`. `ctx` must outlive the cursor.
   Result<Cursor> Start(const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args);
 
+  // Waits for the connection (bounded by ctx) and runs `body` within one
+  // read transaction, ended before this returns; body's error is returned.
+  Status Read(const Context& ctx, const std::function<Status(ReadTransaction&)>& body);
+
   // Waits for the connection (bounded by ctx) and hands its handle to `use`
   // for work that needs more than one statement, or none.
   Status Use(const Context& ctx, const std::function<void(sqlite3*)>& use);
@@ -72,7 +95,10 @@ class Connection {
 
  private:
   friend class Cursor;
+  friend class ReadTransaction;
   Connection() = default;
+  Result<Cursor> StartHeld(const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args,
+                           bool holds_connection);
   Status Acquire(const Context& ctx);
   void Begin(const Context& ctx);
   void AfterFailure(int code);
@@ -102,8 +128,8 @@ class Connection {
 // a Status). Failures to wait, prepare, bind or take the first step are
 // wrapped as "<what>: ..."; errors of later steps and of on_row come back
 // unchanged. The cursor is closed before this returns.
-template <class OnRow>
-Status RunQuery(Connection& conn, const Context& ctx, std::string_view what, std::string_view sql,
+template <class Source, class OnRow>
+Status RunQuery(Source& conn, const Context& ctx, std::string_view what, std::string_view sql,
                 std::span<const sqlite::Arg> args, OnRow&& on_row) {
   auto cursor = conn.Start(ctx, sql, args);
   if (!cursor) return Wrap(what, std::move(cursor.error()));

@@ -195,23 +195,23 @@ Result<std::vector<Entry>> Store::Meaning(const Context& ctx, std::string_view g
   return QueryEntries(ctx, queries, EntryOrder::kDefinitionQuality, limit);
 }
 
-Result<std::vector<DuplicateEntry>> Store::DuplicatesForEntry(const Context& ctx,
-                                                              std::string_view source_prefix,
-                                                              const Entry& entry) const {
-  if (entry.db_index < 0 || static_cast<std::size_t>(entry.db_index) >= impl_->dbs.size())
-    return Fail("invalid entry db index");
-  const auto pattern = SourcePattern(source_prefix);
+namespace {
+
+// The raw rows of one entry, read through `source` (a connection or a read
+// transaction).
+template <class Source>
+Result<std::vector<DuplicateEntry>> QueryDuplicates(Source& source, const Context& ctx,
+                                                    const std::optional<std::string>& pattern, const Entry& entry) {
   std::vector<sqlite::Arg> args{entry.group, entry.source_language, entry.target_language,
                                 entry.normalized_headword};
   if (pattern) args.emplace_back(*pattern);
-
   // Sized for the sources the entry stands for; bounded so that a corrupt
   // overlap count cannot ask for an absurd allocation.
   constexpr std::int64_t kMaxReserve = 256;
   std::vector<DuplicateEntry> dups;
   dups.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(entry.overlap_count, 1, kMaxReserve)));
-  Status st = RunQuery(*impl_->dbs[static_cast<std::size_t>(entry.db_index)]->conn, ctx, "query duplicates",
-                       DuplicatesSql(pattern.has_value()), args, [&](const sqlite::Statement& row) -> Status {
+  Status st = RunQuery(source, ctx, "query duplicates", DuplicatesSql(pattern.has_value()), args,
+                       [&](const sqlite::Statement& row) -> Status {
                          DuplicateEntry d;
                          Status read = row.TextInto(0, d.source_dict);
                          if (read) read = row.TextInto(1, d.definition);
@@ -221,6 +221,54 @@ Result<std::vector<DuplicateEntry>> Store::DuplicatesForEntry(const Context& ctx
                        });
   if (!st) return Fail(std::move(st.error()));
   return dups;
+}
+
+}  // namespace
+
+Result<std::vector<DuplicateEntry>> Store::DuplicatesForEntry(const Context& ctx,
+                                                              std::string_view source_prefix,
+                                                              const Entry& entry) const {
+  if (entry.db_index < 0 || static_cast<std::size_t>(entry.db_index) >= impl_->dbs.size())
+    return Fail("invalid entry db index");
+  return QueryDuplicates(*impl_->dbs[static_cast<std::size_t>(entry.db_index)]->conn, ctx,
+                         SourcePattern(source_prefix), entry);
+}
+
+Store::DuplicateBatch Store::DuplicatesForEntries(const Context& ctx, std::string_view source_prefix,
+                                                  std::span<const Entry* const> entries) const {
+  DuplicateBatch batch;
+  batch.found.resize(entries.size());
+  batch.failed_at = entries.size();
+  const auto fail = [&](std::size_t i, Error e) {
+    if (i < batch.failed_at) {
+      batch.failed_at = i;
+      batch.error = std::move(e);
+    }
+  };
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i]->db_index < 0 || static_cast<std::size_t>(entries[i]->db_index) >= impl_->dbs.size())
+      fail(i, Error("invalid entry db index"));
+  const auto pattern = SourcePattern(source_prefix);
+  for (std::size_t d = 0; d < impl_->dbs.size(); ++d) {
+    // A database stops at its first failure; only entries before the
+    // earliest failure so far are worth reading.
+    std::size_t next = 0;
+    const auto next_of_db = [&] {
+      while (next < batch.failed_at && entries[next]->db_index != static_cast<int>(d)) ++next;
+      return next < batch.failed_at;
+    };
+    if (!next_of_db()) continue;
+    Status st = impl_->dbs[d]->conn->Read(ctx, [&](ReadTransaction& tx) -> Status {
+      for (; next_of_db(); ++next) {
+        auto dups = QueryDuplicates(tx, ctx, pattern, *entries[next]);
+        if (!dups) return Fail(std::move(dups.error()));
+        batch.found[next] = std::move(*dups);
+      }
+      return {};
+    });
+    if (!st && next < entries.size()) fail(next, std::move(st.error()));
+  }
+  return batch;
 }
 
 }  // namespace quillix::db

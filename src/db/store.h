@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,18 @@ class Store {
 
   Result<std::vector<DuplicateEntry>> DuplicatesForEntry(const Context& ctx, std::string_view source_prefix,
                                                          const Entry& entry) const;
+
+  // DuplicatesForEntry for each of `entries`, with one read transaction per
+  // database. The entries before `failed_at` have their duplicates; the
+  // query of entries[failed_at] failed with `error` (failed_at is
+  // entries.size() when none failed).
+  struct DuplicateBatch {
+    std::vector<std::vector<DuplicateEntry>> found;
+    std::size_t failed_at = 0;
+    std::optional<Error> error;
+  };
+  DuplicateBatch DuplicatesForEntries(const Context& ctx, std::string_view source_prefix,
+                                      std::span<const Entry* const> entries) const;
 
  private:
   struct Impl;

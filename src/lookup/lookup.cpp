@@ -42,16 +42,20 @@ Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& 
   Outcome outcome;
   outcome.hits.reserve(entries->size());
   for (db::Entry& e : *entries) outcome.hits.push_back({std::move(e), {}});
+  // Shared entries stand for several sources: fetch each source's text.
+  std::vector<const db::Entry*> shared;
+  std::vector<std::size_t> hit_of;
   for (std::size_t i = 0; i < outcome.hits.size(); ++i) {
-    Hit& hit = outcome.hits[i];
-    if (hit.entry.overlap_count <= 1) continue;
-    auto dups = store.DuplicatesForEntry(ctx, request.source_prefix, hit.entry);
-    if (!dups) {
-      outcome.error = std::move(dups.error());
-      outcome.stopped_at = i;
-      return outcome;
-    }
-    hit.duplicates = std::move(*dups);
+    if (outcome.hits[i].entry.overlap_count <= 1) continue;
+    shared.push_back(&outcome.hits[i].entry);
+    hit_of.push_back(i);
+  }
+  db::Store::DuplicateBatch batch = store.DuplicatesForEntries(ctx, request.source_prefix, shared);
+  for (std::size_t k = 0; k < batch.failed_at; ++k) outcome.hits[hit_of[k]].duplicates = std::move(batch.found[k]);
+  if (batch.error) {
+    outcome.error = std::move(batch.error);
+    outcome.stopped_at = hit_of[batch.failed_at];
+    return outcome;
   }
   outcome.stopped_at = outcome.hits.size();
   return outcome;

@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include "dict_fixture.h"
 
 namespace quillix::db {
@@ -115,6 +117,61 @@ TEST(DuplicatesFailures, MissingTableAndNullColumn) {
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(ErrorText(store->DuplicatesForEntry(Context::Background(), "", EntryOf(*store, 0))), c.error);
   }
+}
+
+// A batch gives each entry what DuplicatesForEntry gives it, whatever the
+// order of the databases, and stops at the first failure in entry order.
+TEST_F(Duplicates, BatchMatchesOneByOne) {
+  const Entry first = EntryOf(*store_, 0), second = EntryOf(*store_, 1);
+  const Entry* entries[] = {&second, &first, &first, &second};
+  const Store::DuplicateBatch batch = store_->DuplicatesForEntries(Context::Background(), " naver", entries);
+  EXPECT_FALSE(batch.error.has_value());
+  ASSERT_EQ(batch.failed_at, 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto one = store_->DuplicatesForEntry(Context::Background(), " naver", *entries[i]);
+    ASSERT_TRUE(one.has_value()) << ErrorText(one);
+    EXPECT_EQ(Sources(batch.found[i]), Sources(*one)) << i;
+  }
+  // The batch's read transactions are over: a writer gets its lock at once.
+  for (const char* file : {"1.db", "2.db"}) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir_.file(file).c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK) << file;
+    sqlite3_close(db);
+  }
+}
+
+TEST(DuplicatesFailures, BatchStopsAtTheFirstFailureInEntryOrder) {
+  TempDir dir;
+  MakeDictionary(dir.file("d/a.db"), {{.headword = "w", .definition = "a", .overlap = 2}},
+                 {{.normalized = "w", .source = "s", .definition = "from a"}});
+  MakeDictionary(dir.file("d/b.db"), {{.headword = "w", .definition = "b", .overlap = 2}});
+  MakeDb(dir.file("d/b.db"), "DROP TABLE raw_entries;");
+  auto store = MustOpen(dir.file("d"));
+  ASSERT_NE(store, nullptr);
+  const Entry a = EntryOf(*store, 0), b = EntryOf(*store, 1);
+  Entry invalid = a;
+  invalid.db_index = 7;
+  struct Case {
+    std::vector<const Entry*> entries;
+    std::size_t failed_at;
+    std::string error;
+  } cases[] = {
+      {{&b, &a}, 0, "query duplicates: no such table: raw_entries"},
+      {{&a, &b, &a}, 1, "query duplicates: no such table: raw_entries"},
+      {{&a, &invalid, &b}, 1, "invalid entry db index"},
+  };
+  for (const Case& c : cases) {
+    const Store::DuplicateBatch batch = store->DuplicatesForEntries(Context::Background(), "", c.entries);
+    ASSERT_TRUE(batch.error.has_value());
+    EXPECT_EQ(batch.error->message(), c.error);
+    EXPECT_EQ(batch.failed_at, c.failed_at);
+    for (std::size_t i = 0; i < c.failed_at; ++i)
+      EXPECT_EQ(Sources(batch.found[i]), (std::vector<std::string>{"s:from a"})) << i;
+  }
+  // The failed database's connection is handed back: it still answers.
+  auto again = store->DuplicatesForEntry(Context::Background(), "", a);
+  EXPECT_TRUE(again.has_value()) << ErrorText(again);
 }
 
 }  // namespace
