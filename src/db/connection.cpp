@@ -152,8 +152,8 @@ Result<Cursor> ReadTransaction::Start(const Context& ctx, std::string_view sql,
 
 // The connection is held by the caller; a cursor that holds it hands it back
 // on every way out.
-Result<Cursor> Connection::StartHeld(const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args,
-                                     bool holds_connection) {
+Result<Cursor> Connection::StartHeld(const Context& ctx, std::string_view sql,
+                                     std::span<const sqlite::Arg> args, bool holds_connection) {
   Cursor cursor(this, nullptr, &ctx, holds_connection);
   if (db_.get() == nullptr) return Fail("sql: database is closed");
   Begin(ctx);  // preparing may read the schema and so wait for a lock

@@ -111,6 +111,22 @@ std::optional<std::vector<std::string>> PrefixSpellings(std::string_view term, s
   return spellings;
 }
 
+std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::size_t limit) {
+  std::vector<std::int64_t> ids;
+  if (limit == 0 || rows.size() <= limit) {
+    for (const RowLength& r : rows) ids.push_back(r.rowid);
+    return ids;
+  }
+  // std::optional orders nothing first, as SQL orders NULL.
+  std::vector<std::optional<std::int64_t>> lengths;
+  for (const RowLength& r : rows) lengths.push_back(r.length);
+  std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(limit - 1), lengths.end());
+  const std::optional<std::int64_t> cutoff = lengths[limit - 1];
+  for (const RowLength& r : rows)
+    if (!r.length || (cutoff && *r.length <= *cutoff)) ids.push_back(r.rowid);
+  return ids;
+}
+
 std::string SpellingsJson(const std::vector<std::string>& spellings) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string json = "[";

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,17 @@ struct PrefixRangeSupport {
 // Reads the support of the database behind `db`; any failure to tell makes
 // the ranges unusable.
 PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db);
+
+// A matching row and its headword length (NULL for a NULL headword).
+struct RowLength {
+  std::int64_t rowid;
+  std::optional<std::int64_t> length;
+};
+
+// The rowids, in the given order, of the rows that ORDER BY length ...
+// LIMIT `limit` can return: when more than `limit` rows, those whose length
+// is NULL (sorted first) or at most the limit-th smallest.
+std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::size_t limit);
 
 // The spellings as the JSON array of strings the range statement reads.
 std::string SpellingsJson(const std::vector<std::string>& spellings);

@@ -25,6 +25,10 @@ constexpr std::string_view kMeaningSelect =
     "\t\t CROSS JOIN entries e ON e.id = f.rowid\n"
     "\t\t WHERE entries_fts MATCH ? AND e.dictionary_group_id = ?";
 
+constexpr std::string_view kAliasedColumns =
+    "e.dictionary_group_id, e.source_language, e.target_language, e.normalized_headword, e.headword, "
+    "e.definition_text, e.source_dict, e.license_tag, e.overlap_count";
+
 constexpr std::string_view kDuplicatesSelect =
     "SELECT source_dict, definition_text\n"
     "\t\t FROM raw_entries\n"
@@ -64,59 +68,28 @@ std::string BuildDuplicatesSql(bool filtered) {
   return sql.append(kDuplicatesOrder);
 }
 
-// The matching rows: one arm over the ranges, one range per spelling of
-// the JSON array ?K, and one for BLOB headwords, which sort after all text
-// and which LIKE reads as text unless SQLite was built with
-// SQLITE_LIKE_DOESNT_MATCH_BLOBS. A range holds the headwords that start
-// with its spelling: up to the spelling followed by byte 0xFF, which no
-// UTF-8 text holds. Parameters are numbered: ?1 group, ?2 term, ?3 source
-// pattern, then the limit and the spellings.
-std::string RangeArms(std::string_view columns, bool filtered, int spellings_param) {
-  std::string filter = " AND e.normalized_headword LIKE ?2 || '%'";
-  if (filtered) filter.append(" AND lower(e.source_dict) LIKE ?3");
-  const std::string spellings = std::string("?").append(std::to_string(spellings_param));
-  std::string sql = "\n\t\t   SELECT ";
-  sql.append(columns).append(" FROM json_each(").append(spellings).append(") AS r CROSS JOIN entries AS e");
-  sql.append("\n\t\t    WHERE e.dictionary_group_id = ?1 AND e.normalized_headword >= r.value");
-  sql.append(" AND e.normalized_headword < r.value || x'FF'").append(filter);
-  sql.append("\n\t\t   UNION ALL\n\t\t   SELECT ").append(columns).append(" FROM entries AS e");
-  sql.append("\n\t\t    WHERE e.dictionary_group_id = ?1 AND e.normalized_headword >= x''").append(filter);
-  return sql;
-}
+// The rowids of the matches (read from the index alone): one arm over the
+// ranges, one per spelling of the JSON array ?3, and one for BLOB
+// headwords, which sort after all text and which LIKE reads as text unless
+// SQLite was built with SQLITE_LIKE_DOESNT_MATCH_BLOBS. A range holds the
+// headwords that start with its spelling: up to the spelling followed by
+// byte 0xFF, which no UTF-8 text holds.
+constexpr std::string_view kPrefixMatches =
+    "SELECT e.rowid FROM json_each(?3) AS r CROSS JOIN entries AS e\n"
+    "\t\t WHERE e.dictionary_group_id = ?1 AND e.normalized_headword >= r.value\n"
+    "\t\t   AND e.normalized_headword < r.value || x'FF' AND e.normalized_headword LIKE ?2 || '%'\n"
+    "\t\t UNION ALL\n"
+    "\t\t SELECT rowid FROM entries\n"
+    "\t\t WHERE dictionary_group_id = ?1 AND normalized_headword >= x'' AND normalized_headword LIKE ?2 || "
+    "'%'";
 
-// Unbounded (limit <= 0): every matching row in the statement's order.
-// Bounded: only the rows whose headword is no longer than that of the
-// limit-th shortest match can be among the statement's rows, so only those
-// are read whole (a definition can run to many pages); the statement's
-// ORDER BY and LIMIT then choose among them. A NULL headword sorts first,
-// as in the statement, and is always read.
-std::string BuildPrefixRangesSql(bool filtered, bool bounded) {
-  constexpr std::string_view kColumns =
-      "dictionary_group_id, source_language, target_language, normalized_headword, headword, "
-      "definition_text, source_dict, license_tag, overlap_count";
-  constexpr std::string_view kAliasedColumns =
-      "e.dictionary_group_id, e.source_language, e.target_language, e.normalized_headword, e.headword, "
-      "e.definition_text, e.source_dict, e.license_tag, e.overlap_count";
-  const int limit_param = filtered ? 4 : 3;
-  const std::string limit = std::string("?").append(std::to_string(limit_param));
-  std::string sql;
-  if (bounded) {
-    // The matches' rowids come from the index alone; their rows are then
-    // read in rowid order, which visits each table page once.
-    sql.append("WITH m(id) AS (").append(RangeArms("e.rowid", false, limit_param + 1));
-    sql.append(
-        "),\n\t\t c(id, n) AS (SELECT rowid, length(headword) FROM entries WHERE rowid IN (SELECT id FROM "
-        "m)");
-    if (filtered) sql.append(" AND lower(source_dict) LIKE ?3");
-    sql.append(")\n\t\t SELECT ").append(kColumns).append("\n\t\t FROM entries WHERE rowid IN (");
-    sql.append(
-        "SELECT id FROM c WHERE n IS NULL OR n <= coalesce((SELECT n FROM c ORDER BY n LIMIT 1 OFFSET ");
-    sql.append(limit).append(" - 1), n))");
-  } else {
-    sql.append("SELECT ").append(kColumns).append("\n\t\t FROM (");
-    sql.append(RangeArms(kAliasedColumns, filtered, limit_param + 1)).append(")");
-  }
-  return sql.append("\n\t\t ORDER BY length(headword) ASC, overlap_count DESC\n\t\t LIMIT ").append(limit);
+// Rows of `entries` by the rowids of the JSON array ?1, visited in the
+// array's order.
+std::string ByRowids(std::string_view columns, bool filtered) {
+  std::string sql = "SELECT ";
+  sql.append(columns).append(" FROM json_each(?1) AS r CROSS JOIN entries AS e ON e.rowid = r.value");
+  if (filtered) sql.append("\n\t\t WHERE lower(e.source_dict) LIKE ?2");
+  return sql;
 }
 
 constexpr std::string_view kExactOrder = "overlap_count DESC, length(definition_text) DESC";
@@ -142,11 +115,24 @@ const std::string& PrefixSql(bool filtered) {
   return sql[filtered];
 }
 
-const std::string& PrefixRangesSql(bool filtered, bool bounded) {
-  static const std::string sql[2][2] = {
-      {BuildPrefixRangesSql(false, false), BuildPrefixRangesSql(false, true)},
-      {BuildPrefixRangesSql(true, false), BuildPrefixRangesSql(true, true)}};
-  return sql[filtered][bounded];
+const std::string& PrefixMatchesSql() {
+  static const std::string sql(kPrefixMatches);
+  return sql;
+}
+
+const std::string& PrefixLengthsSql(bool filtered) {
+  static const std::string sql[2] = {ByRowids("e.rowid, length(e.headword)", false),
+                                     ByRowids("e.rowid, length(e.headword)", true)};
+  return sql[filtered];
+}
+
+const std::string& PrefixRowsSql(bool filtered) {
+  static const std::string sql[2] = {
+      ByRowids(kAliasedColumns, false)
+          .append("\n\t\t ORDER BY length(e.headword) ASC, e.overlap_count DESC LIMIT ?2"),
+      ByRowids(kAliasedColumns, true)
+          .append("\n\t\t ORDER BY length(e.headword) ASC, e.overlap_count DESC LIMIT ?3")};
+  return sql[filtered];
 }
 
 const std::string& MeaningSql(bool filtered, bool fast) {

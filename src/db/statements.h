@@ -11,13 +11,20 @@ const std::string& GroupsSql();
 // Arguments: group, term, [source pattern], limit.
 const std::string& ExactSql(bool filtered);
 const std::string& PrefixSql(bool filtered);
-// The prefix statement over index ranges: its rows are those of PrefixSql,
-// read from the ranges of the headwords that start with one of the
-// spellings (see PrefixSpellings) and from the stored BLOB headwords.
-// `bounded` (for a limit above 0) reads whole only the rows that can make
-// the limit; it needs `entries` to be a rowid table. Arguments: group, term,
-// [source pattern], limit, the spellings as a JSON array of strings.
-const std::string& PrefixRangesSql(bool filtered, bool bounded);
+// A prefix lookup over index ranges gives the rows of PrefixSql in three
+// steps, within one read transaction:
+// the rowids of the rows that match group and term, read from the ranges
+// of the headwords that start with one of the spellings (PrefixSpellings)
+// and from the stored BLOB headwords (arguments: group, term, the
+// spellings as a JSON array of strings);
+const std::string& PrefixMatchesSql();
+// the headword length of each (arguments: the rowids as a JSON array,
+// [source pattern]), by which only the rows that can make the limit are
+// read whole;
+const std::string& PrefixLengthsSql(bool filtered);
+// and those rows in PrefixSql's order and limit (arguments: the rowids,
+// [source pattern], limit).
+const std::string& PrefixRowsSql(bool filtered);
 // Arguments: query, group, [source pattern], candidate count. The ranked
 // form orders by bm25 before the LIMIT.
 const std::string& MeaningSql(bool filtered, bool fast);

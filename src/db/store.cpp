@@ -137,53 +137,132 @@ Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
   return groups;
 }
 
-Result<std::vector<Entry>> Store::QueryEntries(const Context& ctx,
-                                               std::span<const internal::Query* const> queries,
-                                               EntryOrder order, std::int64_t limit) const {
-  BestEntries best(order, limit);
-  for (std::size_t i = 0; i < impl_->dbs.size(); ++i) {
-    const internal::Query& query = *queries[queries.size() == 1 ? 0 : i];
-    Status st = RunQuery(*impl_->dbs[i]->conn, ctx, "query entries", query.sql, query.args,
+namespace {
+
+// Offers every row of one statement to `best` as an entry of database i.
+template <class Source>
+Status OfferRows(Source& source, const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args,
+                 BestEntries& best, std::size_t i) {
+  return RunQuery(source, ctx, "query entries", sql, args, [&](const sqlite::Statement& row) -> Status {
+    if (Status read = best.Offer(row, static_cast<int>(i)); !read)
+      return Wrap("scan entry", std::move(read.error()));
+    return {};
+  });
+}
+
+// Rowids as the JSON array the by-rowid statements read.
+std::string RowidsJson(std::span<const std::int64_t> ids) {
+  std::string json = "[";
+  for (const std::int64_t id : ids) json.append(json.size() > 1 ? "," : "").append(std::to_string(id));
+  return json += ']';
+}
+
+// What a prefix lookup over index ranges needs besides the connection.
+struct PrefixOverRanges {
+  std::string_view group, term;
+  std::string spellings;  // JSON
+  std::optional<std::string> source_pattern;
+  std::int64_t limit;  // not 0
+
+  // The rows of the plain prefix statement on this database, offered to
+  // `best`: the matches from the index, their headword lengths when more
+  // than `limit` match, then the rows that can make the limit, whole.
+  Status Read(Connection& conn, const Context& ctx, BestEntries& best, std::size_t i) const {
+    bool began = false;
+    Status st = conn.Read(ctx, [&](ReadTransaction& tx) -> Status {
+      began = true;
+      std::vector<std::int64_t> ids;
+      const sqlite::Arg match_args[] = {std::string(group), std::string(term), spellings};
+      Status found = RunQuery(tx, ctx, "query entries", PrefixMatchesSql(), match_args,
+                              [&](const sqlite::Statement& row) -> Status {
+                                ids.push_back(sqlite3_column_int64(row.get(), 0));
+                                return {};
+                              });
+      if (!found || ids.empty()) return found;
+      // Read in rowid order, each table page is visited once.
+      std::sort(ids.begin(), ids.end());
+      if (limit > 0 && ids.size() > static_cast<std::uint64_t>(limit)) {
+        if (Status cut = KeepWithinLengthCutoff(tx, ctx, ids); !cut || ids.empty()) return cut;
+      }
+      std::vector<sqlite::Arg> args{RowidsJson(ids)};
+      if (source_pattern) args.emplace_back(*source_pattern);
+      args.emplace_back(limit);
+      return OfferRows(tx, ctx, PrefixRowsSql(source_pattern.has_value()), args, best, i);
+    });
+    if (!st && !began) return Wrap("query entries", std::move(st.error()));
+    return st;
+  }
+
+  // Keeps in `ids` the rows the statement's ORDER BY and LIMIT can choose:
+  // those (passing the source filter) whose headword is no longer than the
+  // limit-th shortest, and those whose length is NULL (sorted first).
+  Status KeepWithinLengthCutoff(ReadTransaction& tx, const Context& ctx,
+                                std::vector<std::int64_t>& ids) const {
+    std::vector<RowLength> rows;
+    std::vector<sqlite::Arg> args{RowidsJson(ids)};
+    if (source_pattern) args.emplace_back(*source_pattern);
+    Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(source_pattern.has_value()), args,
                          [&](const sqlite::Statement& row) -> Status {
-                           if (Status read = best.Offer(row, static_cast<int>(i)); !read)
-                             return Wrap("scan entry", std::move(read.error()));
+                           RowLength r{sqlite3_column_int64(row.get(), 0), std::nullopt};
+                           if (sqlite3_column_type(row.get(), 1) != SQLITE_NULL)
+                             r.length = sqlite3_column_int64(row.get(), 1);
+                           rows.push_back(r);
                            return {};
                          });
-    if (!st) return Fail(std::move(st.error()));
+    if (!st) return st;
+    ids = WithinLengthCutoff(std::move(rows), static_cast<std::size_t>(limit));
+    return {};
+  }
+};
+
+}  // namespace
+
+Result<std::vector<Entry>> Store::QueryEntries(
+    const Context& ctx, EntryOrder order, std::int64_t limit,
+    const std::function<Status(std::size_t, BestEntries&)>& read_db) const {
+  BestEntries best(order, limit);
+  for (std::size_t i = 0; i < impl_->dbs.size(); ++i) {
+    if (Status st = read_db(i, best); !st) return Fail(std::move(st.error()));
     impl_->DoneReading(ctx, i);
   }
   return best.Take();
+}
+
+Result<std::vector<Entry>> Store::QueryEntries(const Context& ctx, const internal::Query& query,
+                                               EntryOrder order, std::int64_t limit) const {
+  return QueryEntries(ctx, order, limit, [&](std::size_t i, BestEntries& best) {
+    return OfferRows(*impl_->dbs[i]->conn, ctx, query.sql, query.args, best, i);
+  });
 }
 
 Result<std::vector<Entry>> Store::Exact(const Context& ctx, std::string_view group, std::string_view term,
                                         std::int64_t limit, std::string_view source_prefix) const {
   const internal::Query query =
       LookupQuery(ExactSql(Filtered(source_prefix)), group, utf8::TrimSpace(term), source_prefix, limit);
-  const internal::Query* queries[] = {&query};
-  return QueryEntries(ctx, queries, EntryOrder::kDefinitionQuality, limit);
+  return QueryEntries(ctx, query, EntryOrder::kDefinitionQuality, limit);
 }
 
-// Each database runs the statement over the index ranges of the term's
-// spellings where it gives the same rows, else the plain statement.
+// Each database reads the index ranges of the term's spellings where they
+// give the same rows as the plain statement, else runs the statement. A
+// limit of 0 reads nothing, which the statement tells at once.
 Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view group, std::string_view term,
                                          std::int64_t limit, std::string_view source_prefix) const {
   const std::string_view trimmed = utf8::TrimSpace(term);
-  const bool filtered = Filtered(source_prefix);
-  const internal::Query plain = LookupQuery(PrefixSql(filtered), group, trimmed, source_prefix, limit);
-  std::optional<internal::Query> ranged;
-  if (auto spellings = PrefixSpellings(trimmed)) {
-    ranged = plain;
-    ranged->sql = PrefixRangesSql(filtered, limit > 0);
-    ranged->args.emplace_back(SpellingsJson(*spellings));
-  }
+  const internal::Query plain =
+      LookupQuery(PrefixSql(Filtered(source_prefix)), group, trimmed, source_prefix, limit);
+  std::optional<PrefixOverRanges> ranged;
+  if (auto spellings = PrefixSpellings(trimmed); spellings && limit != 0)
+    ranged = PrefixOverRanges{group, trimmed, SpellingsJson(*spellings), SourcePattern(source_prefix), limit};
   // Both LIKE patterns must stay within the length limit, or the ranges
   // could hide the error every row of the group would give.
   std::size_t pattern_bytes = trimmed.size() + 1;
-  if (filtered) pattern_bytes = std::max(pattern_bytes, std::get<std::string>(plain.args[2]).size());
-  std::vector<const internal::Query*> queries;
-  for (std::size_t i = 0; i < impl_->dbs.size(); ++i)
-    queries.push_back(ranged && impl_->PrefixRangesUsable(ctx, i, pattern_bytes) ? &*ranged : &plain);
-  return QueryEntries(ctx, queries, EntryOrder::kHeadwordLength, limit);
+  if (ranged && ranged->source_pattern)
+    pattern_bytes = std::max(pattern_bytes, ranged->source_pattern->size());
+  return QueryEntries(ctx, EntryOrder::kHeadwordLength, limit, [&](std::size_t i, BestEntries& best) {
+    Connection& conn = *impl_->dbs[i]->conn;
+    if (ranged && impl_->PrefixRangesUsable(ctx, i, pattern_bytes)) return ranged->Read(conn, ctx, best, i);
+    return OfferRows(conn, ctx, plain.sql, plain.args, best, i);
+  });
 }
 
 Result<std::vector<Entry>> Store::Meaning(const Context& ctx, std::string_view group, std::string_view query,
@@ -191,8 +270,7 @@ Result<std::vector<Entry>> Store::Meaning(const Context& ctx, std::string_view g
                                           std::string_view source_prefix) const {
   const internal::Query q = LookupQuery(MeaningSql(Filtered(source_prefix), fast), utf8::TrimSpace(query),
                                         group, source_prefix, MeaningCandidates(limit, fast));
-  const internal::Query* queries[] = {&q};
-  return QueryEntries(ctx, queries, EntryOrder::kDefinitionQuality, limit);
+  return QueryEntries(ctx, q, EntryOrder::kDefinitionQuality, limit);
 }
 
 namespace {
@@ -201,7 +279,8 @@ namespace {
 // transaction).
 template <class Source>
 Result<std::vector<DuplicateEntry>> QueryDuplicates(Source& source, const Context& ctx,
-                                                    const std::optional<std::string>& pattern, const Entry& entry) {
+                                                    const std::optional<std::string>& pattern,
+                                                    const Entry& entry) {
   std::vector<sqlite::Arg> args{entry.group, entry.source_language, entry.target_language,
                                 entry.normalized_headword};
   if (pattern) args.emplace_back(*pattern);
@@ -258,7 +337,9 @@ Store::DuplicateBatch Store::DuplicatesForEntries(const Context& ctx, std::strin
       return next < batch.failed_at;
     };
     if (!next_of_db()) continue;
+    bool began = false;
     Status st = impl_->dbs[d]->conn->Read(ctx, [&](ReadTransaction& tx) -> Status {
+      began = true;
       for (; next_of_db(); ++next) {
         auto dups = QueryDuplicates(tx, ctx, pattern, *entries[next]);
         if (!dups) return Fail(std::move(dups.error()));
@@ -266,6 +347,7 @@ Store::DuplicateBatch Store::DuplicatesForEntries(const Context& ctx, std::strin
       }
       return {};
     });
+    if (!st && !began) st = Wrap("query duplicates", std::move(st.error()));
     if (!st && next < entries.size()) fail(next, std::move(st.error()));
   }
   return batch;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +18,7 @@
 namespace quillix::db {
 
 enum class EntryOrder;  // db/entry_order.h
+class BestEntries;      // db/entry_order.h
 
 // What becomes of the pages SQLite reads into memory.
 enum class PageCache {
@@ -73,10 +75,14 @@ class Store {
  private:
   struct Impl;
   explicit Store(std::unique_ptr<Impl> impl);
-  // Runs queries[i] (or queries[0] for all) on database i in store order and
+  // Has read_db(i, best) offer the rows of database i, in store order, and
   // keeps the best `limit` rows of all in the given order.
-  Result<std::vector<Entry>> QueryEntries(const Context& ctx, std::span<const internal::Query* const> queries,
-                                          EntryOrder order, std::int64_t limit) const;
+  Result<std::vector<Entry>> QueryEntries(
+      const Context& ctx, EntryOrder order, std::int64_t limit,
+      const std::function<Status(std::size_t, BestEntries&)>& read_db) const;
+  // One statement's rows on every database.
+  Result<std::vector<Entry>> QueryEntries(const Context& ctx, const internal::Query& query, EntryOrder order,
+                                          std::int64_t limit) const;
   std::unique_ptr<Impl> impl_;
 };
 

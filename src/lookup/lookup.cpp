@@ -51,7 +51,8 @@ Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& 
     hit_of.push_back(i);
   }
   db::Store::DuplicateBatch batch = store.DuplicatesForEntries(ctx, request.source_prefix, shared);
-  for (std::size_t k = 0; k < batch.failed_at; ++k) outcome.hits[hit_of[k]].duplicates = std::move(batch.found[k]);
+  for (std::size_t k = 0; k < batch.failed_at; ++k)
+    outcome.hits[hit_of[k]].duplicates = std::move(batch.found[k]);
   if (batch.error) {
     outcome.error = std::move(batch.error);
     outcome.stopped_at = hit_of[batch.failed_at];

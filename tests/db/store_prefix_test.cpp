@@ -69,6 +69,22 @@ TEST(PrefixSpellings, ReachTheStatementUnchanged) {
   EXPECT_EQ(got, spellings) << json;
 }
 
+// What ORDER BY length LIMIT n can return: NULL lengths sort first, and
+// every row tied with the n-th stays.
+TEST(PrefixRanges, LengthCutoffKeepsWhatTheLimitCanChoose) {
+  using Ids = std::vector<std::int64_t>;
+  const std::optional<std::int64_t> null;
+  const std::vector<RowLength> rows = {{1, 5}, {2, 3}, {3, null}, {4, 3}, {5, 9}, {6, 4}};
+  struct Case {
+    std::size_t limit;
+    Ids want;
+  } cases[] = {{1, {3}},          {2, {2, 3, 4}},          {3, {2, 3, 4}},
+               {4, {2, 3, 4, 6}}, {6, {1, 2, 3, 4, 5, 6}}, {9, {1, 2, 3, 4, 5, 6}}};
+  for (const Case& c : cases) EXPECT_EQ(WithinLengthCutoff(rows, c.limit), c.want) << c.limit;
+  // As many NULLs as the limit: the statement's cut falls among them.
+  EXPECT_EQ(WithinLengthCutoff({{1, null}, {2, 7}, {3, null}}, 2), (Ids{1, 3}));
+}
+
 // One row as the store returns it, comparable as a whole.
 using RowKey = std::tuple<std::string, std::string, std::string, std::string, std::int64_t>;
 
