@@ -49,6 +49,12 @@ std::vector<Call> Calls(const Entry& shared) {
       [](const Store& s, const Context& c) { return Count(s.Meaning(c, "ko-en", "pear", 30, false, "")); },
       [](const Store& s, const Context& c) { return Count(s.Groups(c)); },
       [shared](const Store& s, const Context& c) { return Count(s.DuplicatesForEntry(c, "", shared)); },
+      [shared](const Store& s, const Context& c) -> Result<std::size_t> {
+        const Entry* entries[] = {&shared, &shared};
+        Store::DuplicateBatch batch = s.DuplicatesForEntries(c, "", entries);
+        if (batch.error) return Fail(std::move(*batch.error));
+        return batch.found[0].size() + batch.found[1].size();
+      },
   };
 }
 
