@@ -68,6 +68,17 @@ def interleaved(cases, rounds=ROUNDS, warm=1):
     return {name: statistics.median(t) for name, t in times.items()}
 
 
+def warm(files):
+    """Reads files whole, so that every measurement starts from the page
+    cache: a lookup's CPU time then does not depend on which pages an earlier
+    run happened to leave there (and this machine may drop cached pages
+    between benches)."""
+    for f in files:
+        with open(f, "rb", buffering=0) as src:
+            while src.read(1 << 20):
+                pass
+
+
 def database_files(path):
     return sorted(os.path.join(path, f) for f in os.listdir(path) if f.endswith(".db"))
 

@@ -86,6 +86,7 @@ def real_workload(dbs):
 
 def measure(path, set_name):
     dbs = benchlib.database_files(path)
+    benchlib.warm(dbs)
     quillix = os.path.join(benchlib.BUILD, "quillix")
     groups, meaning_group, fast, ranked = (real_workload if set_name == benchlib.REAL else generated_workload)(dbs)
     q = [quillix, "--db", path, "--limit", str(LIMIT), "--output", "plain"]

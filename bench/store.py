@@ -58,6 +58,7 @@ def run_store_bench(path, words):
 
 def measure(path, set_name):
     real = set_name == benchlib.REAL
+    benchlib.warm(benchlib.database_files(path))
     ms = run_store_bench(path, real_words(benchlib.database_files(path)) if real else None)
 
     def vs_bare(kind, figure, target):

@@ -65,7 +65,7 @@ PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db) {
   if (!HasTextAffinity(declared ? declared : "") ||
       sqlite3_stricmp(collation ? collation : "", "BINARY") != 0)
     return support;
-  // The bounded statement selects rows by rowid: `entries` must have one.
+  // The rows of the matches are read by rowid: `entries` must have one.
   int primary_key = 0;
   if (sqlite3_table_column_metadata(db, "main", "entries", "rowid", &declared, nullptr, nullptr, &primary_key,
                                     nullptr) != SQLITE_OK ||

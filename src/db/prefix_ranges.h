@@ -66,7 +66,7 @@ struct RowLength {
 // is NULL (sorted first) or at most the limit-th smallest.
 std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::size_t limit);
 
-// The spellings as the JSON array of strings the range statement reads.
+// The spellings as the JSON array of strings PrefixMatchesSql reads.
 std::string SpellingsJson(const std::vector<std::string>& spellings);
 
 }  // namespace quillix::db
