@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json_string.h"
 #include "lookup/lookup.h"
 #include "render/json_writer.h"
 #include "render/records.h"
@@ -132,9 +133,9 @@ class Child {
 std::string CallLine(int id, const Word& w) {
   std::string line = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
                      R"(,"method":"tools/call","params":{"name":"exact","arguments":{"group":)";
-  quillix::render::AppendJsonString(line, w.group, false);
+  quillix::AppendJsonString(line, w.group, false);
   line += R"(,"term":)";
-  quillix::render::AppendJsonString(line, w.term, false);
+  quillix::AppendJsonString(line, w.term, false);
   return line + "}}}";
 }
 

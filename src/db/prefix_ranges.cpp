@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/json_string.h"
 #include "base/utf8.h"
 
 namespace quillix::db {
@@ -128,23 +129,10 @@ std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::s
 }
 
 std::string SpellingsJson(const std::vector<std::string>& spellings) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string json = "[";
   for (const std::string& s : spellings) {
     if (json.size() > 1) json += ',';
-    json += '"';
-    for (const char ch : s) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (c == '"' || c == '\\') {
-        json += '\\';
-        json += ch;
-      } else if (c < 0x20) {
-        json.append("\\u00").append(1, kHex[c >> 4]).append(1, kHex[c & 0xF]);
-      } else {
-        json += ch;
-      }
-    }
-    json += '"';
+    AppendJsonString(json, s, /*escape_html=*/false);
   }
   return json += ']';
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json_string.h"
+
 namespace quillix::render {
 
 struct JsonOptions {
@@ -45,9 +47,6 @@ class JsonWriter {
   std::vector<bool> has_items_;  // one per open container
   bool after_key_ = false;
 };
-
-// Appends s as a JSON string literal (with quotes).
-void AppendJsonString(std::string& out, std::string_view s, bool escape_html);
 
 // Writes a parsed value in the same dialect; members in the container's
 // iteration order, so nlohmann::json (std::map) gives sorted keys and

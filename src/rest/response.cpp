@@ -1,6 +1,6 @@
 #include "rest/response.h"
 
-#include "render/json_writer.h"
+#include "base/json_string.h"
 
 namespace quillix::rest {
 
@@ -13,7 +13,7 @@ void WriteJson(Response& r, unsigned status, std::string json) {
 
 void WriteApiError(Response& r, unsigned status, std::string_view message) {
   std::string json = "{\"error\":";
-  render::AppendJsonString(json, message, false);
+  AppendJsonString(json, message, false);
   json.push_back('}');
   WriteJson(r, status, std::move(json));
 }
