@@ -14,20 +14,15 @@ constexpr std::string_view kEntryColumns =
     "\t\t FROM entries\n"
     "\t\t WHERE dictionary_group_id = ? AND normalized_headword ";
 
-// The full-text table drives the join (CROSS JOIN keeps SQLite from
-// reordering it): without planner statistics SQLite would otherwise walk the
-// group index and probe the full-text table row by row, which takes seconds
-// and, in the fast mode, picks other candidates than the full-text order.
-constexpr std::string_view kMeaningSelect =
-    "SELECT e.dictionary_group_id, e.source_language, e.target_language, e.normalized_headword, e.headword, "
-    "e.definition_text, e.source_dict, e.license_tag, e.overlap_count\n"
-    "\t\t FROM entries_fts f\n"
-    "\t\t CROSS JOIN entries e ON e.id = f.rowid\n"
-    "\t\t WHERE entries_fts MATCH ? AND e.dictionary_group_id = ?";
-
 constexpr std::string_view kAliasedColumns =
     "e.dictionary_group_id, e.source_language, e.target_language, e.normalized_headword, e.headword, "
     "e.definition_text, e.source_dict, e.license_tag, e.overlap_count";
+
+constexpr std::string_view kMeaningFrom =
+    "\n"
+    "\t\t FROM entries_fts f\n"
+    "\t\t CROSS JOIN entries e ON e.id = f.rowid\n"
+    "\t\t WHERE entries_fts MATCH ? AND e.dictionary_group_id = ?";
 
 constexpr std::string_view kDuplicatesSelect =
     "SELECT source_dict, definition_text\n"
@@ -55,8 +50,12 @@ std::string HeadwordSql(std::string_view match, bool filtered, std::string_view 
   return sql.append("\n\t\t ORDER BY ").append(order).append("\n\t\t LIMIT ?");
 }
 
+// The full-text table drives the join (CROSS JOIN keeps SQLite from
+// reordering it): without planner statistics SQLite would otherwise walk the
+// group index and probe the full-text table row by row, which takes seconds
+// and, in the fast mode, picks other candidates than the full-text order.
 std::string BuildMeaningSql(bool filtered, bool fast) {
-  std::string sql(kMeaningSelect);
+  std::string sql = std::string("SELECT ").append(kAliasedColumns).append(kMeaningFrom);
   if (filtered) sql.append(" AND lower(e.source_dict) LIKE ?");
   if (!fast) sql.append("\n\t\t ORDER BY bm25(entries_fts)");
   return sql.append("\n\t\t LIMIT ?");
