@@ -150,6 +150,12 @@ TEST_F(ServerTest, SlowLookupsHoldUpNeitherHealthzNorPipelinedAnswers) {
 }
 
 TEST_F(ServerTest, OutOfDescriptorsTheListenerWaitsAndAcceptsAgain) {
+#ifdef QUILLIX_UBSAN
+  // UBSan checks a dynamic type it has not seen before by reading memory
+  // through a pipe; with the descriptor table full it cannot, and reports
+  // any such check as an invalid vptr.
+  GTEST_SKIP() << "the UBSan runtime needs free file descriptors";
+#endif
   Start();
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
