@@ -5,6 +5,7 @@
 
 #include "base/json_string.h"
 #include "base/utf8.h"
+#include "db/sqlite.h"
 
 namespace quillix::db {
 
@@ -40,19 +41,6 @@ bool HasTextAffinity(std::string_view declared) {
          upper.find("TEXT") != std::string::npos;
 }
 
-// The first row of a statement, each column as text.
-bool QueryRow(sqlite3* db, const char* sql, std::vector<std::string>& out) {
-  sqlite3_stmt* stmt = nullptr;
-  bool ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && stmt != nullptr &&
-            sqlite3_step(stmt) == SQLITE_ROW;
-  for (int c = 0; ok && c < sqlite3_column_count(stmt); ++c) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-    out.emplace_back(text ? text : "");
-  }
-  sqlite3_finalize(stmt);
-  return ok;
-}
-
 }  // namespace
 
 PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db) {
@@ -75,11 +63,11 @@ PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db) {
   // ASCII letters fold both ways, a Latin-1 letter and U+FFFD variants do
   // not (a case-sensitive or a Unicode-aware LIKE fails here).
   std::vector<std::string> encoding, like;
-  if (!QueryRow(db, "PRAGMA main.encoding", encoding) ||
-      !QueryRow(db,
-                "SELECT 'a' LIKE 'A', 'Z' LIKE 'z', 'ä' LIKE 'Ä', 'a' LIKE 'b', '@' LIKE '`', "
-                "'[' LIKE '{'",
-                like)) {
+  if (!sqlite::FirstRowText(db, "PRAGMA main.encoding", encoding) ||
+      !sqlite::FirstRowText(db,
+                            "SELECT 'a' LIKE 'A', 'Z' LIKE 'z', 'ä' LIKE 'Ä', 'a' LIKE 'b', '@' LIKE '`', "
+                            "'[' LIKE '{'",
+                            like)) {
     support.known = false;
     return support;
   }

@@ -172,4 +172,16 @@ Result<std::int64_t> Statement::Int64(int col) const {
   return Fail(ColumnError(col, "is not an integer"));
 }
 
+bool FirstRowText(sqlite3* db, const char* sql, std::vector<std::string>& out) {
+  sqlite3_stmt* stmt = nullptr;
+  bool ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && stmt != nullptr &&
+            sqlite3_step(stmt) == SQLITE_ROW;
+  for (int c = 0; ok && c < sqlite3_column_count(stmt); ++c) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+    out.emplace_back(text ? text : "");
+  }
+  sqlite3_finalize(stmt);
+  return ok;
+}
+
 }  // namespace quillix::db::sqlite

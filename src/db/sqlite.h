@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "base/error.h"
 
@@ -19,6 +20,11 @@ using Arg = std::variant<std::string, std::int64_t>;
 
 // The connection's current error text (sqlite3_errmsg).
 Error LastError(sqlite3* db);
+
+// The first row of `sql` (no arguments), each column as text (NULL as
+// empty), appended to `out`; false when the statement fails or has no row.
+// For the checks of a file's schema and settings, outside any context.
+bool FirstRowText(sqlite3* db, const char* sql, std::vector<std::string>& out);
 
 // An open database connection; closed on destruction.
 class Database {

@@ -102,6 +102,22 @@ const std::string& GroupsSql() {
   return sql;
 }
 
+const std::string& GroupsSkipScanSql() {
+  static const std::string sql =
+      "WITH RECURSIVE g(dictionary_group_id) AS (\n"
+      "\t SELECT min(dictionary_group_id) FROM entries\n"
+      "\t UNION ALL\n"
+      "\t SELECT (SELECT e.dictionary_group_id FROM entries AS e\n"
+      "\t\t WHERE e.dictionary_group_id > g.dictionary_group_id ORDER BY e.dictionary_group_id LIMIT 1)\n"
+      "\t FROM g WHERE g.dictionary_group_id IS NOT NULL)\n"
+      "SELECT NULL AS dictionary_group_id FROM (\n"
+      "\t SELECT dictionary_group_id AS first FROM entries ORDER BY dictionary_group_id LIMIT 1)\n"
+      "\t WHERE first IS NULL\n"
+      "UNION ALL\n"
+      "SELECT dictionary_group_id FROM g WHERE dictionary_group_id IS NOT NULL";
+  return sql;
+}
+
 const std::string& ExactSql(bool filtered) {
   static const std::string sql[2] = {HeadwordSql("= ?", false, kExactOrder),
                                      HeadwordSql("= ?", true, kExactOrder)};

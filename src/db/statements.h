@@ -8,6 +8,12 @@ namespace quillix::db {
 
 // Arguments: none.
 const std::string& GroupsSql();
+// The rows of GroupsSql, read with one index seek per group where an index
+// led by dictionary_group_id serves the seeks (the next group is the first
+// key above the current one): a NULL group first, then the others in the
+// column's order. Without such an index every seek is a scan, so the store
+// runs GroupsSql there. Arguments: none.
+const std::string& GroupsSkipScanSql();
 // Arguments: group, term, [source pattern], limit.
 const std::string& ExactSql(bool filtered);
 const std::string& PrefixSql(bool filtered);

@@ -10,6 +10,7 @@
 #include "db/db_file.h"
 #include "db/db_paths.h"
 #include "db/entry_order.h"
+#include "db/group_index.h"
 #include "db/prefix_ranges.h"
 #include "db/statements.h"
 
@@ -21,6 +22,8 @@ struct Store::Impl {
     // Whether prefix lookups may scan index ranges here: read on first use.
     std::atomic<int> prefix_ranges{kUnknown};
     std::atomic<std::size_t> max_pattern_bytes{0};
+    // Whether groups are read by skipping through an index: read on first use.
+    std::atomic<int> group_index{kUnknown};
   };
   static constexpr int kUnknown = 0, kUsable = 1, kUnusable = 2;
   std::vector<std::unique_ptr<Db>> dbs;  // store order
@@ -48,6 +51,18 @@ struct Store::Impl {
     }
     return db.prefix_ranges.load(std::memory_order_acquire) == kUsable &&
            pattern_bytes <= db.max_pattern_bytes.load(std::memory_order_relaxed);
+  }
+
+  // The statement that lists the groups of database `i`.
+  const std::string& GroupsStatement(const Context& ctx, std::size_t i) {
+    Db& db = *dbs[i];
+    if (db.group_index.load(std::memory_order_acquire) == kUnknown) {
+      GroupIndexSupport support;
+      if (!db.conn->Use(ctx, [&](sqlite3* h) { support = ReadGroupIndexSupport(h); })) return GroupsSql();
+      if (!support.known) return GroupsSql();
+      db.group_index.store(support.usable ? kUsable : kUnusable, std::memory_order_release);
+    }
+    return db.group_index.load(std::memory_order_acquire) == kUsable ? GroupsSkipScanSql() : GroupsSql();
   }
 };
 
@@ -121,8 +136,9 @@ std::size_t Store::size() const { return impl_->dbs.size(); }
 
 Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
   std::vector<std::string> groups;
-  for (auto& db : impl_->dbs) {
-    Status st = RunQuery(*db->conn, ctx, "query groups", GroupsSql(), {},
+  for (std::size_t i = 0; i < impl_->dbs.size(); ++i) {
+    auto& db = impl_->dbs[i];
+    Status st = RunQuery(*db->conn, ctx, "query groups", impl_->GroupsStatement(ctx, i), {},
                          [&](const sqlite::Statement& row) -> Status {
                            std::string g;
                            if (Status read = row.TextInto(0, g); !read)

@@ -1,3 +1,4 @@
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +178,77 @@ TEST(StoreGroups, Failures) {
     auto store = MustOpen(dir.file(c.file));
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(ErrorText(store->Groups(Context::Background())), c.error) << c.file;
+  }
+}
+
+// The groups as the plain grouping statement gives them, read straight from
+// the file: sorted and distinct, or "NULL" when a group is NULL.
+std::vector<std::string> GroupsByGrouping(const std::string& path) {
+  sqlite3* h = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(h, "SELECT dictionary_group_id FROM entries GROUP BY dictionary_group_id", -1,
+                               &stmt, nullptr),
+            SQLITE_OK);
+  std::vector<std::string> out;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    if (text == nullptr) return {"NULL"};
+    out.emplace_back(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(h);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// Groups are read by skipping through the group index where one serves, and
+// by grouping every row elsewhere: either way the same list.
+TEST(StoreGroups, SameGroupsWithAndWithoutTheIndex) {
+  const std::string rows =
+      "INSERT INTO entries(dictionary_group_id, normalized_headword) VALUES"
+      " ('ko-en','a'),('ko-en','b'),('en-ko','a'),('ko','a'),('ko-en\x01','a'),('','a'),"
+      " ('Ko-En','a'),(X'6B6F2D656E','a'),('12','a'),('사전','a'),('ko-en','c');";
+  const std::string loose = LooseDictionarySchema();
+  const std::string no_index = "DROP INDEX idx_entries_group_norm;";
+  struct Case {
+    std::string name;
+    std::string sql;
+  } cases[] = {
+      {"indexed", loose + rows},
+      {"no index", loose + no_index + rows},
+      {"partial index",
+       loose + no_index + "CREATE INDEX p ON entries(dictionary_group_id) WHERE normalized_headword = 'a';" +
+           rows},
+      {"index in another order",
+       loose + no_index + "CREATE INDEX n ON entries(dictionary_group_id COLLATE NOCASE);" + rows},
+      {"untyped column",
+       "CREATE TABLE entries(dictionary_group_id, normalized_headword);"
+       "CREATE INDEX i ON entries(dictionary_group_id);" +
+           rows + "INSERT INTO entries VALUES (12, 'a'), (1.5, 'b'), (X'00', 'c');"},
+      {"case-blind column",
+       "CREATE TABLE entries(dictionary_group_id TEXT COLLATE NOCASE, normalized_headword);"
+       "CREATE INDEX i ON entries(dictionary_group_id);"
+       "INSERT INTO entries VALUES ('ko-en', 'a'), ('en-ko', 'b');"},
+      {"empty", loose},
+      {"one group", loose + "INSERT INTO entries(dictionary_group_id) VALUES ('ko-en'), ('ko-en');"},
+      {"NULL among others", loose + rows + "INSERT INTO entries(dictionary_group_id) VALUES (NULL);"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("d.db");
+    MakeDb(path, c.sql);
+    auto store = MustOpen(path);
+    ASSERT_NE(store, nullptr);
+    auto groups = store->Groups(Context::Background());
+    const std::vector<std::string> want = GroupsByGrouping(path);
+    if (want == std::vector<std::string>{"NULL"}) {
+      EXPECT_EQ(ErrorText(groups), "scan group: column 0 \"dictionary_group_id\" is NULL") << c.name;
+    } else {
+      ASSERT_TRUE(groups.has_value()) << c.name << ": " << ErrorText(groups);
+      EXPECT_EQ(*groups, want) << c.name;
+    }
   }
 }
 
