@@ -22,6 +22,7 @@ import benchlib
 COLS = ("dictionary_group_id, source_language, target_language, normalized_headword, headword, "
         "definition_text, source_dict, license_tag, overlap_count")
 LIMIT = 20
+GROUPS_SQL = "SELECT dictionary_group_id FROM entries GROUP BY dictionary_group_id"
 
 
 def lit(s):
@@ -90,7 +91,7 @@ def measure(path, set_name):
     quillix = os.path.join(benchlib.BUILD, "quillix")
     groups, meaning_group, fast, ranked = (real_workload if set_name == benchlib.REAL else generated_workload)(dbs)
     q = [quillix, "--db", path, "--limit", str(LIMIT), "--output", "plain"]
-    cases = {k: ([], []) for k in ("exact", "exact json", "prefix", "meaning fast", "meaning ranked")}
+    cases = {k: ([], []) for k in ("exact", "exact json", "prefix", "meaning fast", "meaning ranked", "groups")}
 
     def add(kind, group, args, sql):
         cases[kind][0].append(q + ["--group", group] + args)
@@ -101,6 +102,9 @@ def measure(path, set_name):
             add("exact", group, ["exact", "--term", w], exact_sql(group, w))
             add("exact json", group, ["--output", "json", "exact", "--term", w], exact_sql(group, w))
             add("prefix", group, ["prefix", "--term", w[:cut]], prefix_sql(group, w[:cut]))
+    # The shell runs the plain grouping statement, which reads every entry.
+    cases["groups"][0].append(q + ["groups"])
+    cases["groups"][1].append(sqlite_argv(dbs, GROUPS_SQL))
     g = meaning_group
     for term in fast:
         add("meaning fast", g, ["meaning", "--query", term], meaning_sql(g, term, False))
@@ -119,6 +123,10 @@ def measure(path, set_name):
                      ms[kind + " (sqlite3)"], target)
     benchlib.row(f"prefix, whole process ({files})", ms["prefix"], "ms CPU", "exact, whole process", ms["exact"],
                  "<=1.3")
+    benchlib.row(f"groups, whole process ({files})", ms["groups"], "ms CPU", "sqlite3 shell, GROUP BY statement",
+                 ms["groups (sqlite3)"], "-")
+    benchlib.row(f"groups, whole process ({files})", ms["groups"], "ms CPU", "exact, whole process", ms["exact"],
+                 "<=1.2")
     rss = {kind: max(benchlib.peak_rss_mib(argv) for argv in cases[kind][0]) for kind in ("exact", "meaning ranked")}
     shell_rss = max(benchlib.peak_rss_mib(argv) for argv in cases["meaning ranked"][1])
     benchlib.row(f"peak RSS, ranked meaning ({set_name})", rss["meaning ranked"], "MiB", "exact", rss["exact"])
