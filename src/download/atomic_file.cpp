@@ -32,6 +32,18 @@ Error SystemError(std::string_view op, const std::string& path, int err) {
   return Error(std::string(op) + " " + path + ": " + ErrnoText(err));
 }
 
+// Makes a rename in `dir` durable. A file system that cannot sync a folder
+// (EINVAL) has nothing to make durable this way.
+Status SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(SystemError("open", dir, errno));
+  const int rc = fsync(fd);
+  const int err = errno;
+  close(fd);
+  if (rc != 0 && err != EINVAL) return Fail(SystemError("sync", dir, err));
+  return {};
+}
+
 }  // namespace
 
 Result<AtomicFile> AtomicFile::Create(std::string final_path) {
@@ -39,7 +51,7 @@ Result<AtomicFile> AtomicFile::Create(std::string final_path) {
   // A signal between creating the file and remembering it would leave it.
   sigset_t stop, old;
   sigemptyset(&stop);
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop, sig);
+  for (const int sig : kPartFileSignals) sigaddset(&stop, sig);
   pthread_sigmask(SIG_BLOCK, &stop, &old);
   const int fd = mkostemps(temp.data(), 5, O_CLOEXEC);
   const int err = errno;
@@ -85,15 +97,23 @@ Status AtomicFile::Write(std::string_view bytes) {
 }
 
 Status AtomicFile::Commit() {
+  // The data reach the disk before the name does, and the new name before
+  // success is reported: after a power loss the name never points at an
+  // empty or partial file.
   const int fd = fd_;
   fd_ = -1;
+  if (fsync(fd) != 0) {
+    const int err = errno;
+    close(fd);
+    return Fail(SystemError("sync", final_path_, err));
+  }
   if (close(fd) != 0) return Fail(SystemError("close", final_path_, errno));
   if (rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
     return Fail(SystemError("rename", final_path_, errno));
   }
   temp_path_.clear();
   ForgetPartFile(std::exchange(slot_, -1));
-  return {};
+  return SyncDirectory(DirectoryOf(final_path_));
 }
 
 }  // namespace quillix::download

@@ -23,7 +23,9 @@ class AtomicFile {
   ~AtomicFile();
 
   Status Write(std::string_view bytes);
-  // Closes the file and renames it to the final path, replacing what is there.
+  // Flushes the file to disk, closes it, renames it to the final path
+  // (replacing what is there) and flushes the folder, so that the rename is
+  // durable too.
   Status Commit();
 
   const std::string& final_path() const { return final_path_; }
