@@ -197,7 +197,8 @@ Status CheckEntriesApart(const ZipLayout& layout) {
   spans.reserve(layout.entries.size() + 1);
   for (const auto& e : layout.entries) spans.push_back({e.start, e.end, &e});
   spans.push_back({layout.directory_start, layout.directory_end, nullptr});
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+  std::stable_sort(spans.begin(), spans.end(),
+                   [](const Span& a, const Span& b) { return a.start < b.start; });
   const Span* reach = nullptr;  // the span reaching furthest so far
   for (const Span& s : spans) {
     if (reach != nullptr && s.start < reach->end && s.end > s.start) {

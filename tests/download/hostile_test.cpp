@@ -37,9 +37,10 @@ std::string SharedRecordZip() {
   return BuildZip(items);
 }
 
-// A release JSON padded past the 4 MiB cap with text nobody reads.
-std::string PaddedRelease(std::string_view assets) {
-  return R"({"body": ")" + std::string(5 << 20, 'x') + R"(", "assets": )" + std::string(assets) + "}";
+// A document padded past the 4 MiB cap with text nobody reads.
+std::string Padded(std::string_view key, std::string_view list) {
+  return R"({"body": ")" + std::string(5 << 20, 'x') + R"(", ")" + std::string(key) + R"(": )" +
+         std::string(list) + "}";
 }
 
 class HostileServerTest : public ModuleTest {
@@ -69,8 +70,9 @@ class HostileServerTest : public ModuleTest {
       {"name": "dhex.zip", "browser_download_url": "{base}/files/dhex.zip", "digest": "sha256:not hex"},
       {"name": "dbare.zip", "browser_download_url": "{base}/files/dbare.zip", "digest": "sha256:"},
       {"name": "metadata.json", "browser_download_url": "{base}/files/metadata.json"}]})");
-    s.Put("big-release.json", PaddedRelease(R"([{"name": "good.zip", "browser_download_url": "u"}])"));
-    s.Put("files/big-metadata.json", PaddedRelease("[]"));
+    s.Put("big-release.json", Padded("assets", R"([{"name": "good.zip", "browser_download_url": "u"}])"));
+    s.Put("files/big-metadata.json",
+          Padded("dictionaries", R"([{"source_dict": "good-dict", "asset_name": "good.zip"}])"));
     s.Put("big-metadata-release.json", R"({"assets": [
       {"name": "good.zip", "browser_download_url": "{base}/files/good.zip"},
       {"name": "metadata.json", "browser_download_url": "{base}/files/big-metadata.json"}]})");
