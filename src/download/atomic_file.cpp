@@ -32,8 +32,8 @@ Error SystemError(std::string_view op, const std::string& path, int err) {
   return Error(std::string(op) + " " + path + ": " + ErrnoText(err));
 }
 
-// Makes a rename in `dir` durable. A file system that cannot sync a folder
-// (EINVAL) has nothing to make durable this way.
+}  // namespace
+
 Status SyncDirectory(const std::string& dir) {
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Fail(SystemError("open", dir, errno));
@@ -43,8 +43,6 @@ Status SyncDirectory(const std::string& dir) {
   if (rc != 0 && err != EINVAL) return Fail(SystemError("sync", dir, err));
   return {};
 }
-
-}  // namespace
 
 Result<AtomicFile> AtomicFile::Create(std::string final_path) {
   std::string temp = DirectoryOf(final_path) + "/.quillix-XXXXXX.part";
@@ -96,10 +94,9 @@ Status AtomicFile::Write(std::string_view bytes) {
   return {};
 }
 
-Status AtomicFile::Commit() {
-  // The data reach the disk before the name does, and the new name before
-  // success is reported: after a power loss the name never points at an
-  // empty or partial file.
+Status AtomicFile::Commit(bool sync_folder) {
+  // The data reach the disk before the name does: after a power loss the
+  // name never points at an empty or partial file.
   const int fd = fd_;
   fd_ = -1;
   if (fsync(fd) != 0) {
@@ -113,7 +110,7 @@ Status AtomicFile::Commit() {
   }
   temp_path_.clear();
   ForgetPartFile(std::exchange(slot_, -1));
-  return SyncDirectory(DirectoryOf(final_path_));
+  return sync_folder ? SyncDirectory(DirectoryOf(final_path_)) : Status{};
 }
 
 }  // namespace quillix::download

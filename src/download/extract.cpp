@@ -89,7 +89,7 @@ Status ExtractOne(const QxDownloadModule& m, void* archive, std::uint64_t index,
   if (!file) return Fail(file.error());
   if (auto st = entry.CopyTo(*file, buffer, info.size); !st) return st;
   if (auto st = entry.Close(); !st) return st;
-  return file->Commit();
+  return file->Commit(/*sync_folder=*/false);
 }
 
 // The archive read directly from its file.
@@ -168,6 +168,9 @@ ExtractResult ExtractDbFiles(const QxDownloadModule& m, const std::string& archi
     if (!result.status) return result;
     ++result.count;
   }
+  // Each file reached the disk before its rename; one flush of the folder
+  // makes all the renames durable.
+  if (result.count > 0) result.status = SyncDirectory(out_dir);
   return result;
 }
 
