@@ -1,6 +1,7 @@
 // Treats arbitrary bytes as an archive entry name (and as an asset name) and
 // aborts when the file name chosen for it could land anywhere but directly
-// inside the output directory.
+// inside the output directory, or an asset could be saved under another
+// name than a plain, visible .zip one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     Check(lower.ends_with(".db"), "not a .db file", name);
   }
-  if (const auto archive = quillix::download::ArchiveFileName(name)) CheckElement(*archive, name);
+  if (const auto archive = quillix::download::ArchiveFileName(name)) {
+    CheckElement(*archive, name);
+    Check(*archive == name && !archive->starts_with('.'), "not the plain name itself", name);
+    std::string lower = *archive;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    Check(lower.ends_with(".zip"), "not a .zip file", name);
+  }
   const std::uint8_t host = size > 0 ? data[0] : 0;
   (void)quillix::download::IsDirectoryEntry(name, host, size > 4 ? data[1] | (data[4] << 24) : 0);
   return 0;

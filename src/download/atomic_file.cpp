@@ -34,12 +34,22 @@ Error SystemError(std::string_view op, const std::string& path, int err) {
 
 }  // namespace
 
+Status SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(SystemError("open", dir, errno));
+  const int rc = fsync(fd);
+  const int err = errno;
+  close(fd);
+  if (rc != 0 && err != EINVAL) return Fail(SystemError("sync", dir, err));
+  return {};
+}
+
 Result<AtomicFile> AtomicFile::Create(std::string final_path) {
   std::string temp = DirectoryOf(final_path) + "/.quillix-XXXXXX.part";
   // A signal between creating the file and remembering it would leave it.
   sigset_t stop, old;
   sigemptyset(&stop);
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop, sig);
+  for (const int sig : kPartFileSignals) sigaddset(&stop, sig);
   pthread_sigmask(SIG_BLOCK, &stop, &old);
   const int fd = mkostemps(temp.data(), 5, O_CLOEXEC);
   const int err = errno;
@@ -84,16 +94,23 @@ Status AtomicFile::Write(std::string_view bytes) {
   return {};
 }
 
-Status AtomicFile::Commit() {
+Status AtomicFile::Commit(bool sync_folder) {
+  // The data reach the disk before the name does: after a power loss the
+  // name never points at an empty or partial file.
   const int fd = fd_;
   fd_ = -1;
+  if (fsync(fd) != 0) {
+    const int err = errno;
+    close(fd);
+    return Fail(SystemError("sync", final_path_, err));
+  }
   if (close(fd) != 0) return Fail(SystemError("close", final_path_, errno));
   if (rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
     return Fail(SystemError("rename", final_path_, errno));
   }
   temp_path_.clear();
   ForgetPartFile(std::exchange(slot_, -1));
-  return {};
+  return sync_folder ? SyncDirectory(DirectoryOf(final_path_)) : Status{};
 }
 
 }  // namespace quillix::download

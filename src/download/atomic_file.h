@@ -23,8 +23,12 @@ class AtomicFile {
   ~AtomicFile();
 
   Status Write(std::string_view bytes);
-  // Closes the file and renames it to the final path, replacing what is there.
-  Status Commit();
+  // Flushes the file to disk, closes it and renames it to the final path,
+  // replacing what is there: after a power loss the name never points at an
+  // empty or partial file. With `sync_folder` the folder is flushed too, so
+  // that the rename is durable; a caller that commits many files in one
+  // folder calls SyncDirectory once after them instead.
+  Status Commit(bool sync_folder = true);
 
   const std::string& final_path() const { return final_path_; }
 
@@ -37,5 +41,9 @@ class AtomicFile {
   int fd_;
   int slot_;  // of part_files.h: removed on a signal while it is written
 };
+
+// Flushes a folder, so that the renames in it so far survive a power loss.
+// A file system that cannot sync a folder (EINVAL) is taken as done.
+Status SyncDirectory(const std::string& dir);
 
 }  // namespace quillix::download

@@ -1,7 +1,10 @@
 #include "download/command.h"
 
+#include <signal.h>
+
 #include <cstdio>
 
+#include "base/strconv.h"
 #include "base/utf8.h"
 #include "download/catalog.h"
 #include "download/digest.h"
@@ -37,13 +40,19 @@ void SayDownloading(const ReleaseAsset& asset, const ReleaseMetadata& meta, cons
 
 Status Fetch(const QxDownloadModule& m, const ReleaseAsset& asset, const ReleaseMetadata& meta,
              const std::string& dir, bool extract) {
+  // The release names the file: only a plain archive name may be written,
+  // never one that replaces a dotfile or the program's own files.
   const auto file_name = ArchiveFileName(asset.name);
-  if (!file_name) return Fail("asset name " + asset.name + " does not name a file");
+  if (!file_name) {
+    return Fail("refusing asset " + Quote(asset.name) +
+                ": an archive is saved only under a plain file name ending in \".zip\"");
+  }
+  auto sha256 = Sha256FromDigest(asset.digest);
+  if (!sha256) return Fail(Error::Wrap("asset " + Quote(asset.name), sha256.error()));
   const std::string path = dir + "/" + *file_name;
   SayDownloading(asset, meta, path);
   ProgressBar progress = ProgressBar::ForStderr();
-  if (auto st = DownloadFile(m, asset.download_url, path, Sha256FromDigest(asset.digest), progress); !st)
-    return st;
+  if (auto st = DownloadFile(m, asset.download_url, path, *sha256, progress); !st) return st;
   Say("Saved: " + path);
   if (!extract) return {};
   const ExtractResult r = ExtractDbFiles(m, path, dir);
@@ -75,7 +84,16 @@ Status Run(const DownloadOptions& o, render::OutputMode mode) {
 std::string_view DefaultReleaseApi() { return QUILLIX_RELEASE_API; }
 
 Status RunDownload(const DownloadOptions& options, render::OutputMode mode) {
+  // A reader of standard output that goes away (download ... | head -n 1)
+  // must not end the command between saving and extracting: writes to it
+  // then fail quietly instead.
+  struct sigaction ignore {
+  }, old_pipe{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &old_pipe);
   Status st = Run(options, mode);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
   if (st) return st;
   // Errors carry names and answers from the server onto the terminal.
   const std::string safe = TerminalSafe(st.error().message(), true);

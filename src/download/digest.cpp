@@ -1,17 +1,20 @@
 #include "download/digest.h"
 
+#include "base/strconv.h"
 #include "base/utf8.h"
 
 namespace quillix::download {
 
-std::optional<std::string> Sha256FromDigest(std::string_view digest) {
-  constexpr std::string_view kPrefix = "sha256:";
+Result<std::optional<std::string>> Sha256FromDigest(std::string_view digest) {
   const std::string lower = utf8::ToLower(utf8::TrimSpace(digest));
-  if (!lower.starts_with(kPrefix)) return std::nullopt;
-  std::string hex = lower.substr(kPrefix.size());
-  if (hex.size() != 64) return std::nullopt;
-  for (char c : hex)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  const auto colon = lower.find(':');
+  if (lower.substr(0, colon) != "sha256") return std::nullopt;
+  std::string hex = colon == std::string::npos ? "" : lower.substr(colon + 1);
+  bool ok = hex.size() == 64;
+  for (char c : hex) ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+  if (!ok) {
+    return Fail("malformed digest " + Quote(utf8::TrimSpace(digest)) + ": sha256 takes 64 hex digits");
+  }
   return hex;
 }
 

@@ -49,10 +49,11 @@ bool IsDirectoryEntry(std::string_view entry_name, std::uint8_t host_system,
 }
 
 std::optional<std::string> ArchiveFileName(std::string_view asset_name) {
-  const auto cut = asset_name.find_last_of("/\\");
-  const std::string_view element = cut == asset_name.npos ? asset_name : asset_name.substr(cut + 1);
-  if (!NamesAFile(element) || element.find('\0') != element.npos) return std::nullopt;
-  return std::string(element);
+  if (asset_name.starts_with('.') ||
+      asset_name.find_first_of(std::string_view("/\\\0", 3)) != asset_name.npos)
+    return std::nullopt;
+  if (!utf8::ToLower(asset_name).ends_with(".zip")) return std::nullopt;
+  return std::string(asset_name);
 }
 
 }  // namespace quillix::download

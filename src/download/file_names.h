@@ -22,8 +22,9 @@ std::optional<std::string> DatabaseFileName(std::string_view entry_name);
 bool IsDirectoryEntry(std::string_view entry_name, std::uint8_t host_system,
                       std::uint32_t external_attributes);
 
-// The file name the archive is saved under: the last element of the asset's
-// name. nullopt when that element is empty, "." or "..", which name no file.
+// The file name the archive is saved under: the asset's name itself when it
+// is a plain file name that ends in ".zip" (any case) and is not hidden: no
+// slash, backslash or NUL, no leading ".". nullopt for any other name.
 std::optional<std::string> ArchiveFileName(std::string_view asset_name);
 
 }  // namespace quillix::download

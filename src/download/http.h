@@ -1,6 +1,7 @@
 // GET requests through the download module's shared HTTP client.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ namespace quillix::download {
 inline constexpr char kUserAgent[] = "vantorel";
 // A connection or transfer that brings no byte for this long fails.
 inline constexpr long kStallSeconds = 60;
+// The most a document read whole (the release description, metadata.json)
+// may hold: far beyond any real release, and it keeps a hostile server from
+// filling memory.
+inline constexpr std::size_t kMaxDocumentBytes = std::size_t{4} << 20;
 
 // Receives the final response of a GET.
 class HttpSink {
@@ -32,8 +37,9 @@ Result<HttpEnd> HttpGet(const QxDownloadModule& m, const std::string& url, const
                         HttpSink& sink, long stall_seconds = kStallSeconds);
 
 // The whole body of a 200 answer; any other status fails with
-// "request failed (<status>): <body trimmed>".
+// "request failed (<status>): <body trimmed>". A body (of any status) larger
+// than `limit` fails as soon as the limit is passed, without reading on.
 Result<std::string> HttpGetString(const QxDownloadModule& m, const std::string& url,
-                                  const std::string& accept);
+                                  const std::string& accept, std::size_t limit = kMaxDocumentBytes);
 
 }  // namespace quillix::download

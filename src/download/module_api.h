@@ -11,7 +11,7 @@
 extern "C" {
 
 // Raised whenever a function is added, removed or changed below.
-#define QX_DOWNLOAD_ABI 1
+#define QX_DOWNLOAD_ABI 2
 
 // The name of the one symbol the module exports: a function returning the table.
 #define QX_DOWNLOAD_ENTRY "quillix_download_module"
@@ -43,6 +43,8 @@ struct QxZipEntry {
   uint8_t host_system;           // upper byte of "version made by"
   uint32_t external_attributes;  //
   uint16_t method;               // 0 stored, 8 deflated, ...
+  uint64_t size;                 // uncompressed size, as declared
+  uint64_t compressed_size;      // as declared
 };
 
 enum QxStatus {
@@ -66,7 +68,7 @@ struct QxDownloadModule {
   void (*sha256_free)(void* state);
 
   // A ZIP archive opened for reading (ZIP64 understood). Entry reads check
-  // the CRC-32 and size at the end of the data.
+  // the CRC-32 at the end of the data; the caller checks the size.
   void* (*zip_open)(const char* path, QxError* error);
   int64_t (*zip_count)(void* archive);
   int (*zip_stat)(void* archive, uint64_t index, QxZipEntry* entry, QxError* error);

@@ -22,6 +22,10 @@ std::vector<std::string> ModuleSearchPaths(const std::string& exe_dir);
 Result<const QxDownloadModule*> LoadDownloadModule();
 
 // Opens the module at an absolute path and checks its interface version.
+// Only a module that neither a group nor another user can change is loaded:
+// the file and its folder must belong to root or the running user and be
+// writable by no one else. A file that is cut short or not a library of
+// this machine is refused before the dynamic loader maps it.
 Result<const QxDownloadModule*> LoadDownloadModuleFrom(const std::string& path);
 
 }  // namespace quillix::download

@@ -79,6 +79,13 @@ TEST_F(ExtractTest, ArchiveWithoutDatabasesExtractsNothing) {
   EXPECT_EQ(Files(), (FileMap{{"kept.db", "earlier good file"}}));
 }
 
+// One database record and `n` - 1 more central entries pointing at it.
+std::vector<ZipItem> SharedRecord(int n) {
+  std::vector<ZipItem> items = {{.name = "kept.db", .data = std::string(1 << 20, 's')}};
+  for (int i = 1; i < n; ++i) items.push_back({.name = "copy" + std::to_string(i) + ".db", .record_of = 0});
+  return items;
+}
+
 TEST_F(ExtractTest, FailuresKeepEarlierFilesAndCountWhatCompleted) {
   struct Case {
     std::string name;
@@ -102,13 +109,30 @@ TEST_F(ExtractTest, FailuresKeepEarlierFilesAndCountWhatCompleted) {
       {"html page", "<!doctype html><html><body>Not a zip</body></html>\n", 0, "Not a zip archive",
        only_kept},
       {"truncated", BuildZip({{.name = "kept.db", .data = kBig}}).substr(0, 1000), 0, "open zip", only_kept},
+      // Twenty entries over one record would unpack twenty copies of it.
+      {"entries sharing one record", BuildZip(SharedRecord(20)), 0,
+       "archive entries \"kept.db\" and \"copy1.db\" overlap: their data share bytes", only_kept},
+      {"more data than declared",
+       BuildZip({{.name = "good.db", .data = "fine"},
+                 {.name = "kept.db", .data = std::string(4096, 'x'), .method = 8, .declared_size = 50}}),
+       1,
+       "read kept.db: the entry holds more than the 50 bytes its header declares",
+       {{"good.db", "fine"}, {"kept.db", "earlier good file"}}},
+      {"less data than declared",
+       BuildZip({{.name = "kept.db", .data = "short", .method = 8, .declared_size = 4096}}), 0,
+       "read kept.db: the entry holds 5 bytes, not the 4096 bytes its header declares", only_kept},
+      {"zip64 size of 2^62",
+       BuildZip({{.name = "kept.db", .data = kBig, .method = 8, .declared_size = 1ull << 62}}, true), 0,
+       "read kept.db: the entry holds 300000 bytes, not the 4611686018427387904 bytes its header declares",
+       only_kept},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ExtractResult r = Extract(c.archive);
     ASSERT_FALSE(r.status);
     EXPECT_EQ(r.count, c.count);
-    EXPECT_NE(r.status.error().message().find(c.error_part), std::string::npos) << r.status.error().message();
+    EXPECT_NE(r.status.error().message().find(c.error_part), std::string::npos)
+        << c.name << ": " << r.status.error().message();
     EXPECT_EQ(Files(), c.files);
     std::filesystem::remove(dir_.file("out/good.db"));
   }

@@ -192,7 +192,7 @@ TEST_F(DownloadFaultTest, ServerKilledMidTransfer) {
 }
 
 TEST_F(DownloadFaultTest, SignalsLeaveNoPartialFile) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir cwd, out;
     Refill(out.path(), {{"stall.zip", "old"}});

@@ -58,10 +58,23 @@ TEST(IsDirectoryEntry, NameOrHostAttributes) {
   }
 }
 
-TEST(ArchiveFileName, LastElementThatNamesAFile) {
+TEST(ArchiveFileName, OnlyPlainVisibleZipNames) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"dict.zip", "dict.zip"}, {"a/b\\c.zip", "c.zip"}, {"../up.zip", "up.zip"}, {"..", std::nullopt},
-      {"x/.", std::nullopt},    {"x/", std::nullopt},    {"", std::nullopt},
+      {"dict.zip", "dict.zip"},
+      {"Ko-En Dict.ZIP", "Ko-En Dict.ZIP"},
+      {"x..zip", "x..zip"},
+      {".bashrc", std::nullopt},
+      {".hidden.zip", std::nullopt},
+      {".zip", std::nullopt},
+      {"quillix-download.so", std::nullopt},
+      {"dict.zip.so", std::nullopt},
+      {"dict", std::nullopt},
+      {"a/b.zip", std::nullopt},
+      {"a\\b.zip", std::nullopt},
+      {"../up.zip", std::nullopt},
+      {"..", std::nullopt},
+      {"", std::nullopt},
+      {std::string("x.so\0.zip", 9), std::nullopt},
   };
   for (const auto& [name, want] : cases) EXPECT_EQ(ArchiveFileName(name), want) << name;
 }

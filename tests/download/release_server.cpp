@@ -8,12 +8,15 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 extern char** environ;
 
 namespace quillix::testing {
 
-ReleaseServer::ReleaseServer() {
+ReleaseServer::ReleaseServer() : ReleaseServer("", "") {}
+
+ReleaseServer::ReleaseServer(const std::string& cert, const std::string& key) {
   int fds[2];
   if (pipe(fds) != 0) {
     ADD_FAILURE() << "pipe";
@@ -23,9 +26,13 @@ ReleaseServer::ReleaseServer() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::string python = "python3", script = QUILLIX_RELEASE_SERVER, root = root_.path();
-  char* argv[] = {python.data(), script.data(), root.data(), nullptr};
-  if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ) != 0) ADD_FAILURE() << "spawn python3";
+  std::string python = "python3", script = QUILLIX_RELEASE_SERVER, root = root_.path(), cert_arg = cert,
+              key_arg = key;
+  std::vector<char*> argv = {python.data(), script.data(), root.data()};
+  if (!cert.empty()) argv.insert(argv.end(), {cert_arg.data(), key_arg.data()});
+  argv.push_back(nullptr);
+  if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0)
+    ADD_FAILURE() << "spawn python3";
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   std::string port;
@@ -33,7 +40,7 @@ ReleaseServer::ReleaseServer() {
   while (read(fds[0], &c, 1) == 1 && c != '\n') port.push_back(c);
   close(fds[0]);
   if (port.empty()) ADD_FAILURE() << "release server did not start";
-  base_ = "http://127.0.0.1:" + port;
+  base_ = (cert.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") + port;
 }
 
 ReleaseServer::~ReleaseServer() {

@@ -14,11 +14,13 @@ namespace quillix::testing {
 class ReleaseServer {
  public:
   ReleaseServer();
+  // An HTTPS server with the certificate and key of these PEM files.
+  ReleaseServer(const std::string& cert, const std::string& key);
   ~ReleaseServer();
   ReleaseServer(const ReleaseServer&) = delete;
   ReleaseServer& operator=(const ReleaseServer&) = delete;
 
-  // "http://127.0.0.1:<port>"
+  // "http://127.0.0.1:<port>" (https for the HTTPS server)
   const std::string& base() const { return base_; }
   std::string url(std::string_view path) const { return base_ + "/" + std::string(path); }
   // Places a file the server serves at /<name>.

@@ -2,13 +2,14 @@
 """A local release server for the download tests (standard library only).
 
 Serves the files of ROOT on 127.0.0.1 on a free port and prints the port on
-the first line of its output. Files ending in .json have "{base}" replaced by
+the first line of its output; with CERT and KEY (PEM files) it speaks HTTPS. Files ending in .json have "{base}" replaced by
 the server's address. Special paths:
   /status/<code>[/<path>]    answers <code> (403 with a JSON body), or with the file as body
   /redirect/<n>/<path>       a chain of n redirects ending at /<path>
   /redirect-to/<url>         one redirect to <url> (any scheme)
   /cut/<path>                the file's length announced, half sent, then closed
   /stall/<path>              half the file sent, then silence
+  /chunked/<path>            the file in chunks, its length not announced
 Every request is appended to ROOT/requests.log as "path<TAB>User-Agent<TAB>Accept".
 """
 import http.server
@@ -18,6 +19,7 @@ import time
 import urllib.parse
 
 ROOT = sys.argv[1]
+SCHEME = "https" if len(sys.argv) > 3 else "http"
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -39,7 +41,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             data = f.read()
         if path.endswith(".json"):
-            base = "http://127.0.0.1:%d" % self.server.server_port
+            base = "%s://127.0.0.1:%d" % (SCHEME, self.server.server_port)
             data = data.replace(b"{base}", base.encode())
         return data
 
@@ -72,6 +74,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.answer(302, b"", [("Location", where)])
             if head == "redirect-to":
                 return self.answer(302, b"", [("Location", urllib.parse.unquote(rest))])
+            if head == "chunked":
+                data = self.file_bytes(rest)
+                self.send_response(200)
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                for at in range(0, len(data), 65536):
+                    piece = data[at : at + 65536]
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                self.wfile.write(b"0\r\n\r\n")
+                return
             if head in ("cut", "stall"):
                 data = self.file_bytes(rest)
                 self.send_response(200)
@@ -100,5 +112,11 @@ class Server(http.server.ThreadingHTTPServer):
 
 if __name__ == "__main__":
     server = Server(("127.0.0.1", 0), Handler)
+    if len(sys.argv) > 3:
+        import ssl
+
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_port, flush=True)
     server.serve_forever()

@@ -29,6 +29,7 @@ struct Written {
   std::uint32_t crc;
   std::uint64_t compressed;
   std::uint64_t offset;
+  std::uint64_t size;  // as declared
 };
 
 std::string Zip64Extra(std::uint64_t size, std::uint64_t compressed, const std::uint64_t* offset) {
@@ -50,7 +51,7 @@ void Common(std::string& out, const Written& w, bool zip64, const std::string& e
   Put(out, 0x21, 2);  // date: 1980-01-01
   Put(out, w.crc, 4);
   Put(out, zip64 ? 0xFFFFFFFF : w.compressed, 4);
-  Put(out, zip64 ? 0xFFFFFFFF : w.item->data.size(), 4);
+  Put(out, zip64 ? 0xFFFFFFFF : w.size, 4);
   Put(out, w.item->name.size(), 2);
   Put(out, extra.size(), 2);
 }
@@ -61,12 +62,18 @@ std::string BuildZip(const std::vector<ZipItem>& items, bool zip64) {
   std::string out;
   std::vector<Written> written;
   for (const auto& item : items) {
+    if (item.record_of >= 0) {
+      Written w = written.at(static_cast<std::size_t>(item.record_of));
+      w.item = &item;
+      written.push_back(w);
+      continue;
+    }
     const std::string body = item.method == 8 ? Deflate(item.data) : item.data;
     std::uint32_t crc = static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(item.data.data()), static_cast<uInt>(item.data.size())));
     if (item.bad_crc) crc ^= 1;
-    Written w{&item, crc, body.size(), out.size()};
-    const std::string extra = zip64 ? Zip64Extra(item.data.size(), body.size(), nullptr) : "";
+    Written w{&item, crc, body.size(), out.size(), item.declared_size.value_or(item.data.size())};
+    const std::string extra = zip64 ? Zip64Extra(w.size, body.size(), nullptr) : "";
     Put(out, 0x04034b50, 4);
     Common(out, w, zip64, extra);
     out += item.name + extra + body;
@@ -74,7 +81,7 @@ std::string BuildZip(const std::vector<ZipItem>& items, bool zip64) {
   }
   const std::uint64_t cd_offset = out.size();
   for (const auto& w : written) {
-    const std::string extra = zip64 ? Zip64Extra(w.item->data.size(), w.compressed, &w.offset) : "";
+    const std::string extra = zip64 ? Zip64Extra(w.size, w.compressed, &w.offset) : "";
     Put(out, 0x02014b50, 4);
     Put(out, (std::uint32_t{w.item->host} << 8) | 45, 2);
     Common(out, w, zip64, extra);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct ZipItem {
   std::uint8_t host = 3;     // Unix
   std::uint32_t external_attributes = 0100644u << 16;
   bool bad_crc = false;
+  // The uncompressed size the headers declare, when not the data's own.
+  std::optional<std::uint64_t> declared_size = std::nullopt;
+  // When set, no local record is written for this item: its central entry
+  // points at the record of the item at that index, as hostile archives do.
+  int record_of = -1;
 };
 
 // With zip64, every header carries ZIP64 sizes and offsets and the archive

@@ -2,6 +2,8 @@
 // program shares.
 #include <curl/curl.h>
 
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -45,6 +47,25 @@ size_t OnData(char* bytes, size_t size, size_t count, void* user) {
   return n;
 }
 
+// A non-empty environment variable, or null.
+const char* Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? v : nullptr;
+}
+
+// The trusted certificate authorities as the curl command takes them from
+// the environment: CURL_CA_BUNDLE names a bundle file; without it,
+// SSL_CERT_FILE a bundle file and SSL_CERT_DIR a hashed folder. Unset, the
+// library's built-in store is used.
+void ConfigureTrust(CURL* c) {
+  if (const char* bundle = Env("CURL_CA_BUNDLE")) {
+    curl_easy_setopt(c, CURLOPT_CAINFO, bundle);
+    return;
+  }
+  if (const char* dir = Env("SSL_CERT_DIR")) curl_easy_setopt(c, CURLOPT_CAPATH, dir);
+  if (const char* file = Env("SSL_CERT_FILE")) curl_easy_setopt(c, CURLOPT_CAINFO, file);
+}
+
 void Configure(CURL* c, const QxHttpRequest& r, curl_slist* headers, Transfer& t, char* error_buffer) {
   curl_easy_setopt(c, CURLOPT_URL, r.url);
   curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -56,6 +77,7 @@ void Configure(CURL* c, const QxHttpRequest& r, curl_slist* headers, Transfer& t
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  ConfigureTrust(c);
   // No overall limit, but a connection or transfer that stays silent fails.
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, r.stall_seconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -77,32 +99,32 @@ std::string FailureText(CURLcode code, const char* error_buffer, long stall_seco
 
 }  // namespace
 
-int HttpGet(const QxHttpRequest* request, const QxHttpSink* sink, QxError* error) {
+int HttpGet(const QxHttpRequest* request, const QxHttpSink* sink, QxError* error) noexcept try {
   static std::once_flag init;
   std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* c = curl_easy_init();
-  if (c == nullptr) {
+  const std::string accept = std::string("Accept: ") + request->accept;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> c(curl_easy_init(), curl_easy_cleanup);
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
+      curl_slist_append(nullptr, accept.c_str()), curl_slist_free_all);
+  if (c == nullptr || headers == nullptr) {
     SetError(error, "cannot start an HTTP client");
     return kQxFailed;
   }
-  const std::string accept = std::string("Accept: ") + request->accept;
-  curl_slist* headers = curl_slist_append(nullptr, accept.c_str());
   char error_buffer[CURL_ERROR_SIZE] = {};
-  Transfer t{.curl = c, .sink = sink};
-  Configure(c, *request, headers, t, error_buffer);
-  const CURLcode code = curl_easy_perform(c);
-  int result = kQxOk;
-  if (t.stopped) {
-    result = kQxStopped;
-  } else if (code != CURLE_OK) {
+  Transfer t{.curl = c.get(), .sink = sink};
+  Configure(c.get(), *request, headers.get(), t, error_buffer);
+  const CURLcode code = curl_easy_perform(c.get());
+  if (t.stopped) return kQxStopped;
+  if (code != CURLE_OK) {
     SetError(error, FailureText(code, error_buffer, request->stall_seconds));
-    result = kQxFailed;
-  } else if (!Begin(t)) {  // an empty body: the sink has not seen the status yet
-    result = kQxStopped;
+    return kQxFailed;
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(c);
-  return result;
+  // An empty body: the sink has not seen the status yet.
+  return Begin(t) ? kQxOk : kQxStopped;
+} catch (...) {
+  // No exception crosses into the caller, which may hold another C++ runtime.
+  SetError(error, "out of memory");
+  return kQxFailed;
 }
 
 }  // namespace quillix::download::module

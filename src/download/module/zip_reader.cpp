@@ -2,7 +2,7 @@
 // data as a stream whose CRC-32 is checked when it ends.
 #include <zip.h>
 
-#include <string>
+#include <cstdio>
 
 #include "download/module/impl.h"
 
@@ -14,13 +14,15 @@ void SetZipError(QxError* error, zip_error_t* ze) { SetError(error, zip_error_st
 
 }  // namespace
 
-void* ZipOpen(const char* path, QxError* error) {
+void* ZipOpen(const char* path, QxError* error) noexcept {
   int code = 0;
   zip_t* za = zip_open(path, ZIP_RDONLY, &code);
   if (za == nullptr) {
     zip_error_t ze;
     zip_error_init_with_code(&ze, code);
-    SetError(error, std::string("open zip ") + path + ": " + zip_error_strerror(&ze));
+    char text[sizeof error->text];
+    std::snprintf(text, sizeof text, "open zip %s: %s", path, zip_error_strerror(&ze));
+    SetError(error, text);
     zip_error_fini(&ze);
   }
   return za;
@@ -43,6 +45,8 @@ int ZipStat(void* archive, uint64_t index, QxZipEntry* entry, QxError* error) {
   entry->host_system = host;
   entry->external_attributes = attributes;
   entry->method = static_cast<uint16_t>(st.comp_method);
+  entry->size = st.size;
+  entry->compressed_size = st.comp_size;
   return kQxOk;
 }
 

@@ -1,0 +1,66 @@
+// Where each entry of a ZIP archive lies, read from the archive's end
+// records, central directory and local headers independently of the ZIP
+// library that unpacks the entries. An archive whose entries share bytes
+// (twenty central directory entries pointing at one 1 MiB record unpack
+// twenty copies of it) is refused before anything is written.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace quillix::download {
+
+// Random access to an archive's bytes.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::uint64_t size() const = 0;
+  // Fills `out` from `offset`; fails when that reaches past the end.
+  virtual Status ReadAt(std::uint64_t offset, std::span<char> out) = 0;
+};
+
+// An archive held in memory.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  Status ReadAt(std::uint64_t offset, std::span<char> out) override {
+    if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return Fail("the archive ends early");
+    bytes_.copy(out.data(), out.size(), offset);
+    return {};
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+struct ZipRecord {
+  std::string name;  // as stored in the central directory
+  std::uint64_t compressed_size = 0;
+  std::uint64_t size = 0;
+  std::uint64_t start = 0;  // the local header
+  std::uint64_t end = 0;    // past the compressed data
+};
+
+struct ZipLayout {
+  std::uint64_t directory_start = 0;  // the central directory
+  std::uint64_t directory_end = 0;
+  std::vector<ZipRecord> entries;  // in central directory order
+};
+
+// Reads the layout. Fails when the archive has no end of central directory
+// record, or more than one that a reader could take for it (the archive
+// would read two ways), or when a record, an entry or a local header is
+// damaged or lies outside the archive.
+Result<ZipLayout> ReadZipLayout(ByteSource& source);
+
+// Fails when two entries (each from its local header to the end of its
+// data) share a byte, or an entry reaches into the central directory.
+Status CheckEntriesApart(const ZipLayout& layout);
+
+}  // namespace quillix::download
