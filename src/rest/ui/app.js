@@ -136,7 +136,6 @@
     }
     const pick = wanted || remembered();
     if (pick) chooseGroup(pick);
-    groupSelect.lang = languageOf(groupSelect.value);
   }
 
   // The headword language of a group such as ko-en.
@@ -399,7 +398,6 @@
 
   groupSelect.addEventListener('change', () => {
     remember(groupSelect.value);
-    groupSelect.lang = languageOf(groupSelect.value);
     if (input.value.trim()) lookup(current(), true);
   });
 
@@ -407,7 +405,7 @@
   document.addEventListener('keydown', (e) => {
     if (e.key !== '/' || e.ctrlKey || e.metaKey || e.altKey) return;
     const t = e.target;
-    if (t === input || t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName)) return;
+    if (t.isContentEditable || /^(INPUT|TEXTAREA)$/.test(t.tagName)) return;
     e.preventDefault();
     input.focus();
     input.select();
