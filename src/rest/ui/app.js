@@ -356,7 +356,7 @@
   form.addEventListener('submit', (e) => {
     e.preventDefault();
     if (active >= 0) return pick(listbox.children[active].dataset.word);
-    lookup(current(), true);
+    if (input.value.trim()) lookup(current(), true);
   });
 
   input.addEventListener('input', scheduleSuggestions);
