@@ -37,7 +37,8 @@ TEST(Page, FilesAreTheSourcesWithTheirTypeAndSafetyHeaders) {
     const Response r = ServePageFile(name, "GET", "");
     EXPECT_EQ(r.status, 200u) << name;
     EXPECT_EQ(r.content_type, type) << name;
-    EXPECT_EQ(r.body, SourceFile(name.empty() ? "index.html" : name)) << name;
+    EXPECT_TRUE(r.body == SourceFile(name.empty() ? "index.html" : name))
+        << name << ": not the source's bytes";
     auto f = Fields(r);
     EXPECT_EQ(f["Content-Security-Policy"], kPolicy) << name;
     EXPECT_EQ(f["X-Content-Type-Options"], "nosniff") << name;

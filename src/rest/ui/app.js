@@ -125,17 +125,20 @@
     }
   }
 
+  // The group of the address, else the remembered one while the server
+  // still has it, else the first.
   async function loadGroups(wanted) {
+    let groups = [];
     try {
       const body = await getJson('groups', {});
-      const groups = Array.isArray(body.groups) ? body.groups.filter((g) => typeof g === 'string') : [];
+      groups = Array.isArray(body.groups) ? body.groups.filter((g) => typeof g === 'string') : [];
       groupSelect.replaceChildren(...groups.map((g) => new Option(g, g)));
       if (groups.length === 0) setStatus('The server has no dictionary groups. Add dictionaries and restart it.', true);
     } catch (e) {
       setStatus(`The list of dictionary groups could not be loaded. ${e.message}`, true);
     }
-    const pick = wanted || remembered();
-    if (pick) chooseGroup(pick);
+    if (wanted) return chooseGroup(wanted);
+    if (groups.includes(remembered())) groupSelect.value = remembered();
   }
 
   // The headword language of a group such as ko-en.
