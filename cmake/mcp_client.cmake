@@ -1,4 +1,4 @@
-# Lays out the MCP client tests in DEST: copies the test scripts and the
+# Lays out a folder of node tests (the MCP client, the page) in DEST: copies the test scripts and the
 # pinned package files from SRC, and runs `npm ci` when the lock file is new
 # or has changed since the last install.
 file(MAKE_DIRECTORY ${DEST})

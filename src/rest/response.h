@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quillix::rest {
 
@@ -12,6 +14,7 @@ struct Response {
   std::string content_type;
   std::string location;  // redirects only
   std::string body;
+  std::vector<std::pair<std::string, std::string>> fields;  // further header fields
 };
 
 inline constexpr std::string_view kJsonContentType = "application/json; charset=utf-8";

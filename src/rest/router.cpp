@@ -35,6 +35,14 @@ Routed Answer(Response r) {
   return out;
 }
 
+Response Redirect(std::string_view path, std::string_view raw_query) {
+  Response r;
+  r.status = 301;
+  r.location = EscapePath(path);
+  if (!raw_query.empty()) r.location.append("?").append(raw_query);
+  return r;
+}
+
 }  // namespace
 
 Routed Route(std::string_view target) {
@@ -47,12 +55,13 @@ Routed Route(std::string_view target) {
   if (!path) return Answer(TextResponse(400, "400 Bad Request"));
 
   const std::string clean = CleanPath(*path);
-  if (clean != *path) {
-    Response r;
-    r.status = 301;
-    r.location = EscapePath(clean);
-    if (!raw_query.empty()) r.location.append("?").append(raw_query);
-    return Answer(std::move(r));
+  if (clean != *path) return Answer(Redirect(clean, raw_query));
+  // The page lives under /ui/, so that its relative links stay inside it.
+  if (clean == "/ui") return Answer(Redirect("/ui/", raw_query));
+  if (clean.starts_with("/ui/")) {
+    Routed out;
+    out.page_file = clean.substr(4);
+    return out;
   }
   for (const auto& [route, endpoint] : kRoutes) {
     if (clean != route) continue;

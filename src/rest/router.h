@@ -1,9 +1,10 @@
-// Maps a request target to one of the API's endpoints. Paths match exactly
-// and with case; a path that is not in clean form is redirected to its clean
-// form with the query string kept.
+// Maps a request target to one of the API's endpoints or to a file of the
+// page under /ui/. Paths match exactly and with case; a path that is not in
+// clean form is redirected to its clean form with the query string kept.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "rest/endpoint.h"
@@ -15,7 +16,8 @@ namespace quillix::rest {
 struct Routed {
   std::optional<Endpoint> endpoint;  // set: serve it with `query`
   QueryValues query;
-  Response answer;  // the router's own answer (301, 400, 404) when no endpoint
+  std::optional<std::string> page_file;  // set: serve this file of the page (rest/page.h)
+  Response answer;                       // the router's own answer (301, 400, 404) when no endpoint
 };
 
 // `target` is the request target as received: an absolute path with an

@@ -7,6 +7,7 @@
 #include <boost/asio/post.hpp>
 #include <cerrno>
 
+#include "rest/page.h"
 #include "rest/router.h"
 
 namespace quillix::rest {
@@ -89,6 +90,12 @@ void Session::Dispatch() {
   head_ = req.method() == http::verb::head;
   keep_alive_ = req.keep_alive() && parser_->is_done();
   Routed routed = Route(std::string_view(req.target().data(), req.target().size()));
+  if (routed.page_file) {
+    const auto etags = req[http::field::if_none_match];
+    return Send(ServePageFile(*routed.page_file,
+                              std::string_view(req.method_string().data(), req.method_string().size()),
+                              std::string_view(etags.data(), etags.size())));
+  }
   if (!routed.endpoint) return Send(std::move(routed.answer));
   if (*routed.endpoint == Endpoint::kHealthz) {
     return Send(shared_.api.Serve(Endpoint::kHealthz, routed.query, Context::Background()));
@@ -153,7 +160,8 @@ void Session::Send(Response r) {
   res_.result(r.status);
   if (!r.content_type.empty()) res_.set(http::field::content_type, r.content_type);
   if (!r.location.empty()) res_.set(http::field::location, r.location);
-  res_.content_length(r.body.size());
+  for (const auto& [name, value] : r.fields) res_.set(name, value);
+  if (r.status != 304) res_.content_length(r.body.size());  // a 304 has no body to measure
   if (!head_) res_.body() = std::move(r.body);
   res_.keep_alive(keep_alive_);
   stream_.expires_after(shared_.options.idle_timeout);

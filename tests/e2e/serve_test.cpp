@@ -207,6 +207,35 @@ TEST_F(Routes, HeadAndRedirect) {
   EXPECT_EQ(moved.headers["location"], "/exact?term=%EC%82%AC%EC%A0%84&x=a+b");
 }
 
+// The page under /ui/: redirect, headers, and a 304 that leaves the
+// connection usable for the next request.
+TEST_F(Routes, PageUnderUi) {
+  const auto moved = Fetch(port_, "/ui?q=%EC%82%AC%EC%A0%84");
+  EXPECT_EQ(moved.status, 301);
+  EXPECT_EQ(moved.headers.at("location"), "/ui/?q=%EC%82%AC%EC%A0%84");
+
+  auto page = Fetch(port_, "/ui/?q=x");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
+  EXPECT_TRUE(page.headers["content-security-policy"].starts_with("default-src 'none'; "));
+  EXPECT_EQ(page.headers["x-content-type-options"], "nosniff");
+  EXPECT_EQ(page.headers["referrer-policy"], "no-referrer");
+  EXPECT_NE(page.body.find("<script src=\"app.js\" defer></script>"), std::string::npos);
+
+  testing::HttpConnection c(port_);
+  const std::string etag = page.headers["etag"];
+  ASSERT_TRUE(c.Send("GET /ui/ HTTP/1.1\r\nHost: x\r\nIf-None-Match: " + etag +
+                     "\r\n\r\nHEAD /ui/app.js HTTP/1.1\r\nHost: x\r\n\r\n"));
+  auto same = c.Read(true);
+  EXPECT_EQ(same.status, 304);
+  EXPECT_EQ(same.headers["etag"], etag);
+  EXPECT_FALSE(same.headers.contains("content-length"));
+  auto head = c.Read(true);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.headers["content-type"], "text/javascript; charset=utf-8");
+  EXPECT_EQ(head.headers["content-length"], std::to_string(Fetch(port_, "/ui/app.js").body.size()));
+}
+
 TEST(Serve, BrokenDatabaseFailsLookupsButNotHealthz) {
   TempDir dir;
   Prepare(dir);

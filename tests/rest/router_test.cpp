@@ -53,5 +53,36 @@ TEST(Route, EndpointsAndQuery) {
   EXPECT_EQ(Route("/exact?term=%EC%82%AC%EC%A0%84").query.First("term"), "사전");
 }
 
+TEST(Route, PageUnderUi) {
+  const std::pair<std::string, std::string> files[] = {
+      {"/ui/", ""},
+      {"/ui/?q=%EC%82%AC%EC%A0%84&kind=exact", ""},
+      {"/ui/app.js", "app.js"},
+      {"/ui/%61pp.js", "app.js"},
+      {"/ui/no/such", "no/such"},
+  };
+  for (const auto& [target, file] : files) {
+    const Routed r = Route(target);
+    EXPECT_FALSE(r.endpoint) << target;
+    EXPECT_EQ(r.page_file, file) << target;
+  }
+  const std::pair<std::string, std::string> moved[] = {
+      {"/ui", "/ui/"},
+      {"/ui?q=a+b&group=ko-en", "/ui/?q=a+b&group=ko-en"},
+      {"/ui/./app.js", "/ui/app.js"},
+      {"//ui", "/ui"},
+  };
+  for (const auto& [target, location] : moved) {
+    const Routed r = Route(target);
+    EXPECT_FALSE(r.page_file) << target;
+    EXPECT_EQ(r.answer.status, 301u) << target;
+    EXPECT_EQ(r.answer.location, location) << target;
+  }
+  for (const char* target : {"/UI/", "/uix", "/ui.js"}) {
+    EXPECT_FALSE(Route(target).page_file) << target;
+    EXPECT_EQ(Route(target).answer.status, 404u) << target;
+  }
+}
+
 }  // namespace
 }  // namespace quillix::rest
