@@ -72,7 +72,8 @@ void Session::OnHead(beast::error_code ec) {
   if (HeadTooLarge(ec)) return Send(TextResponse(431, "431 Request Header Fields Too Large"));
   if (Malformed(ec)) return Send(TextResponse(400, "400 Bad Request"));
   if (ec) return Close();
-  if (!BodyIsSmall(*parser_) || parser_->is_done()) return Dispatch();
+  if (!HeadIsSound(*parser_)) return Send(TextResponse(400, "400 Bad Request"));
+  if (!BodyIsRead(*parser_) || parser_->is_done()) return Dispatch();
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
 }
