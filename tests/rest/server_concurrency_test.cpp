@@ -167,16 +167,22 @@ TEST_F(ServerTest, HostileRequests) {
   }
 }
 
+// Whatever the client sent after its request, closing the connection
+// cancels the lookup.
 TEST_F(ServerTest, ClientThatGoesAwayCancelsItsLookup) {
   backend_.block = true;
   Start();
-  {
-    HttpConnection c(port_);
-    ASSERT_TRUE(c.Send("GET /exact?term=a&timeout=60 HTTP/1.1\r\nHost: x\r\n\r\n"));
-    AwaitCalls(1);
+  const std::string sent_after[] = {"", "G", "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"};
+  for (int i = 0; i < 3; ++i) {
+    {
+      HttpConnection c(port_);
+      ASSERT_TRUE(c.Send("GET /exact?term=a&timeout=60 HTTP/1.1\r\nHost: x\r\n\r\n"));
+      AwaitCalls(i + 1);
+      ASSERT_TRUE(c.Send(sent_after[i]));
+    }
+    for (int k = 0; k < 400 && backend_.ended < i + 1; ++k) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(backend_.ended, i + 1) << "sent after the request: " << sent_after[i];
   }
-  for (int i = 0; i < 400 && backend_.ended < 1; ++i) std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(backend_.ended, 1);
   EXPECT_EQ(testing::Fetch(port_, "/healthz").status, 200);
 }
 
@@ -196,6 +202,12 @@ TEST_F(ServerTest, SlowLookupsHoldUpNeitherHealthzNorPipelinedAnswers) {
   const HttpAnswer first = slow.Read();
   EXPECT_EQ(first.status, 500);
   EXPECT_EQ(first.body, "{\"error\":\"context deadline exceeded\"}\n");
+  EXPECT_EQ(slow.Read().status, 200);
+  // The same when the next request arrives while the lookup runs.
+  ASSERT_TRUE(slow.Send("GET /groups?timeout=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
+  AwaitCalls(2);
+  ASSERT_TRUE(slow.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(slow.Read().body, "{\"error\":\"context deadline exceeded\"}\n");
   EXPECT_EQ(slow.Read().status, 200);
 }
 
