@@ -22,17 +22,8 @@ work=$(mktemp -d)
 server_pid=
 target="/prefix?term=%25&limit=50000&group=ko-en"
 
-die() {
-  echo "serve_memory.sh: $*" >&2
-  exit 1
-}
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && { wait "$server_pid" 2>/dev/null || true; }
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$root/bench/serve_lib.sh"
+trap serve_cleanup EXIT
 serve_need quillix gen_dict
 if ! ls "$data"/*.db >/dev/null 2>&1; then
   echo "generating 300,000 entries in $data ..."
@@ -60,8 +51,7 @@ body_kib = body / 1024
 print(f"body {body_kib / 1024:.1f} MiB; peak RSS {base / 1024:.1f} -> {peak / 1024:.1f} MiB, "
       f"growth {(peak - base) / body_kib:.2f}x the body (target < 3); RSS after the answer {held / 1024:.1f} MiB")
 PY
-kill "$server_pid"
-wait "$server_pid" 2>/dev/null || true
+serve_stop
 
 echo
 echo "== 2. four clients that do not read"
