@@ -54,7 +54,7 @@ std::string ResultsJson(Records records) {
     size += json.size() + 1;  // and the comma before the next
   }
   const bool large = size >= kLargeBody;
-  if (large) malloc_trim(0);  // the rows the records were made from: the body takes their place
+  if (large) malloc_trim(0);  // what the rows took before they became records: the body's place
   json = {};
   json.reserve(size);
   render::AppendPayloadJson(json, records, {});

@@ -1,5 +1,6 @@
-// The limits and framing rules the server puts on a request, shared by the server and the
-// request fuzzer. Includes Boost.Beast: only for the server's own files.
+// The limits and framing rules the server puts on a request, shared by the
+// server and the request fuzzer. Includes Boost.Beast: only for the server's
+// own files.
 #pragma once
 
 #include <algorithm>
