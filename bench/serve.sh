@@ -20,18 +20,8 @@ data=${2:-/tmp/quillix-bench-1m}
 work=$(mktemp -d)
 server_pid=
 
-die() {
-  echo "serve.sh: $*" >&2
-  exit 1
-}
-cleanup() {
-  # The server dies of the TERM: its status must not become the script's.
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && { wait "$server_pid" 2>/dev/null || true; }
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$root/bench/serve_lib.sh"
+trap serve_cleanup EXIT
 serve_need quillix gen_dict rest_exact_bench
 serve_data
 

@@ -1,6 +1,17 @@
-# Shared by the scripts that drive `quillix serve` (serve.sh, soak.sh); they
-# source it after setting build, data and work (a scratch folder) and
-# defining die. Needs wrk, sqlite3 and python3.
+# Shared by the scripts that drive `quillix serve` (serve.sh, soak.sh,
+# serve_memory.sh); they source it after setting build, data, work (a
+# scratch folder) and server_pid (empty). Needs wrk, sqlite3 and python3.
+
+die() {
+  echo "$(basename "$0"): $*" >&2
+  exit 1
+}
+
+# The clean-up at exit: the server stopped, the scratch folder removed.
+serve_cleanup() {
+  serve_stop
+  rm -rf "$work"
+}
 
 # Fails unless the tools and the given binaries of $build are there.
 serve_need() {
@@ -42,4 +53,13 @@ serve_start() {
     sleep 0.05
   done
   kill -0 "$server_pid" 2>/dev/null || die "the server did not start: $(cat "$work/serve.err")"
+}
+
+# Stops the server that serve_start started, if it runs. It dies of the
+# TERM: its status must not become the script's.
+serve_stop() {
+  if [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null; then
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  server_pid=
 }

@@ -37,19 +37,12 @@ work=$(mktemp -d)
 server_pid=
 load_pids=()
 
-die() {
-  echo "soak.sh: $*" >&2
-  exit 1
-}
+. "$root/bench/serve_lib.sh"
 cleanup() {
   for pid in "${load_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  # The server dies of the TERM: its status must not become the script's.
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && { wait "$server_pid" 2>/dev/null || true; }
-  rm -rf "$work"
+  serve_cleanup
 }
 trap cleanup EXIT
-
-. "$root/bench/serve_lib.sh"
 serve_need quillix gen_dict
 ((seconds > warmup + 2 * every)) || die "SOAK_SECONDS must exceed SOAK_WARMUP + 2 * SOAK_SAMPLE"
 serve_data

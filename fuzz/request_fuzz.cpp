@@ -57,8 +57,13 @@ bool OneRequest(std::string_view& bytes) {
   rest::RequestParser parser;
   rest::ApplyLimits(parser);
   boost::beast::error_code ec;
-  while (!parser.is_done()) {
-    if (parser.is_header_done() && !rest::BodyIsSmall(parser)) break;
+  while (!parser.is_header_done()) {
+    const std::size_t n = parser.put(boost::asio::buffer(bytes.data(), bytes.size()), ec);
+    bytes.remove_prefix(n);
+    if (ec || n == 0) return false;
+  }
+  if (!rest::HeadIsSound(parser)) return false;
+  while (!parser.is_done() && rest::BodyIsRead(parser)) {
     const std::size_t n = parser.put(boost::asio::buffer(bytes.data(), bytes.size()), ec);
     bytes.remove_prefix(n);
     if (ec || n == 0) return false;

@@ -1,6 +1,9 @@
 #include "rest/api.h"
 
+#include <malloc.h>
+
 #include "render/json_writer.h"
+#include "render/records.h"
 
 namespace quillix::rest {
 
@@ -27,6 +30,36 @@ std::string GroupsJson(const std::vector<std::string>& groups) {
   for (const std::string& g : groups) w.String(g);
   w.EndArray();
   w.EndObject();
+  return json;
+}
+
+// From this size on, an answer hands back to the system the memory that
+// building it freed: the allocator keeps such pages for the thread that freed
+// them, so each worker would go on holding the most that one answer ever
+// needed, beside the bodies that clients have yet to read.
+constexpr std::size_t kLargeBody = 8 << 20;
+
+// {"results":[...]} in a string allocated once, at the size of the body and
+// its newline: a string that grows holds its old and its new copy at once,
+// and a body can be as large as the limit asks. Each record is written
+// twice, first to measure it.
+std::string ResultsJson(Records records) {
+  std::string json;
+  render::AppendPayloadJson(json, {}, {});
+  std::size_t size = json.size() + 1;
+  for (const render::EntryOut& e : records) {
+    json.clear();
+    render::JsonWriter w(json, {});
+    render::AppendEntryJson(w, e);
+    size += json.size() + 1;  // and the comma before the next
+  }
+  const bool large = size >= kLargeBody;
+  if (large) malloc_trim(0);  // what the rows took before they became records: the body's place
+  json = {};
+  json.reserve(size);
+  render::AppendPayloadJson(json, records, {});
+  records = {};
+  if (large) malloc_trim(0);
   return json;
 }
 
@@ -82,9 +115,7 @@ Response Api::Lookup(lookup::Kind kind, const QueryValues& q, const Context& req
   if (!records) {
     WriteApiError(r, 500, records.error().message());
   } else {
-    std::string json;
-    render::AppendPayloadJson(json, *records, {});
-    WriteJson(r, 200, std::move(json));
+    WriteJson(r, 200, ResultsJson(std::move(*records)));
   }
   ctx.Cancel();
   return r;

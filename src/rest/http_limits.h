@@ -1,7 +1,9 @@
-// The limits the server puts on a request, shared by the server and the
-// request fuzzer. Includes Boost.Beast: only for the server's own files.
+// The limits and framing rules the server puts on a request, shared by the
+// server and the request fuzzer. Includes Boost.Beast: only for the server's
+// own files.
 #pragma once
 
+#include <algorithm>
 #include <boost/beast/http.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -42,10 +44,32 @@ inline void ApplyLimits(RequestParser& p) {
   p.body_limit(std::numeric_limits<std::uint64_t>::max());
 }
 
+// False when a request head that parsed must still be refused (400, then
+// close): a Transfer-Encoding that the parser does not take for a chunked
+// body (a last coding other than chunked, or chunked twice) leaves the
+// body's length unknown, and reading the request as bodiless would serve the
+// body as the next request (RFC 9112 6.3); an HTTP/1.1 request names its
+// Host exactly once, and no request names it twice (RFC 9112 3.2).
+inline bool HeadIsSound(const RequestParser& p) {
+  const auto& req = p.get();
+  if (req.count(boost::beast::http::field::transfer_encoding) > 0 && !p.chunked()) return false;
+  const std::size_t hosts = req.count(boost::beast::http::field::host);
+  return hosts == 1 || (hosts == 0 && req.version() < 11);
+}
+
+// True when the client waits for "100 Continue" before it sends the body.
+inline bool ExpectsContinue(const RequestParser& p) {
+  const auto [first, last] = p.get().equal_range(boost::beast::http::field::expect);
+  return std::any_of(first, last,
+                     [](const auto& f) { return boost::beast::iequals(f.value(), "100-continue"); });
+}
+
 // True when the body is read and dropped before answering; false when it
-// is left unread and the connection closes after the answer.
-inline bool BodyIsSmall(const RequestParser& p) {
-  if (p.chunked()) return false;
+// is left unread and the connection closes after the answer: a large or
+// chunked body, or one the client holds back until it hears "100 Continue"
+// (it gets the final answer at once instead, as RFC 9110 10.1.1 allows).
+inline bool BodyIsRead(const RequestParser& p) {
+  if (p.chunked() || ExpectsContinue(p)) return false;
   const auto len = p.content_length();
   return !len || *len <= kSmallBody;
 }

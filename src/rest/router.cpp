@@ -1,6 +1,8 @@
 #include "rest/router.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace quillix::rest {
@@ -15,18 +17,29 @@ constexpr std::array<std::pair<std::string_view, Endpoint>, 5> kRoutes{{
     {"/meaning", Endpoint::kMeaning},
 }};
 
-// The path and query of an absolute URL ("http://host/p?q" gives "/p?q").
-std::string_view OriginForm(std::string_view target) {
+struct PathAndQuery {
+  std::string_view path, query;
+};
+
+// The raw path and query of a request target. An absolute URL
+// ("http://host/p?q") gives those that follow its host, an empty path
+// standing for "/"; any other target must be an absolute path ("/p?q").
+std::optional<PathAndQuery> SplitTarget(std::string_view target) {
+  bool absolute = false;
   for (std::string_view scheme : {"http://", "https://"}) {
     if (target.size() < scheme.size()) continue;
     bool same = true;
     for (std::size_t i = 0; i < scheme.size() && same; ++i) same = (target[i] | 0x20) == scheme[i];
     if (!same) continue;
-    const std::size_t slash = target.find_first_of("/?", scheme.size());
-    if (slash == std::string_view::npos) return "/";
-    return target.substr(slash);
+    target.remove_prefix(std::min(target.find_first_of("/?", scheme.size()), target.size()));
+    absolute = true;
+    break;
   }
-  return target;
+  const std::size_t qmark = target.find('?');
+  PathAndQuery out{target.substr(0, qmark), qmark == std::string_view::npos ? "" : target.substr(qmark + 1)};
+  if (absolute && out.path.empty()) out.path = "/";
+  if (!out.path.starts_with('/')) return std::nullopt;
+  return out;
 }
 
 Routed Answer(Response r) {
@@ -46,11 +59,9 @@ Response Redirect(std::string_view path, std::string_view raw_query) {
 }  // namespace
 
 Routed Route(std::string_view target) {
-  target = OriginForm(target);
-  if (!target.starts_with('/')) return Answer(TextResponse(400, "400 Bad Request"));
-  const std::size_t qmark = target.find('?');
-  const std::string_view raw_path = target.substr(0, qmark);
-  const std::string_view raw_query = qmark == std::string_view::npos ? "" : target.substr(qmark + 1);
+  const auto split = SplitTarget(target);
+  if (!split) return Answer(TextResponse(400, "400 Bad Request"));
+  const auto [raw_path, raw_query] = *split;
   auto path = Unescape(raw_path, false);
   if (!path) return Answer(TextResponse(400, "400 Bad Request"));
 

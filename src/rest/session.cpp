@@ -1,5 +1,6 @@
 #include "rest/session.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -21,6 +22,8 @@ namespace {
 constexpr std::size_t kBufferLimit = 2 * kHeaderLimit + 64 * 1024;
 constexpr std::size_t kReadChunk = 4096;
 constexpr auto kDrainTime = std::chrono::seconds(1);
+// How often a client that sent more during a lookup is checked for a close.
+constexpr auto kClosePoll = std::chrono::milliseconds(100);
 // Deadlines further off than this are not watched: a timer cannot hold every
 // duration a client may ask for.
 constexpr auto kLongestWait = std::chrono::hours(24 * 365);
@@ -38,7 +41,11 @@ bool Malformed(beast::error_code ec) {
 }  // namespace
 
 Session::Session(net::ip::tcp::socket&& socket, const SessionShared& shared)
-    : stream_(std::move(socket)), buffer_(kBufferLimit), shared_(shared), overdue_(stream_.get_executor()) {}
+    : stream_(std::move(socket)),
+      buffer_(kBufferLimit),
+      shared_(shared),
+      overdue_(stream_.get_executor()),
+      watch_(stream_.get_executor()) {}
 
 void Session::Start() {
   net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
@@ -73,7 +80,8 @@ void Session::OnHead(beast::error_code ec) {
   if (HeadTooLarge(ec)) return Send(TextResponse(431, "431 Request Header Fields Too Large"));
   if (Malformed(ec)) return Send(TextResponse(400, "400 Bad Request"));
   if (ec) return Close();
-  if (!BodyIsSmall(*parser_) || parser_->is_done()) return Dispatch();
+  if (!HeadIsSound(*parser_)) return Send(TextResponse(400, "400 Bad Request"));
+  if (!BodyIsRead(*parser_) || parser_->is_done()) return Dispatch();
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
 }
@@ -132,23 +140,37 @@ void Session::RunLookup(Endpoint endpoint, QueryValues query) {
 }
 
 // A connection that becomes readable during a lookup has either closed
-// (cancel the lookup) or sent its next request (stop watching: it is read
-// after the answer).
+// (cancel the lookup) or sent more: its next request, whose bytes stay
+// unread for after the answer. Readiness would then be reported at once for
+// ever, so from there on the connection is checked for a close now and then.
 void Session::WatchClient() {
   stream_.socket().async_wait(
-      net::ip::tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
-        if (ec || !self->lookup_ctx_) return;
+      net::ip::tcp::socket::wait_read, [self = shared_from_this(), seq = lookup_seq_](beast::error_code ec) {
+        if (ec || seq != self->lookup_seq_) return;
         char byte;
         const ssize_t n = ::recv(self->stream_.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n > 0) return;
+        if (n > 0) return self->PollForClose();
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->WatchClient();
         self->lookup_ctx_->Cancel();
       });
 }
 
+// Asks the socket whether the client shut its sending side or reset the
+// connection, which it tells even with unread bytes queued before the close.
+void Session::PollForClose() {
+  pollfd p{stream_.socket().native_handle(), POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return lookup_ctx_->Cancel();
+  watch_.expires_after(kClosePoll);
+  watch_.async_wait([self = shared_from_this(), seq = lookup_seq_](beast::error_code ec) {
+    if (!ec && seq == self->lookup_seq_) self->PollForClose();
+  });
+}
+
 void Session::OnLookupDone(Response r) {
   lookup_ctx_.reset();
+  ++lookup_seq_;
   overdue_.cancel();
+  watch_.cancel();
   beast::error_code ignored;
   stream_.socket().cancel(ignored);  // ends the watch
   Send(std::move(r));

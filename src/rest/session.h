@@ -9,6 +9,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,7 @@ class Session : public std::enable_shared_from_this<Session> {
   struct Job;
   void RunLookup(Endpoint endpoint, QueryValues query);
   void WatchClient();
+  void PollForClose();
   void OnLookupDone(Response r);
   void Send(Response r);
   void OnSent(boost::beast::error_code ec);
@@ -53,6 +55,8 @@ class Session : public std::enable_shared_from_this<Session> {
   const SessionShared& shared_;
   std::optional<Context> lookup_ctx_;  // set while a lookup runs
   boost::asio::steady_timer overdue_;  // the running lookup's deadline
+  boost::asio::steady_timer watch_;    // the next look for a client's close
+  std::uint64_t lookup_seq_ = 0;       // tells a lookup's watch from a later one's
   unsigned version_ = 11;
   bool head_ = false;
   bool keep_alive_ = true;

@@ -1,5 +1,7 @@
 #include "rest/store_backend.h"
 
+#include <span>
+
 namespace quillix::rest {
 
 Result<std::vector<std::string>> StoreBackend::Groups(const Context& ctx) const {
@@ -7,12 +9,19 @@ Result<std::vector<std::string>> StoreBackend::Groups(const Context& ctx) const 
 }
 
 // A failed duplicates query fails the whole answer: a JSON body is never
-// cut short.
+// cut short. Each hit is released once it has become a record, so that the
+// stored text and its plain form are not both held for every entry.
 Result<Records> StoreBackend::Find(const Context& ctx, const lookup::Request& request) const {
   auto outcome = lookup::Find(ctx, store_, request);
   if (!outcome) return Fail(std::move(outcome.error()));
   if (outcome->error) return Fail(std::move(*outcome->error));
-  return render::BuildEntryOutput(outcome->hits);
+  Records records;
+  records.reserve(outcome->hits.size());
+  for (lookup::Hit& hit : outcome->hits) {
+    records.push_back(std::move(render::BuildEntryOutput(std::span(&hit, 1)).front()));
+    hit = {};
+  }
+  return records;
 }
 
 }  // namespace quillix::rest

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/records.h"
 #include "rest/fake_backend.h"
 
 namespace quillix::rest {
@@ -102,6 +103,13 @@ TEST(Api, BodiesOfLookups) {
       "{\"results\":[{\"group\":\"ko-en\",\"headword\":\"사전\",\"source_dict\":\"wiki\",\"overlap_count\":2,"
       "\"definition\":\"Tom & Jerry "
       "<i>\",\"duplicates\":[{\"source_dict\":\"naver\",\"definition\":\"a<b\"}]}]}\n");
+  // A body of many megabytes, with text that grows when escaped, is
+  // written whole.
+  b.records.assign(1500, {"ko-en", "\"q\"", "wiki", 1, std::string(1000, '\x01'), {{"naver", "\\"}}});
+  std::string want;
+  render::AppendPayloadJson(want, b.records, {});
+  want.push_back('\n');
+  EXPECT_EQ(Call(api, Endpoint::kExact, "term=x").body, want);
 }
 
 TEST(Api, BackendErrorIs500WithItsText) {

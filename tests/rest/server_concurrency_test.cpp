@@ -105,28 +105,84 @@ TEST_F(ServerTest, IncompleteHeadAndIdleConnectionsAreClosed) {
   Start();
   HttpConnection silent(port_), partial(port_), idle(port_);
   ASSERT_TRUE(partial.Send("GET /healthz HTTP/1.1\r\n"));
-  ASSERT_TRUE(idle.Send("GET /healthz HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(idle.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
   EXPECT_EQ(idle.Read().status, 200);
   EXPECT_TRUE(silent.ClosedWithin(2s));
   EXPECT_TRUE(partial.ClosedWithin(2s));
   // Idle between requests may last longer than the head time-out ...
-  ASSERT_TRUE(idle.Send("GET /healthz HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(idle.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
   EXPECT_EQ(idle.Read().status, 200);
   EXPECT_FALSE(idle.ClosedWithin(700ms));
   // ... but not for ever.
   EXPECT_TRUE(idle.ClosedWithin(2s));
 }
 
+// Hostile requests as they come on the socket. Each gets its answer within
+// the time bound (status 0: none); a connection that closes after it answers
+// nothing that followed in the same write.
+TEST_F(ServerTest, HostileRequests) {
+  Start();
+  struct Row {
+    std::string name, bytes;
+    int status;
+    bool closes;
+  };
+  const std::string kNext = "GET /groups HTTP/1.1\r\nHost: x\r\n\r\n";
+  const auto post = [](std::string_view fields) {
+    return "POST /healthz HTTP/1.1\r\nHost: x\r\n" + std::string(fields) + "\r\n";
+  };
+  const Row rows[] = {
+      // A body of unknown length, whose bytes would pass for the next request.
+      {"coding identity", post("Transfer-Encoding: identity\r\n") + kNext, 400, true},
+      {"coding gzip", post("Transfer-Encoding: gzip\r\n") + kNext, 400, true},
+      {"coding xchunked", post("Transfer-Encoding: xchunked\r\n") + kNext, 400, true},
+      {"chunked not last", post("Transfer-Encoding: chunked, identity\r\n") + kNext, 400, true},
+      {"chunked twice", post("Transfer-Encoding: chunked, chunked\r\n") + kNext, 400, true},
+      {"coding with a length", post("Transfer-Encoding: gzip\r\nContent-Length: 2\r\n") + "ab" + kNext, 400,
+       true},
+      {"chunked last", post("Transfer-Encoding: gzip, chunked\r\n") + "0\r\n\r\n", 200, true},
+      {"no Host", "GET /healthz HTTP/1.1\r\n\r\n" + kNext, 400, true},
+      {"two Host", "GET /healthz HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n" + kNext, 400, true},
+      {"two Host, HTTP/1.0", "GET /healthz HTTP/1.0\r\nHost: x\r\nHost: x\r\n\r\n", 400, true},
+      {"no Host, HTTP/1.0", "GET /healthz HTTP/1.0\r\n\r\n", 200, true},
+      // The client holds its body back until it hears 100 Continue.
+      {"expect continue", post("Content-Length: 5\r\nExpect: 100-continue\r\n"), 200, true},
+      {"expect continue, no body", "GET /healthz HTTP/1.1\r\nHost: x\r\nExpect: 100-Continue\r\n\r\n", 200,
+       false},
+      {"absolute form, empty path", "GET http://x?term=a HTTP/1.1\r\nHost: x\r\n\r\n", 404, false},
+      {"absolute form", "GET http://x/exact?term=a HTTP/1.1\r\nHost: x\r\n\r\n", 200, false},
+  };
+  for (const Row& row : rows) {
+    HttpConnection c(port_);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(c.Send(row.bytes)) << row.name;
+    EXPECT_EQ(c.Read(false, 3s).status, row.status) << row.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s) << row.name;
+    if (row.closes) {
+      EXPECT_EQ(c.Read(false, 3s).status, 0) << row.name;
+      EXPECT_TRUE(c.ClosedWithin(3s)) << row.name;
+    } else {
+      EXPECT_FALSE(c.ClosedWithin(100ms)) << row.name;
+    }
+  }
+}
+
+// Whatever the client sent after its request, closing the connection
+// cancels the lookup.
 TEST_F(ServerTest, ClientThatGoesAwayCancelsItsLookup) {
   backend_.block = true;
   Start();
-  {
-    HttpConnection c(port_);
-    ASSERT_TRUE(c.Send("GET /exact?term=a&timeout=60 HTTP/1.1\r\nHost: x\r\n\r\n"));
-    AwaitCalls(1);
+  const std::string sent_after[] = {"", "G", "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"};
+  for (int i = 0; i < 3; ++i) {
+    {
+      HttpConnection c(port_);
+      ASSERT_TRUE(c.Send("GET /exact?term=a&timeout=60 HTTP/1.1\r\nHost: x\r\n\r\n"));
+      AwaitCalls(i + 1);
+      ASSERT_TRUE(c.Send(sent_after[i]));
+    }
+    for (int k = 0; k < 400 && backend_.ended < i + 1; ++k) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(backend_.ended, i + 1) << "sent after the request: " << sent_after[i];
   }
-  for (int i = 0; i < 400 && backend_.ended < 1; ++i) std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(backend_.ended, 1);
   EXPECT_EQ(testing::Fetch(port_, "/healthz").status, 200);
 }
 
@@ -146,6 +202,12 @@ TEST_F(ServerTest, SlowLookupsHoldUpNeitherHealthzNorPipelinedAnswers) {
   const HttpAnswer first = slow.Read();
   EXPECT_EQ(first.status, 500);
   EXPECT_EQ(first.body, "{\"error\":\"context deadline exceeded\"}\n");
+  EXPECT_EQ(slow.Read().status, 200);
+  // The same when the next request arrives while the lookup runs.
+  ASSERT_TRUE(slow.Send("GET /groups?timeout=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
+  AwaitCalls(2);
+  ASSERT_TRUE(slow.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(slow.Read().body, "{\"error\":\"context deadline exceeded\"}\n");
   EXPECT_EQ(slow.Read().status, 200);
 }
 
