@@ -66,6 +66,12 @@ void Session::HandleLine(std::string_view line) {
   HandleMessage(std::move(parsed), nullptr);
 }
 
+void Session::HandleTooLong(std::size_t max_bytes) {
+  Send(jsonrpc::EncodeError(nullptr, jsonrpc::kInvalidRequest,
+                            "Invalid Request: message longer than " + std::to_string(max_bytes) + " bytes"),
+       nullptr);
+}
+
 void Session::HandleMessage(jsonrpc::Parsed parsed, const std::shared_ptr<Batch>& batch) {
   if (auto* refusal = std::get_if<jsonrpc::Refusal>(&parsed)) {
     Send(jsonrpc::EncodeError(refusal->id, refusal->code, refusal->message), batch.get());

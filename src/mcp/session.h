@@ -36,6 +36,9 @@ class Session {
   // Handles one line (without its line feed). Call from one thread.
   void HandleLine(std::string_view line);
 
+  // Answers a line that was longer than `max_bytes` and so went unread.
+  void HandleTooLong(std::size_t max_bytes);
+
   // Cancels every call and sends nothing from now on.
   void Stop();
 
