@@ -16,6 +16,7 @@ enum class ErrorKind {
   kDeadlineExceeded,  // "context deadline exceeded"
   kCanceled,          // "context canceled"
   kHelpRequested,     // "flag: help requested"
+  kInvalidArgument,   // a request refused before any work (a query past its bounds)
 };
 
 class Error {

@@ -4,6 +4,7 @@
 
 #include "base/utf8.h"
 #include "lookup/normalize.h"
+#include "lookup/query_bounds.h"
 
 namespace quillix::lookup {
 
@@ -16,6 +17,7 @@ Result<std::vector<db::Entry>> Entries(const Context& ctx, const db::Store& stor
     case Kind::kPrefix:
       return store.Prefix(ctx, r.group, r.term, r.limit, r.source_prefix);
     case Kind::kMeaning:
+      if (Status st = CheckFullTextQuery(utf8::TrimSpace(r.term)); !st) return Fail(std::move(st.error()));
       return store.Meaning(ctx, r.group, r.term, r.limit, !r.ranked, r.source_prefix);
   }
   return Fail("unknown lookup kind");

@@ -29,7 +29,8 @@ struct Request {
 // query ends the work and is reported in the Outcome (the terminal styles
 // print what comes before it, the structured front ends print nothing and
 // fail). A lookup that succeeds with no entries runs once more with the
-// term normalised (see normalize.h) when that changes it.
+// term normalised (see normalize.h) when that changes it. A full-text query
+// past the bounds of query_bounds.h is refused before any database is asked.
 Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request);
 
 // Sorted distinct dictionary groups of every database.

@@ -73,8 +73,19 @@ std::string_view StandardMessage(int code) {
 
 Parsed ParseLine(std::string_view line) {
   if (IsBlank(line)) return Ignored{};
-  nlohmann::json value = nlohmann::json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
+  // The parser takes a NUL byte for the end of its input: what follows
+  // would go unread.
+  nlohmann::json value =
+      line.find('\0') != std::string_view::npos
+          ? nlohmann::json(nlohmann::json::value_t::discarded)
+          : nlohmann::json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return Refusal{nullptr, kParseError, std::string(StandardMessage(kParseError))};
+  if (value.is_array() && !value.empty()) {
+    Batch batch;
+    batch.items.reserve(value.size());
+    for (nlohmann::json& item : value) batch.items.push_back(item.is_object() ? FromObject(item) : Invalid());
+    return batch;
+  }
   if (!value.is_object()) return Invalid();
   return FromObject(value);
 }

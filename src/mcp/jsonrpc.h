@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace quillix::mcp::jsonrpc {
 
@@ -36,10 +37,18 @@ struct Refusal {
 // no requests of its own, so no response is awaited).
 struct Ignored {};
 
-using Parsed = std::variant<Message, Refusal, Ignored>;
+// A batch: the messages of a non-empty array, each read as a line of its own
+// would be (an element that is no object is a Refusal).
+struct Batch;
 
-// Reads one line (without its line feed). Batches (arrays) are refused as
-// invalid requests: current protocol versions have none.
+using Parsed = std::variant<Message, Refusal, Ignored, Batch>;
+
+struct Batch {
+  std::vector<Parsed> items;
+};
+
+// Reads one line (without its line feed). A NUL byte anywhere makes it a
+// parse error; an empty array is an invalid request.
 Parsed ParseLine(std::string_view line);
 
 // One line of compact JSON, <, > and & escaped, no line feed.

@@ -21,7 +21,7 @@ constexpr std::size_t kMaxQueuedCalls = 256;
 }  // namespace
 
 Server::Server(std::string name, std::string version)
-    : name_(std::move(name)), version_(std::move(version)) {}
+    : name_(std::move(name)), version_(std::move(version)), max_line_(kMaxMessageBytes) {}
 
 void Server::AddTool(Tool tool, ToolHandler handler) {
   std::string key = tool.name;
@@ -40,7 +40,7 @@ nlohmann::json Server::ListTools() const {
 }
 
 Status Server::Serve(int in_fd, int out_fd, int stop_fd) const {
-  Transport transport(in_fd, out_fd, stop_fd);
+  Transport transport(in_fd, out_fd, stop_fd, max_line_);
   const WorkerPool::GiveUp stop_requested = [&transport] { return transport.StopRequested(); };
   WorkerPool* pool_ptr = nullptr;
   // The session outlives the pool, whose tasks refer to it.
@@ -52,8 +52,12 @@ Status Server::Serve(int in_fd, int out_fd, int stop_fd) const {
 
   std::string line;
   Transport::Read r;
-  while ((r = transport.ReadLine(line)) == Transport::Read::kLine) {
-    session.HandleLine(line);
+  while ((r = transport.ReadLine(line)) == Transport::Read::kLine || r == Transport::Read::kTooLong) {
+    if (r == Transport::Read::kLine) {
+      session.HandleLine(line);
+    } else {
+      session.HandleTooLong(max_line_);
+    }
     if (line.capacity() > (1u << 20)) std::string().swap(line);  // keep no huge buffer
   }
   if (r == Transport::Read::kEnd && pool.WaitIdle(stop_requested)) return {};

@@ -3,6 +3,7 @@
 // descriptors until the input ends or a stop arrives.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -39,21 +40,30 @@ class Server {
   // {"tools":[...]} sorted by name.
   nlohmann::json ListTools() const;
 
+  // The longest message line taken in (kMaxMessageBytes of transport.h
+  // unless set); a longer one is answered with an error, unread.
+  void set_max_line(std::size_t bytes) { max_line_ = bytes; }
+
   // Reads messages from in_fd and answers on out_fd, running tool calls on a
   // pool of threads. At the end of the input the calls in flight finish and
   // are answered, and no error is returned. When stop_fd (if >= 0) becomes
-  // readable, running calls are cancelled, nothing more is written and the
-  // cancellation error is returned.
+  // readable, running calls are cancelled, nothing more is written (a write
+  // waiting for a client that does not read gives up) and the cancellation
+  // error is returned.
   Status Serve(int in_fd, int out_fd, int stop_fd) const;
 
  private:
   std::string name_;
   std::string version_;
   std::map<std::string, Entry, std::less<>> tools_;
+  std::size_t max_line_;
 };
 
 // Serves on standard input and output; an interrupt or termination signal
-// stops it. The previous signal dispositions are restored on return.
+// stops it. The previous signal dispositions are restored on return. When
+// the server has not wound down within half a second of the signal (a call
+// stuck where no cancellation reaches), the process ends there, with the
+// cancellation error line on standard error and exit status 1.
 Status ServeStdio(const Server& server);
 
 }  // namespace quillix::mcp

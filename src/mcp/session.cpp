@@ -2,16 +2,25 @@
 
 #include <chrono>
 #include <exception>
+#include <vector>
 
 #include "mcp/lifecycle.h"
 #include "render/json_writer.h"
 
 namespace quillix::mcp {
 
+struct Session::Batch {
+  std::vector<std::string> answers;
+  // The batch line until all its messages were handled, plus each of its
+  // calls not yet done.
+  std::size_t pending = 1;
+};
+
 struct Session::Call {
   std::string key;  // the id as written, so 1 and "1" differ
   nlohmann::json id;
   Context ctx;
+  std::shared_ptr<Batch> batch;  // null for a call on a line of its own
   bool canceled = false;
 };
 
@@ -19,10 +28,18 @@ namespace {
 
 constexpr auto kNoDeadline = std::chrono::nanoseconds::max();
 
+// The protocol version whose JSON-RPC has batches (later versions dropped them).
+constexpr std::string_view kBatchVersion = "2025-03-26";
+
 std::string IdKey(const nlohmann::json& id) {
   std::string key;
   render::AppendJsonValue(key, id, render::JsonOptions{});
   return key;
+}
+
+std::string Invalid(const nlohmann::json& id = nullptr) {
+  return jsonrpc::EncodeError(id, jsonrpc::kInvalidRequest,
+                              jsonrpc::StandardMessage(jsonrpc::kInvalidRequest));
 }
 
 std::string InvalidParams(const nlohmann::json& id, std::string_view message = {}) {
@@ -40,27 +57,48 @@ Session::Session(const Server& server, Writer write, Runner run)
 
 void Session::HandleLine(std::string_view line) {
   jsonrpc::Parsed parsed = jsonrpc::ParseLine(line);
+  if (auto* items = std::get_if<jsonrpc::Batch>(&parsed)) {
+    if (!batches_) return Send(Invalid(), nullptr);
+    auto batch = std::make_shared<Batch>();
+    for (jsonrpc::Parsed& item : items->items) HandleMessage(std::move(item), batch);
+    return Finish(*batch);
+  }
+  HandleMessage(std::move(parsed), nullptr);
+}
+
+void Session::HandleTooLong(std::size_t max_bytes) {
+  Send(jsonrpc::EncodeError(nullptr, jsonrpc::kInvalidRequest,
+                            "Invalid Request: message longer than " + std::to_string(max_bytes) + " bytes"),
+       nullptr);
+}
+
+void Session::HandleMessage(jsonrpc::Parsed parsed, const std::shared_ptr<Batch>& batch) {
   if (auto* refusal = std::get_if<jsonrpc::Refusal>(&parsed)) {
-    Send(jsonrpc::EncodeError(refusal->id, refusal->code, refusal->message));
+    Send(jsonrpc::EncodeError(refusal->id, refusal->code, refusal->message), batch.get());
   } else if (auto* m = std::get_if<jsonrpc::Message>(&parsed)) {
     if (m->is_notification()) {
       HandleNotification(*m);
     } else {
-      HandleRequest(std::move(*m));
+      HandleRequest(std::move(*m), batch);
     }
   }
 }
 
-void Session::HandleRequest(jsonrpc::Message m) {
-  if (m.method == "tools/call") return StartCall(std::move(m));
+void Session::HandleRequest(jsonrpc::Message m, const std::shared_ptr<Batch>& batch) {
+  if (m.method == "tools/call") return StartCall(std::move(m), batch);
   if (m.method == "initialize") {
-    if (!m.params.is_object()) return Send(InvalidParams(m.id));
-    return Send(jsonrpc::EncodeResult(m.id, InitializeResult(m.params, server_.name(), server_.version())));
+    // The version's own rule: initialize comes on a line of its own.
+    if (batch) return Send(Invalid(m.id), batch.get());
+    if (!m.params.is_object()) return Send(InvalidParams(m.id), nullptr);
+    batches_ = NegotiateVersion(m.params) == kBatchVersion;
+    return Send(jsonrpc::EncodeResult(m.id, InitializeResult(m.params, server_.name(), server_.version())),
+                nullptr);
   }
-  if (m.method == "ping") return Send(jsonrpc::EncodeResult(m.id, nlohmann::json::object()));
-  if (m.method == "tools/list") return Send(jsonrpc::EncodeResult(m.id, server_.ListTools()));
+  if (m.method == "ping") return Send(jsonrpc::EncodeResult(m.id, nlohmann::json::object()), batch.get());
+  if (m.method == "tools/list") return Send(jsonrpc::EncodeResult(m.id, server_.ListTools()), batch.get());
   Send(jsonrpc::EncodeError(m.id, jsonrpc::kMethodNotFound,
-                            jsonrpc::StandardMessage(jsonrpc::kMethodNotFound)));
+                            jsonrpc::StandardMessage(jsonrpc::kMethodNotFound)),
+       batch.get());
 }
 
 // Notifications are never answered; unknown ones are passed over.
@@ -68,20 +106,21 @@ void Session::HandleNotification(const jsonrpc::Message& m) {
   if (m.method == "notifications/cancelled") CancelCall(m.params);
 }
 
-void Session::StartCall(jsonrpc::Message m) {
-  if (!m.params.is_object()) return Send(InvalidParams(m.id));
+void Session::StartCall(jsonrpc::Message m, const std::shared_ptr<Batch>& batch) {
+  if (!m.params.is_object()) return Send(InvalidParams(m.id), batch.get());
   auto name = m.params.find("name");
-  if (name == m.params.end() || !name->is_string()) return Send(InvalidParams(m.id));
+  if (name == m.params.end() || !name->is_string()) return Send(InvalidParams(m.id), batch.get());
   const Server::Entry* entry = server_.FindTool(name->get_ref<const std::string&>());
-  if (!entry) return Send(InvalidParams(m.id, "Unknown tool: " + name->get<std::string>()));
+  if (!entry) return Send(InvalidParams(m.id, "Unknown tool: " + name->get<std::string>()), batch.get());
 
   nlohmann::json args = nullptr;
   if (auto it = m.params.find("arguments"); it != m.params.end()) args = std::move(*it);
   auto call = std::make_shared<Call>(
-      Call{.key = IdKey(m.id), .id = std::move(m.id), .ctx = Context::Received(base_)});
+      Call{.key = IdKey(m.id), .id = std::move(m.id), .ctx = Context::Received(base_), .batch = batch});
   {
     std::lock_guard lock(mu_);
     calls_.emplace(call->key, call);
+    if (batch) ++batch->pending;
   }
   const bool queued =
       run_([this, call, entry, args = std::move(args)] { RunCall(call, entry->handler, args); });
@@ -104,7 +143,7 @@ void Session::RunCall(const std::shared_ptr<Call>& call, const ToolHandler& hand
     // (out of memory), answered so that the client does not wait forever.
     answer = jsonrpc::EncodeError(call->id, jsonrpc::kInternalError, e.what());
   }
-  Send(answer, call.get());
+  Send(answer, call->batch.get(), call.get());
   Forget(call);
 }
 
@@ -120,21 +159,38 @@ void Session::CancelCall(const nlohmann::json& params) {
   }
 }
 
-void Session::Send(std::string_view message, const Call* call) {
+void Session::Send(std::string_view message, Batch* batch, const Call* call) {
   std::lock_guard lock(mu_);
   if (stopped_ || (call && call->canceled)) return;
-  write_(message);
+  if (batch) {
+    batch->answers.emplace_back(message);
+  } else {
+    write_(message);
+  }
+}
+
+void Session::Finish(Batch& batch) {
+  std::lock_guard lock(mu_);
+  if (--batch.pending > 0 || stopped_ || batch.answers.empty()) return;
+  std::string out = "[";
+  for (const std::string& answer : batch.answers) out.append(answer).push_back(',');
+  out.back() = ']';
+  std::vector<std::string>().swap(batch.answers);
+  write_(out);
 }
 
 void Session::Forget(const std::shared_ptr<Call>& call) {
-  std::lock_guard lock(mu_);
-  auto [first, last] = calls_.equal_range(call->key);
-  for (auto it = first; it != last; ++it) {
-    if (it->second == call) {
-      calls_.erase(it);
-      return;
+  {
+    std::lock_guard lock(mu_);
+    auto [first, last] = calls_.equal_range(call->key);
+    for (auto it = first; it != last; ++it) {
+      if (it->second == call) {
+        calls_.erase(it);
+        break;
+      }
     }
   }
+  if (call->batch) Finish(*call->batch);
 }
 
 void Session::Stop() {

@@ -113,7 +113,8 @@ Response Api::Lookup(lookup::Kind kind, const QueryValues& q, const Context& req
   const Context ctx = Context::WithTimeout(request_ctx, ResolveTimeout(q, defaults_.timeout));
   auto records = backend_.Find(ctx, req);
   if (!records) {
-    WriteApiError(r, 500, records.error().message());
+    // A query refused by its bounds is the client's to change; anything else is ours.
+    WriteApiError(r, records.error().Is(ErrorKind::kInvalidArgument) ? 400 : 500, records.error().message());
   } else {
     WriteJson(r, 200, ResultsJson(std::move(*records)));
   }

@@ -6,6 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "support/process.h"
+
 namespace quillix::e2e {
 
 McpProcess::McpProcess(const std::vector<std::string>& args, const std::string& cwd) {
@@ -15,6 +21,7 @@ McpProcess::McpProcess(const std::vector<std::string>& args, const std::string& 
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
   const std::string err = cwd + "/mcp.err";
+  err_path_ = err;
   int to_child[2], from_child[2];
   if (pipe2(to_child, O_CLOEXEC) != 0) return;
   if (pipe2(from_child, O_CLOEXEC) != 0) {
@@ -49,9 +56,15 @@ McpProcess::~McpProcess() {
   waitpid(pid_, nullptr, 0);
 }
 
-bool McpProcess::Send(const std::string& line) {
-  const std::string data = line + "\n";
-  return in_ >= 0 && write(in_, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+bool McpProcess::Send(const std::string& line) { return SendRaw(line + "\n"); }
+
+bool McpProcess::SendRaw(std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = in_ >= 0 ? write(in_, data.data(), data.size()) : -1;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 std::optional<std::string> McpProcess::ReadLine(std::chrono::milliseconds timeout) {
@@ -72,6 +85,40 @@ std::optional<std::string> McpProcess::ReadLine(std::chrono::milliseconds timeou
     if (n <= 0) return std::nullopt;
     pending_.append(buf, static_cast<std::size_t>(n));
   }
+}
+
+bool McpProcess::CloseInput() {
+  if (in_ < 0) return false;
+  close(in_);
+  in_ = -1;
+  return true;
+}
+
+void McpProcess::Signal(int sig) const {
+  if (pid_ > 0) kill(pid_, sig);
+}
+
+std::optional<int> McpProcess::WaitExit(std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (pid_ > 0) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::nullopt;
+}
+
+std::string McpProcess::Stderr() const { return testing::ReadFileText(err_path_); }
+
+long McpProcess::StatusKb(const std::string& field) const {
+  std::istringstream status(testing::ReadFileText("/proc/" + std::to_string(pid_) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field + ":")) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  return -1;
 }
 
 bool McpProcess::Running() {

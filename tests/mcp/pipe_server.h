@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -24,7 +25,10 @@ class PipeServer {
     Pipe(in_);
     Pipe(out_);
     Pipe(stop_);
-    thread_ = std::thread([this, &server] { status_ = server.Serve(in_[0], out_[1], stop_[0]); });
+    thread_ = std::thread([this, &server] {
+      status_ = server.Serve(in_[0], out_[1], stop_[0]);
+      returned_ = true;
+    });
   }
   ~PipeServer() {
     CloseInput();
@@ -64,6 +68,14 @@ class PipeServer {
     }
   }
 
+  // Whether Serve returns within `wait`.
+  bool Returns(std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!returned_ && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return returned_;
+  }
+
   // Waits for Serve to return and gives its result.
   const Status& Join() {
     if (thread_.joinable()) thread_.join();
@@ -77,6 +89,7 @@ class PipeServer {
 
   int in_[2] = {-1, -1}, out_[2] = {-1, -1}, stop_[2] = {-1, -1};
   std::thread thread_;
+  std::atomic<bool> returned_{false};
   Status status_;
   std::string pending_;
 };

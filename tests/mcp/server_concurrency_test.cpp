@@ -6,7 +6,10 @@
 #include <chrono>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "mcp/pipe_server.h"
 
@@ -42,6 +45,10 @@ Server GateServer(Gate& gate) {
             [](const Context&, const nlohmann::json& args) {
               return JsonResult({{"args", args}});
             });
+  s.AddTool({.name = "big", .description = "", .params = {}, .annotations = {}},
+            [](const Context&, const nlohmann::json&) {
+              return JsonResult({{"text", std::string(256 * 1024, 'x')}});
+            });
   return s;
 }
 
@@ -52,6 +59,26 @@ std::string Call(const std::string& id, const std::string& tool, const std::stri
 std::string Ping(const std::string& id) { return R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})"; }
 std::string Cancel(const std::string& id) {
   return R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" + id + "}}";
+}
+std::string Initialize(std::string_view version) {
+  std::string line = R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":")";
+  line.append(version).append(R"(","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})");
+  return line;
+}
+// A batch of the messages.
+std::string Batch(const std::vector<std::string>& messages) {
+  std::string line = "[";
+  for (const std::string& m : messages) line.append(m).append(",");
+  line.back() = ']';
+  return line;
+}
+// The ids of the answers in a batch answer.
+std::multiset<nlohmann::json> IdsOf(const std::optional<std::string>& line) {
+  std::multiset<nlohmann::json> ids;
+  const auto answers = nlohmann::json::parse(line.value_or("null"), nullptr, false);
+  if (!answers.is_array()) return {"<not an array>"};
+  for (const auto& a : answers) ids.insert(a.value("id", nlohmann::json("<no id>")));
+  return ids;
 }
 nlohmann::json IdOf(const std::optional<std::string>& line) {
   return line ? nlohmann::json::parse(*line).value("id", nlohmann::json("<no id>"))
@@ -146,6 +173,96 @@ TEST(ServerConcurrencyTest, LongLinesAndALastLineWithoutLineFeed) {
   p.CloseInput();
   EXPECT_EQ(IdOf(p.Next()), 9);
   EXPECT_TRUE(p.Join().has_value());
+}
+
+// A client that stops reading leaves the answers waiting to be written, one
+// of them inside write() with the output locked: a stop ends serving all the
+// same.
+TEST(ServerConcurrencyTest, StopWhileTheClientReadsNothing) {
+  Gate gate;
+  const Server server = GateServer(gate);
+  PipeServer p(server);
+  for (int i = 0; i < 4; ++i) p.Send(Call(std::to_string(i), "big"));
+  for (int i = 0; i < 8; ++i) p.Send(Ping(std::to_string(10 + i)));
+  std::this_thread::sleep_for(200ms);  // the answers fill the pipe
+  p.RequestStop();
+  ASSERT_TRUE(p.Returns(5s));
+  const Status& st = p.Join();
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error().message(), "context canceled");
+}
+
+// A line longer than the limit is answered with an error as soon as the
+// limit is passed; its bytes are passed over up to its line feed, and the
+// lines around it are served.
+TEST(ServerConcurrencyTest, LinesPastTheLimitAreAnsweredUnread) {
+  constexpr std::size_t kMax = 200;
+  Gate gate;
+  Server server = GateServer(gate);
+  server.set_max_line(kMax);
+  const std::string too_long =
+      R"({"id":null,"jsonrpc":"2.0","error":{"code":-32600,"message":"Invalid Request: message longer than 200 bytes"}})";
+  // A ping with id "<n pad>" whose line is `bytes` long.
+  const std::size_t frame = Ping(R"("")").size();
+  const auto ping_of = [&](std::size_t bytes) {
+    std::string id = "\"";
+    id.append(bytes - frame, 'p').push_back('"');
+    return Ping(id);
+  };
+  PipeServer p(server);
+  p.Send(ping_of(kMax));
+  EXPECT_EQ(IdOf(p.Next()), std::string(kMax - frame, 'p')) << "a line of the limit itself";
+  p.Send(ping_of(kMax + 1));
+  EXPECT_EQ(p.Next(), too_long) << "one byte more";
+  p.Send(Ping("1"));
+  EXPECT_EQ(IdOf(p.Next()), 1);
+  // A long line in pieces, the error coming before its end.
+  p.SendRaw(std::string(150, 'x'));
+  p.SendRaw(std::string(150, 'x'));
+  EXPECT_EQ(p.Next(), too_long);
+  p.SendRaw(std::string(100'000, 'x'));
+  p.SendRaw(std::string("x\n") + Ping("2") + "\n");
+  EXPECT_EQ(IdOf(p.Next()), 2);
+  // The last line, long and without a line feed.
+  p.SendRaw(std::string(1000, 'x'));
+  p.CloseInput();
+  EXPECT_EQ(p.Next(), too_long);
+  EXPECT_TRUE(p.Join().has_value());
+  EXPECT_EQ(p.Next(100ms), std::nullopt);
+}
+
+// Under the version with batches, a batch's answers come together once its
+// slowest call is done; a cancelled call's answer is left out, and a batch
+// left with no answer gets none.
+TEST(ServerConcurrencyTest, BatchIsAnsweredWhenItsLastCallIsDone) {
+  Gate gate;
+  const Server server = GateServer(gate);
+  PipeServer p(server);
+  p.Send(Initialize("2025-03-26"));
+  EXPECT_EQ(IdOf(p.Next()), "init");
+
+  p.Send(Batch({Call("1", "wait"), Ping("2"), Call("3", "echo"), Cancel("99")}));
+  gate.WaitStarted(1);
+  p.Send(Ping("4"));
+  EXPECT_EQ(IdOf(p.Next()), 4) << "the batch waits for its slow call";
+  gate.released = true;
+  EXPECT_EQ(IdsOf(p.Next()), (std::multiset<nlohmann::json>{1, 2, 3}));
+
+  gate.released = false;
+  p.Send(Batch({Call("5", "wait"), Ping("6")}));
+  gate.WaitStarted(2);
+  p.Send(Cancel("5"));
+  EXPECT_EQ(IdsOf(p.Next()), (std::multiset<nlohmann::json>{6}));
+
+  p.Send(Batch({Call("7", "wait")}));
+  gate.WaitStarted(3);
+  p.Send(Cancel("7"));
+  p.Send(Ping("8"));
+  EXPECT_EQ(IdOf(p.Next()), 8);
+  p.CloseInput();
+  EXPECT_TRUE(p.Join().has_value());
+  EXPECT_EQ(p.Next(100ms), std::nullopt);
+  EXPECT_EQ(gate.saw_cancel.load(), 2);
 }
 
 }  // namespace

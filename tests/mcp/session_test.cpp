@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillix::mcp {
@@ -21,8 +23,8 @@ Server StubServer() {
   return s;
 }
 
-// The lines written in answer to `line`.
-std::vector<std::string> Answer(const std::string& line) {
+// The lines written in answer to `lines`.
+std::vector<std::string> Answer(const std::vector<std::string>& lines) {
   const Server server = StubServer();
   std::vector<std::string> out;
   Session session(
@@ -31,9 +33,10 @@ std::vector<std::string> Answer(const std::string& line) {
         task();
         return true;
       });
-  session.HandleLine(line);
+  for (const std::string& line : lines) session.HandleLine(line);
   return out;
 }
+std::vector<std::string> Answer(const std::string& line) { return Answer(std::vector{line}); }
 
 std::string RpcError(std::string_view id, int code, std::string_view message) {
   return R"({"id":)" + std::string(id) + R"(,"jsonrpc":"2.0","error":{"code":)" + std::to_string(code) +
@@ -54,6 +57,12 @@ TEST(SessionTest, AnswersEveryLineByTheRules) {
       {"malformed", "{nope", {RpcError("null", -32700, "Parse error")}},
       {"invalid UTF-8",
        "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xff\"}",
+       {RpcError("null", -32700, "Parse error")}},
+      {"NUL after the object",
+       std::string(R"({"jsonrpc":"2.0","id":1,"method":"ping"})") + '\0' + "junk",
+       {RpcError("null", -32700, "Parse error")}},
+      {"NUL inside a string",
+       std::string(R"({"jsonrpc":"2.0","id":1,"method":"pi)") + '\0' + R"(ng"})",
        {RpcError("null", -32700, "Parse error")}},
       {"blank", "  \r", {}},
       {"batch", R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", {invalid}},
@@ -138,6 +147,68 @@ TEST(SessionTest, NegotiatesTheProtocolVersion) {
     EXPECT_EQ(answer["result"]["capabilities"], nlohmann::json::parse(R"({"tools":{"listChanged":true}})"));
     EXPECT_EQ(answer["result"]["serverInfo"], nlohmann::json::parse(R"({"name":"stub","version":"9.9"})"));
   }
+}
+
+// The texts one after another (GCC 12 warns falsely on chains of + that
+// begin with a literal).
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p);
+  return out;
+}
+
+std::string Initialize(std::string_view version) {
+  return Cat({R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":")", version,
+              R"(","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"});
+}
+
+// Batches are answered once the version that has them was agreed, and
+// refused as one invalid request before that or under any other version.
+TEST(SessionTest, BatchesOnlyUnderTheVersionThatHasThem) {
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  const std::string note = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
+  const std::string call = R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"fail"}})";
+  const std::string invalid = RpcError("null", -32600, "Invalid Request");
+  const std::string pong = RpcResult("1", "{}");
+  const std::string failed =
+      RpcResult(R"("c")", R"({"content":[{"text":"it failed: why","type":"text"}],"isError":true})");
+  struct BatchCase {
+    std::string name;
+    std::vector<std::string> lines;  // after an initialize, when `version` is set
+    std::vector<std::string> want;   // the answers after the initialize's
+    std::string version = "2025-03-26";
+  };
+  const std::vector<BatchCase> cases = {
+      {"requests and a notification",
+       {Cat({"[", ping, ",", note, ",", call, "]"})},
+       {Cat({"[", pong, ",", failed, "]"})}},
+      {"notifications only", {Cat({"[", note, ",", note, "]"}), ping}, {pong}},
+      {"responses only", {R"([{"jsonrpc":"2.0","id":3,"result":{}}])"}, {}},
+      {"empty", {"[]"}, {invalid}},
+      {"elements that are no messages",
+       {R"([1,[],{"id":2}])"},
+       {Cat({"[", invalid, ",", invalid, ",", RpcError("2", -32600, "Invalid Request"), "]"})}},
+      {"unknown method",
+       {R"([{"jsonrpc":"2.0","id":4,"method":"nope"}])"},
+       {Cat({"[", RpcError("4", -32601, "Method not found"), "]"})}},
+      {"initialize inside",
+       {Cat({"[", Initialize("2025-03-26"), "]"})},
+       {Cat({"[", RpcError(R"("init")", -32600, "Invalid Request"), "]"})}},
+      {"a later version", {Cat({"[", ping, "]"})}, {invalid}, "2025-06-18"},
+      {"an earlier version", {Cat({"[", ping, "]"})}, {invalid}, "2024-11-05"},
+      {"an unknown version, answered with the newest", {Cat({"[", ping, "]"})}, {invalid}, "2099-01-01"},
+      {"no initialize", {Cat({"[", ping, "]"})}, {invalid}, ""},
+  };
+  for (const BatchCase& c : cases) {
+    std::vector<std::string> lines = c.lines;
+    if (!c.version.empty()) lines.insert(lines.begin(), Initialize(c.version));
+    std::vector<std::string> out = Answer(lines);
+    if (!c.version.empty() && !out.empty()) out.erase(out.begin());
+    EXPECT_EQ(out, c.want) << c.name;
+  }
+  // A second initialize agrees on another version, and batches go with it.
+  EXPECT_EQ(Answer({Initialize("2025-03-26"), Initialize("2025-06-18"), Cat({"[", ping, "]"})}).back(),
+            invalid);
 }
 
 }  // namespace

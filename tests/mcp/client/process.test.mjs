@@ -38,6 +38,23 @@ test('malformed lines and batches are answered and the server carries on', async
   assert.deepEqual(await s.exited, { code: 0, signal: null, stderr: '' });
 });
 
+test('batches are answered in one array once 2025-03-26 is agreed', async () => {
+  const s = start();
+  const initialized = { jsonrpc: '2.0', method: 'notifications/initialized' };
+  s.send({ jsonrpc: '2.0', id: 0, method: 'initialize',
+    params: { protocolVersion: '2025-03-26', capabilities: {}, clientInfo: { name: 't', version: '1' } } });
+  assert.equal((await s.next()).result.protocolVersion, '2025-03-26');
+  s.send([ping(1), initialized, callExact(2, '사전')]);
+  const answers = await s.next();
+  assert.ok(Array.isArray(answers));
+  assert.deepEqual(answers.map((a) => a.id).sort(), [1, 2]);
+  assert.ok(answers.find((a) => a.id === 2).result.structuredContent.results.length > 0);
+  s.send([initialized], ping(3));  // a batch of notifications only is not answered
+  assert.equal((await s.next()).id, 3);
+  s.child.stdin.end();
+  assert.deepEqual(await s.exited, { code: 0, signal: null, stderr: '' });
+});
+
 test('concurrent calls are answered with their own ids', async () => {
   const s = start();
   const terms = ['사전', '가게', '먹다', '사랑', '없는말', '눈'];
