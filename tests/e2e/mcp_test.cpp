@@ -51,6 +51,8 @@ TEST(Mcp, SignalWhileTheClientReadsNothing) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     McpProcess mcp({"--db=" + dir.file("big.db"), "--group=ko-en", "mcp"}, dir.path());
+    ASSERT_TRUE(mcp.Send(R"({"jsonrpc":"2.0","id":"up","method":"ping"})"));
+    ASSERT_EQ(mcp.ReadLine(), R"({"id":"up","jsonrpc":"2.0","result":{}})");  // serving, signals routed
     for (int i = 0; i < 200; ++i)
       ASSERT_TRUE(mcp.Send(r.tool_answers && i < 8 ? Call(i, "exact", {{"term", "big"}})
                                                    : R"({"jsonrpc":"2.0","id":"l","method":"tools/list"})"));
