@@ -20,6 +20,9 @@ using Arg = std::variant<std::string, std::int64_t>;
 // The connection's current error text (sqlite3_errmsg).
 Error LastError(sqlite3* db);
 
+// Runs one or more statements that return no rows (sqlite3_exec).
+Status Exec(sqlite3* db, const std::string& sql);
+
 // An open database connection; closed on destruction.
 class Database {
  public:
@@ -63,6 +66,8 @@ class Statement {
   std::expected<bool, StepError> Step();
   // Rewinds and clears the bindings, releasing the read cursor.
   void Reset();
+  // Runs a statement that returns no rows and rewinds it; the bindings stay.
+  Status StepDone();
 
   // Column reads of the current row. NULL (and, for Int64, anything that is
   // not an integer) fails with a text naming the column.

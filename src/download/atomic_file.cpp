@@ -39,7 +39,7 @@ Result<AtomicFile> AtomicFile::Create(std::string final_path) {
   // A signal between creating the file and remembering it would leave it.
   sigset_t stop, old;
   sigemptyset(&stop);
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop, sig);
+  for (const int sig : kPartFileSignals) sigaddset(&stop, sig);
   pthread_sigmask(SIG_BLOCK, &stop, &old);
   const int fd = mkostemps(temp.data(), 5, O_CLOEXEC);
   const int err = errno;
@@ -81,6 +81,11 @@ Status AtomicFile::Write(std::string_view bytes) {
     if (n < 0) return Fail(SystemError("write", final_path_, errno));
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return {};
+}
+
+Status AtomicFile::Sync() {
+  if (fsync(fd_) != 0) return Fail(SystemError("fsync", final_path_, errno));
   return {};
 }
 

@@ -23,10 +23,14 @@ class AtomicFile {
   ~AtomicFile();
 
   Status Write(std::string_view bytes);
+  // Flushes what was written to the file, through any descriptor, to the disk.
+  Status Sync();
   // Closes the file and renames it to the final path, replacing what is there.
   Status Commit();
 
   const std::string& final_path() const { return final_path_; }
+  // Where the file is written until Commit (empty once committed).
+  const std::string& temp_path() const { return temp_path_; }
 
  private:
   AtomicFile(std::string final_path, std::string temp_path, int fd, int slot);

@@ -13,9 +13,9 @@ namespace quillix::download {
 
 namespace {
 
-// A download writes one file at a time; a few slots leave room to spare.
+// A download or an import writes one file at a time; a few slots leave room
+// to spare.
 constexpr int kSlots = 4;
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct Slot {
   char path[PATH_MAX];
@@ -36,13 +36,13 @@ void OnSignal(int sig) {
 }
 
 void InstallHandlers() {
-  for (const int sig : kSignals) {
+  for (const int sig : kPartFileSignals) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
     struct sigaction on {};
     on.sa_handler = &OnSignal;
     sigemptyset(&on.sa_mask);
-    for (const int other : kSignals) sigaddset(&on.sa_mask, other);
+    for (const int other : kPartFileSignals) sigaddset(&on.sa_mask, other);
     sigaction(sig, &on, nullptr);
   }
 }
