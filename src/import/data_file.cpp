@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -87,16 +88,33 @@ DataFile::~DataFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-Status DataFile::Read(std::uint64_t offset, std::uint64_t length, std::string& out) const {
-  out.resize(length);
+Status DataFile::ReadAt(std::uint64_t offset, std::uint64_t length, char* out) const {
   std::uint64_t done = 0;
   while (done < length) {
-    const ssize_t n = pread(fd_, out.data() + done, length - done, static_cast<off_t>(offset + done));
+    const ssize_t n = pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(SystemError("read", path_, errno));
     if (n == 0) return Fail(path_ + ": the file ends before byte " + std::to_string(offset + length));
     done += static_cast<std::uint64_t>(n);
   }
+  return {};
+}
+
+Status DataFile::Read(std::uint64_t offset, std::uint64_t length, std::string& out) {
+  constexpr std::uint64_t kWindow = std::uint64_t{1} << 16;
+  if (length > kWindow / 4) {
+    out.resize(length);
+    return ReadAt(offset, length, out.data());
+  }
+  if (offset < window_at_ || offset + length > window_at_ + window_.size()) {
+    window_.resize(std::min(kWindow, size_ - offset));
+    window_at_ = offset;
+    if (auto st = ReadAt(offset, window_.size(), window_.data()); !st) {
+      window_.clear();
+      return st;
+    }
+  }
+  out.assign(window_, offset - window_at_, length);
   return {};
 }
 

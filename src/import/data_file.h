@@ -30,15 +30,20 @@ class DataFile {
   const std::string& path() const { return path_; }
 
   // Replaces `out` with the bytes [offset, offset + length), which the
-  // caller has checked against size().
-  Status Read(std::uint64_t offset, std::uint64_t length, std::string& out) const;
+  // caller has checked against size(). Reads go through a window of the
+  // file, as entries mostly come in the order of their data.
+  Status Read(std::uint64_t offset, std::uint64_t length, std::string& out);
 
  private:
   DataFile(std::string path, int fd, std::uint64_t size) : path_(std::move(path)), fd_(fd), size_(size) {}
 
+  Status ReadAt(std::uint64_t offset, std::uint64_t length, char* out) const;
+
   std::string path_;
   int fd_;
   std::uint64_t size_;
+  std::string window_;
+  std::uint64_t window_at_ = 0;
 };
 
 }  // namespace quillix::import

@@ -11,8 +11,8 @@ namespace quillix::import {
 namespace {
 
 // The text of an index line, checked against the data.
-Status ReadText(const Input& input, const DataFile& data, const DictdIndexReader& index,
-                const DictdIndexLine& line, std::string& text) {
+Status ReadText(const Input& input, DataFile& data, const DictdIndexReader& index, const DictdIndexLine& line,
+                std::string& text) {
   if (line.offset > data.size() || line.length > data.size() - line.offset)
     return Fail(input.index + ":" + std::to_string(index.line()) + ": " + Quote(line.headword) + ": offset " +
                 std::to_string(line.offset) + " and length " + std::to_string(line.length) +
@@ -28,7 +28,7 @@ std::string_view TrimEnd(std::string_view s) {
 
 }  // namespace
 
-Result<std::string> DictdShortName(const Input& input, const DataFile& data) {
+Result<std::string> DictdShortName(const Input& input, DataFile& data) {
   auto in = InputStream::Open(input.index);
   if (!in) return Fail(std::move(in.error()));
   DictdIndexReader index(*in);
@@ -50,7 +50,7 @@ Result<std::string> DictdShortName(const Input& input, const DataFile& data) {
   }
 }
 
-Status ReadDictd(const Input& input, const DataFile& data, EntrySink& sink, ProgressBar* progress) {
+Status ReadDictd(const Input& input, DataFile& data, EntrySink& sink, ProgressBar* progress) {
   auto in = InputStream::Open(input.index, progress);
   if (!in) return Fail(std::move(in.error()));
   DictdIndexReader index(*in);

@@ -15,9 +15,9 @@ namespace quillix::import {
 
 // The name the dictionary gives itself in its 00-database-short entry (as
 // "WordNet (r) 3.0 (2006)"); empty when it has none.
-Result<std::string> DictdShortName(const Input& input, const DataFile& data);
+Result<std::string> DictdShortName(const Input& input, DataFile& data);
 
 // Every entry into `sink`. A text beyond the end of the data fails.
-Status ReadDictd(const Input& input, const DataFile& data, EntrySink& sink, ProgressBar* progress);
+Status ReadDictd(const Input& input, DataFile& data, EntrySink& sink, ProgressBar* progress);
 
 }  // namespace quillix::import

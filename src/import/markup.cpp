@@ -1,19 +1,25 @@
 #include "import/markup.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
 
-#include "base/utf8.h"
-
 namespace quillix::import {
 
 namespace {
 
 constexpr std::string_view kBreak = "<br>";
+
+// The characters plain text cannot keep as they are.
+constexpr auto kPlainSpecial = [] {
+  std::array<bool, 256> t{};
+  for (const char c : std::string_view("<>&\r\n")) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool IsNameChar(char c) {
@@ -175,6 +181,14 @@ std::size_t Indent(std::string_view line) {
   return n;
 }
 
+// Code points, near enough for guessing a wrap width: the bytes that do
+// not continue a UTF-8 sequence.
+std::size_t Columns(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -214,7 +228,7 @@ void AppendWrappedPlain(std::string& out, std::string_view text) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
       line.remove_suffix(1);
     lines.push_back(line);
-    width = std::max(width, utf8::CountCodePoints(line));
+    width = std::max(width, Columns(line));
   }
   std::string paragraph;
   std::size_t first_indent = 0;
@@ -237,8 +251,8 @@ void AppendWrappedPlain(std::string& out, std::string_view text) {
     }
     // A line was wrapped when the next word would not have fitted on it.
     const std::string_view word = body.substr(0, body.find(' '));
-    const bool wrapped = last_width + 1 + utf8::CountCodePoints(word) > width;
-    last_width = utf8::CountCodePoints(line);
+    const bool wrapped = last_width + 1 + Columns(word) > width;
+    last_width = Columns(line);
     if (open && wrapped && indent > first_indent && !OpensItem(body)) {
       paragraph += ' ';
       paragraph += body;
@@ -254,6 +268,12 @@ void AppendWrappedPlain(std::string& out, std::string_view text) {
 
 void AppendPlain(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // Runs of ordinary characters go in one piece.
+    std::size_t special = i;
+    while (special < text.size() && !kPlainSpecial[static_cast<unsigned char>(text[special])]) ++special;
+    out.append(text.substr(i, special - i));
+    if (special == text.size()) return;
+    i = special;
     switch (const char c = text[i]) {
       case '<':
         out += "&lt;";

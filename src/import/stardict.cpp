@@ -85,12 +85,12 @@ Status ReadSynonyms(const Input& input, std::uint64_t entries, EntrySink& sink, 
     auto more = syn.Next(r);
     if (!more) return Fail(std::move(more.error()));
     if (!*more) return {};
-    const std::string entry = input.synonyms + ": " + EntryName(syn.count(), r.word);
+    const auto entry = [&] { return input.synonyms + ": " + EntryName(syn.count(), r.word); };
     if (r.target >= entries)
-      return Fail(entry + ": names entry " + std::to_string(r.target) + " of an index of " +
+      return Fail(entry() + ": names entry " + std::to_string(r.target) + " of an index of " +
                   std::to_string(entries) + " entries");
     if (auto st = sink.AddSynonym(r.word, r.target); !st)
-      return Fail(Error::Wrap(entry, std::move(st.error())));
+      return Fail(Error::Wrap(entry(), std::move(st.error())));
   }
 }
 
@@ -141,19 +141,19 @@ Status ReadStarDict(const Input& input, const IfoInfo& ifo, const std::string& s
     auto more = idx.Next(r);
     if (!more) return Fail(std::move(more.error()));
     if (!*more) break;
-    const std::string entry = input.index + ": " + EntryName(idx.count(), r.word);
+    const auto entry = [&] { return input.index + ": " + EntryName(idx.count(), r.word); };
     if (r.offset > data->size() || r.size > data->size() - r.offset)
-      return Fail(entry + ": offset " + std::to_string(r.offset) + " and size " + std::to_string(r.size) +
+      return Fail(entry() + ": offset " + std::to_string(r.offset) + " and size " + std::to_string(r.size) +
                   " reach beyond the " + std::to_string(data->size()) + " bytes of " + input.data);
     if (auto st = data->Read(r.offset, r.size, bytes); !st) return Fail(std::move(st.error()));
     auto usable = StarDictEntryText(bytes, ifo.sametypesequence, text);
-    if (!usable) return Fail(Error::Wrap(entry, std::move(usable.error())));
+    if (!usable) return Fail(Error::Wrap(entry(), std::move(usable.error())));
     if (!*usable) {
       sink.Skip();
       continue;
     }
     if (auto st = sink.Add(idx.count() - 1, r.word, text); !st)
-      return Fail(Error::Wrap(entry, std::move(st.error())));
+      return Fail(Error::Wrap(entry(), std::move(st.error())));
   }
   if (idx.count() < ifo.wordcount)
     return Fail(input.index + ": the index ends after " + std::to_string(idx.count()) + " entries, but " +

@@ -48,16 +48,16 @@ Status ReadTsv(const Input& input, EntrySink& sink, ProgressBar* progress) {
     if (!until) return Fail(std::move(until.error()));
     if (*until == InputStream::Until::kEnd && line_text.empty()) return {};
     ++number;
-    const std::string where = input.index + ":" + std::to_string(number);
+    const auto where = [&] { return input.index + ":" + std::to_string(number); };
     if (*until == InputStream::Until::kTooLong)
-      return Fail(where + ": line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+      return Fail(where() + ": line longer than " + std::to_string(kMaxLineBytes) + " bytes");
     std::string_view line = line_text;
     if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (utf8::TrimSpace(line).empty()) continue;
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos)
-      return Fail(where + ": no tab between the headword and the definition");
+      return Fail(where() + ": no tab between the headword and the definition");
     const std::string headword = Unescape(line.substr(0, tab));
     const std::string definition = Unescape(line.substr(tab + 1));
     if (utf8::TrimSpace(definition).empty()) {
@@ -67,7 +67,7 @@ Status ReadTsv(const Input& input, EntrySink& sink, ProgressBar* progress) {
     text.clear();
     AppendPlain(text, definition);
     if (auto st = sink.Add(number - 1, headword, text); !st)
-      return Fail(Error::Wrap(where + ": " + Quote(headword), std::move(st.error())));
+      return Fail(Error::Wrap(where() + ": " + Quote(headword), std::move(st.error())));
   }
 }
 

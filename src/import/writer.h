@@ -1,9 +1,10 @@
-// Writing the dictionary file: the readers' entries go into a staging table
-// (a temporary one, on disk), and SQLite sorts them there, so memory stays
-// small whatever the inputs' size. At the end one source's texts of one
-// headword become one raw_entries row, each headword one entries row whose
-// text is that of the source the duplicates view shows first, and the
-// full-text index and the planner statistics are built.
+// Writing the dictionary file. Each entry the readers hand on becomes a
+// raw_entries row at once, with its key in a small temporary table (on
+// disk, like everything SQLite sorts here, so memory stays small whatever
+// the inputs' size). At the end a source's repeated headwords are merged
+// into one row, every headword gets one entries row whose text is that of
+// the source the duplicates view shows first, and the full-text index and
+// the planner statistics are built.
 #pragma once
 
 #include <cstdint>
@@ -51,29 +52,32 @@ class Writer final : public EntrySink {
   Status AddSynonym(std::string_view headword, std::uint64_t target) override;
   void Skip() override { ++skipped_; }
 
-  // Writes entries and raw_entries, builds the full-text index, runs
-  // ANALYZE and closes the file.
+  // Merges repeated headwords, writes entries, builds the full-text index,
+  // runs ANALYZE and closes the file.
   Result<Totals> Finish();
 
  private:
   Writer(db::sqlite::Database db, Group group, std::string license, ProgressBar* progress);
   Status Prepare();
-  // The checked headword and its normalised form, or nothing for a blank one.
+  // Sets trimmed_ and normalized_; false for a blank headword.
   Result<bool> Headword(std::string_view headword);
+  // One raw_entries row and its key; `seq` 0 for none.
+  Status Insert(std::int64_t seq, std::string_view source, std::string_view text, std::int64_t bad);
   Status ResolveSynonyms();
-  Status MergeSources();
+  Status MergeRepeats();
   Status WriteEntries();
 
   db::sqlite::Database db_;
   Group group_;
   std::string license_;
   ProgressBar* progress_;
-  db::sqlite::Statement stage_;
+  db::sqlite::Statement raw_;
+  db::sqlite::Statement head_;
   db::sqlite::Statement synonym_;
 
   std::vector<std::string> sources_;
-  std::int64_t source_ = -1;
-  std::int64_t base_ = 1;  // stage rowid of the input's entry 0
+  std::size_t source_ = 0;
+  std::int64_t base_ = 1;  // key of the input's entry 0
   std::int64_t next_base_ = 1;
   std::int64_t added_ = 0;
   std::int64_t synonyms_ = 0;
