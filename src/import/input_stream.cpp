@@ -181,7 +181,11 @@ Result<InputStream::Until> InputStream::ReadUntil(char delim, std::size_t max, s
     const std::size_t avail = s.end - s.pos;
     const void* hit = std::memchr(begin, delim, avail);
     const std::size_t n = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - begin) : avail;
-    if (taken + n > max) return Until::kTooLong;
+    if (taken + n > max) {
+      out.append(begin, max - taken);  // what fits, for a message
+      s.pos += max - taken;
+      return Until::kTooLong;
+    }
     out.append(begin, n);
     taken += n;
     s.pos += n;

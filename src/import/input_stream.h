@@ -30,7 +30,8 @@ class InputStream {
   enum class Until { kFound, kEnd, kTooLong };
   // Appends the bytes up to the next `delim` to `out` and consumes the
   // delimiter. kEnd: the input ended first and `out` got what was left;
-  // kTooLong: more than `max` bytes came without the delimiter.
+  // kTooLong: more than `max` bytes came without the delimiter (`out` got
+  // the first `max`).
   Result<Until> ReadUntil(char delim, std::size_t max, std::string& out);
   // Appends up to `n` bytes to `out`; fewer only at the end of the input.
   Result<std::size_t> Read(std::size_t n, std::string& out);

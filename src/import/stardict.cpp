@@ -156,10 +156,10 @@ Status ReadStarDict(const Input& input, const IfoInfo& ifo, const std::string& s
       return Fail(Error::Wrap(entry(), std::move(st.error())));
   }
   if (idx.count() < ifo.wordcount)
-    return Fail(input.index + ": the index ends after " + std::to_string(idx.count()) + " entries, but " +
+    return Fail(input.index + ": the index ends after entry " + std::to_string(idx.count()) + ", but " +
                 input.path + " gives wordcount=" + std::to_string(ifo.wordcount));
   if (ifo.idxfilesize && in->position() < *ifo.idxfilesize)
-    return Fail(input.index + ": the index ends after " + std::to_string(in->position()) + " bytes, but " +
+    return Fail(input.index + ": the index ends after byte " + std::to_string(in->position()) + ", but " +
                 input.path + " gives idxfilesize=" + std::to_string(*ifo.idxfilesize));
   if (input.synonyms.empty()) return {};
   return ReadSynonyms(input, idx.count(), sink, progress);

@@ -365,14 +365,14 @@ Status Writer::WriteEntries() {
 }
 
 Result<Totals> Writer::Finish() {
-  raw_ = Statement();
-  head_ = Statement();
   synonym_ = Statement();
   const auto note = [this](std::string_view line) {
     if (progress_) progress_->Note(line);
   };
   note("  merging the sources of each headword");
   if (auto st = ResolveSynonyms(); !st) return Fail(std::move(st.error()));
+  raw_ = Statement();
+  head_ = Statement();
   if (auto st = MergeRepeats(); !st) return Fail(std::move(st.error()));
   if (auto st = WriteEntries(); !st) return Fail(std::move(st.error()));
   note("  building the full-text index");
