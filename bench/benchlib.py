@@ -94,6 +94,28 @@ def generated_set():
 GENERATED = "generated"
 REAL = "Debian dictionaries"
 
+# The real-data set: Debian's dictd packages, one dictionary file per group,
+# each from the dictd files (/usr/share/dictd/NAME.index and .dict.dz) of its
+# packages: [(group, [(package, dictd name)])].
+_FREEDICT = {"deu": "de", "fra": "fr", "spa": "es", "ita": "it", "nld": "nl", "por": "pt", "swe": "sv", "pol": "pl"}
+REAL_GROUPS = [("en-en", [("dict-gcide", "gcide"), ("dict-wn", "wn")])]
+REAL_GROUPS += [(f"en-{two}", [(f"dict-freedict-eng-{three}", f"freedict-eng-{three}")])
+                for three, two in _FREEDICT.items()]
+REAL_GROUPS += [(f"{two}-en", [(f"dict-freedict-{three}-eng", f"freedict-{three}-eng")])
+                for three, two in _FREEDICT.items()]
+
+
+def real_packages():
+    return [package for _, members in REAL_GROUPS for package, _ in members]
+
+
+def real_import_argv(quillix, root, group, out):
+    """The `quillix import` of one group of the real-data set from the
+    packages under `root` into the file `out`."""
+    members = dict(REAL_GROUPS)[group]
+    return [quillix, "import", "--force", "--out", out, "--group", group] + [
+        os.path.join(root, "usr", "share", "dictd", name + ".index") for _, name in members]
+
 
 def bench_sets():
     """[(path, name)]: the generated set, then the set built from Debian's

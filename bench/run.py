@@ -11,8 +11,10 @@ README.md between the bench markers.
 Bench data: $QUILLIX_BENCH_DATA, by default BUILD/bench-data. The generated
 dictionary (QUILLIX_BENCH_ENTRIES entries, default 1,000,000, over 3 files) is
 made there once by gen_dict and reused. The real-data set, made from Debian's
-dictionary packages by tools/dictd_to_db.py, is built there once too (in
-real/); without the packages and no way to fetch them its rows are skipped.
+dictionary packages by `quillix import`, is built there once too (in real/,
+one file per group, from the packages unpacked in real-src/ unless they are
+installed); without the packages and no way to fetch them its rows are
+skipped.
 
     bench/run.py [--build build] [--readme] [--only NAME]
 """
@@ -25,6 +27,9 @@ import re
 import shlex
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchlib  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -67,40 +72,47 @@ def fetch_packages(packages, debs, root):
     return None
 
 
-def ensure_real(data):
+def ensure_real(build, data):
     """The set made from Debian's dictionary packages, in DATA/real, built once
-    by tools/dictd_to_db.py (again when the tool or the schema change). Uses
-    the installed packages, else fetches them; without them the real-data
-    rows are skipped."""
+    by `quillix import` (again when the importer or the schema change). Uses
+    the installed packages, else fetches them and keeps them unpacked in
+    DATA/real-src (bench/import.py reads them again); without them the
+    real-data rows are skipped. DATA/real/source-root names where they are."""
     path = os.path.join(data, "real")
     stamp = os.path.join(path, "built")
-    tool = os.path.join(ROOT, "tools", "dictd_to_db.py")
     digest = hashlib.sha256()
-    for f in (tool, os.path.join(ROOT, "tools", "schema.sql")):
+    sources = [os.path.join(ROOT, "tools", "schema.sql")]
+    sources += sorted(os.path.join(ROOT, "src", "import", f) for f in os.listdir(os.path.join(ROOT, "src", "import")))
+    for f in sources:
         digest.update(open(f, "rb").read())
     key = digest.hexdigest()
     if os.path.exists(stamp) and open(stamp).read().strip() == key:
         return
-    packages = subprocess.run([sys.executable, tool, "--packages"], check=True, capture_output=True,
-                              text=True).stdout.split()
+    packages = benchlib.real_packages()
     root = "/"
-    debs, unpacked = os.path.join(data, "real-debs"), os.path.join(data, "real-root")
+    debs, unpacked = os.path.join(data, "real-debs"), os.path.join(data, "real-src")
     if not all(installed(p) for p in packages):
-        print("bench: fetching Debian's dictionary packages for the real-data set", file=sys.stderr, flush=True)
-        error = fetch_packages(packages, debs, unpacked)
-        if error:
-            print(f"bench: note: no real-data rows: cannot get {' '.join(packages[:2])}...: {error}",
-                  file=sys.stderr, flush=True)
-            return
+        if not os.path.exists(os.path.join(unpacked, "unpacked")):
+            print("bench: fetching Debian's dictionary packages for the real-data set", file=sys.stderr, flush=True)
+            error = fetch_packages(packages, debs, unpacked)
+            subprocess.run(["rm", "-rf", debs], check=True)
+            if error:
+                print(f"bench: note: no real-data rows: cannot get {' '.join(packages[:2])}...: {error}",
+                      file=sys.stderr, flush=True)
+                return
+            open(os.path.join(unpacked, "unpacked"), "w").close()
         root = unpacked
     print(f"bench: building the real-data set in {path} (once)", file=sys.stderr, flush=True)
     subprocess.run(["rm", "-rf", path], check=True)
-    try:
-        subprocess.run([sys.executable, tool, "--root", root, "--out", path], check=True, stdout=subprocess.DEVNULL)
-        with open(stamp, "w") as f:
-            f.write(key + "\n")
-    finally:
-        subprocess.run(["rm", "-rf", debs, unpacked], check=True)
+    os.makedirs(path)
+    quillix = os.path.join(build, "quillix")
+    for group, _ in benchlib.REAL_GROUPS:
+        subprocess.run(benchlib.real_import_argv(quillix, root, group, os.path.join(path, group + ".db")), check=True,
+                       stdout=subprocess.DEVNULL)
+    with open(os.path.join(path, "source-root"), "w") as f:
+        f.write(root + "\n")
+    with open(stamp, "w") as f:
+        f.write(key + "\n")
 
 
 def machine():
@@ -162,7 +174,7 @@ def main():
     data = os.path.abspath(os.environ.get("QUILLIX_BENCH_DATA") or os.path.join(build, "bench-data"))
     os.makedirs(data, exist_ok=True)
     ensure_generated(build, data)
-    ensure_real(data)
+    ensure_real(build, data)
     env = dict(os.environ, QUILLIX_BUILD=build, QUILLIX_BENCH_DATA=data,
                PYTHONPATH=os.path.join(ROOT, "bench"))
 

@@ -36,8 +36,8 @@ struct Option {
   Pointer value;
 };
 
-constexpr std::string_view kSetNames[] = {"quillix", "groups", "version", "exact",   "prefix",
-                                          "meaning", "serve",  "mcp",     "download"};
+constexpr std::string_view kSetNames[] = {"quillix", "groups", "version", "exact",    "prefix",
+                                          "meaning", "serve",  "mcp",     "download", "import"};
 
 // One option set as a command declares it, its messages going to a buffer.
 class Set {
@@ -110,6 +110,15 @@ class Set {
                     {"out", o.out},
                     {"extract", o.extract},
                     {"release-api", o.release_api}};
+        return;
+      }
+      case 9: {
+        const ImportOptions o(*fs_);
+        options_ = {{"out", o.out},
+                    {"group", o.group},
+                    {"source", o.source},
+                    {"license", o.license},
+                    {"force", o.force}};
         return;
       }
     }

@@ -129,23 +129,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   return true;
 }
 
-Status Exec(sqlite3* db, const std::string& sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK) return {};
-  Error e(err ? err : "sqlite3_exec failed");
-  sqlite3_free(err);
-  return Fail(std::move(e));
-}
-
 void BindText(sqlite3_stmt* stmt, int i, std::string_view s) {
   sqlite3_bind_text64(stmt, i, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
-}
-
-Status StepDone(db::sqlite::Statement& stmt) {
-  auto r = stmt.Step();
-  stmt.Reset();
-  if (!r) return Fail(std::move(r.error().error));
-  return {};
 }
 
 // Headwords already used per group, and recent ones to repeat now and then.
@@ -231,7 +216,7 @@ class Writer {
     BindText(e, 7, own.name);
     BindText(e, 8, own.license);
     sqlite3_bind_int64(e, 9, overlap);
-    if (Status st = StepDone(entry_); !st) return st;
+    if (Status st = entry_.StepDone(); !st) return st;
     ++stats.entries;
 
     for (std::int64_t k = 0; k < overlap; ++k) {
@@ -243,7 +228,7 @@ class Writer {
       BindText(r, 6, text);
       sqlite3_bind_int64(r, 7, ReplacementCount(text));
       sqlite3_bind_int64(r, 8, CodePoints(text));
-      if (Status st = StepDone(raw_); !st) return st;
+      if (Status st = raw_.StepDone(); !st) return st;
       ++stats.raw_rows;
     }
     return {};
@@ -280,18 +265,21 @@ Status Fill(const std::string& path, std::int64_t count, bool analyze, Rng& rng,
   if (!db) return Fail(std::move(db.error()));
   sqlite3* h = db->get();
   // A scratch file until the rename: no journal, no syncs.
-  if (Status st = Exec(h, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;"); !st)
+  if (Status st =
+          db::sqlite::Exec(h, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;");
+      !st)
     return st;
-  if (Status st = Exec(h, "BEGIN;" + std::string(kSchemaSql)); !st) return st;
+  if (Status st = db::sqlite::Exec(h, "BEGIN;" + std::string(kSchemaSql)); !st) return st;
   {
     Writer writer(rng, vocab);
     if (Status st = writer.Open(h); !st) return st;
     for (std::int64_t i = 0; i < count; ++i)
       if (Status st = writer.AddEntry(stats); !st) return st;
   }
-  if (Status st = Exec(h, "INSERT INTO entries_fts(entries_fts) VALUES('rebuild'); COMMIT;"); !st) return st;
+  if (Status st = db::sqlite::Exec(h, "INSERT INTO entries_fts(entries_fts) VALUES('rebuild'); COMMIT;"); !st)
+    return st;
   if (analyze)
-    if (Status st = Exec(h, "ANALYZE;"); !st) return st;
+    if (Status st = db::sqlite::Exec(h, "ANALYZE;"); !st) return st;
   return db->Close();
 }
 

@@ -1,10 +1,10 @@
 # bash completion for quillix                              -*- shell-script -*-
 # Command words, global and per-command options, --output values, --db,
-# --config and --out paths, and --group values asked of the program for the
+# --config and --out paths, the input files of import, and --group values asked of the program for the
 # dictionaries that the command line so far (--db, --config) or the
 # environment names. Needs nothing from the bash-completion package.
 
-_quillix_commands="groups download exact prefix meaning serve mcp help version"
+_quillix_commands="groups download exact prefix meaning serve mcp help version import"
 _quillix_global_options="--config --db --group --limit --timeout --output --source-prefix"
 _quillix_modes="rich plain md json xml"
 
@@ -17,13 +17,14 @@ _quillix_command_options() {
     serve) echo "--host --port" ;;
     mcp) echo "--name --version" ;;
     download) echo "--list --name --out --extract --release-api" ;;
+    import) echo "--out --group --source --license --force" ;;
   esac
 }
 
 # Whether an option (one or two hyphens) takes no value: the on/off options.
 _quillix_is_switch() {
   case ${1#-} in
-    -fast | -ranking | -list | -extract | fast | ranking | list | extract) return 0 ;;
+    -fast | -ranking | -list | -extract | -force | fast | ranking | list | extract | force) return 0 ;;
   esac
   return 1
 }
@@ -101,7 +102,11 @@ _quillix() {
         ;;
       -out | out)
         compopt -o filenames 2>/dev/null
-        COMPREPLY=($(compgen -d -- "$cur"))
+        if [[ $command == import ]]; then
+          COMPREPLY=($(compgen -f -- "$cur"))
+        else
+          COMPREPLY=($(compgen -d -- "$cur"))
+        fi
         ;;
     esac
     return 0
@@ -114,6 +119,16 @@ _quillix() {
     fi
   elif [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$(_quillix_command_options "$command")" -- "$cur"))
+  elif [[ $command == import ]]; then
+    # The dictionaries to import: StarDict .ifo, dictd .index, word lists.
+    compopt -o filenames 2>/dev/null
+    local f
+    while IFS= read -r f; do
+      case $f in
+        *.ifo | *.index | *.tsv | *.tab | *.gz) COMPREPLY+=("$f") ;;
+        *) [[ -d $f ]] && COMPREPLY+=("$f") ;;
+      esac
+    done < <(compgen -f -- "$cur")
   fi
   return 0
 }

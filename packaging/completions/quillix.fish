@@ -69,6 +69,7 @@ complete -c quillix -n __quillix_no_command -a serve -d 'Run REST API server'
 complete -c quillix -n __quillix_no_command -a mcp -d 'Run MCP server over stdio'
 complete -c quillix -n __quillix_no_command -a help -d 'Print the usage text'
 complete -c quillix -n __quillix_no_command -a version -d 'Print the version'
+complete -c quillix -n __quillix_no_command -a import -d 'Make a dictionary from StarDict, dictd or TSV files'
 
 # Global options, before the command word.
 set -l modes 'rich plain md json xml'
@@ -97,3 +98,9 @@ complete -c quillix -n '__quillix_command_is download' -l name -x -d 'Dictionary
 complete -c quillix -n '__quillix_command_is download' -l out -x -a '(__fish_complete_directories)' -d 'Output directory'
 complete -c quillix -n '__quillix_command_is download' -l extract -d 'Extract .db files from the zip'
 complete -c quillix -n '__quillix_command_is download' -l release-api -x -d 'Latest release API endpoint'
+complete -c quillix -n '__quillix_command_is import' -l out -r -F -d 'Dictionary file to write'
+complete -c quillix -n '__quillix_command_is import' -l group -x -d 'Dictionary group: SOURCE-TARGET languages'
+complete -c quillix -n '__quillix_command_is import' -l source -x -d 'source_dict of every input'
+complete -c quillix -n '__quillix_command_is import' -l license -x -d 'license_tag of every entry'
+complete -c quillix -n '__quillix_command_is import' -l force -d 'Replace an existing --out file'
+complete -c quillix -n '__quillix_command_is import' -F -d 'StarDict .ifo, dictd .index or .tsv file'

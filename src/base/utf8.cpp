@@ -49,6 +49,40 @@ void Append(std::string& out, char32_t cp) {
   }
 }
 
+bool IsValid(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Decoded d = DecodeAt(s, i);
+    if (d.size == 1) return false;  // a multi-byte form decodes to more than one byte
+    i += d.size;
+  }
+  return true;
+}
+
+std::string ToValid(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 16);
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    const Decoded d = DecodeAt(s, i);
+    if (d.size == 1) {
+      Append(out, kReplacement);
+    } else {
+      out.append(s.substr(i, d.size));
+    }
+    i += d.size;
+  }
+  return out;
+}
+
 std::size_t CountCodePoints(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size();) {
@@ -61,9 +95,20 @@ std::size_t CountCodePoints(std::string_view s) {
 
 bool IsSpace(char32_t cp) {
   switch (cp) {
-    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000:
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return cp >= 0x2000 && cp <= 0x200A;
@@ -82,9 +127,7 @@ std::string_view TrimSpace(std::string_view s) {
   while (end > begin) {
     // Step back to the start of the last code point.
     std::size_t start = end - 1;
-    while (start > begin && end - start < 4 &&
-           (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-      --start;
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
     const Decoded d = DecodeAt(s, start);
     if (start + d.size != end || (d.size == 1 && d.cp == kReplacement)) break;
     if (!IsSpace(d.cp)) break;

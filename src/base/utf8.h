@@ -22,6 +22,12 @@ Decoded DecodeAt(std::string_view s, std::size_t i);
 // Appends the UTF-8 form of cp (U+FFFD for surrogates and out-of-range values).
 void Append(std::string& out, char32_t cp);
 
+// Whether every byte of s belongs to a valid UTF-8 sequence.
+bool IsValid(std::string_view s);
+
+// s with each byte that is not valid UTF-8 written as U+FFFD.
+std::string ToValid(std::string_view s);
+
 // Number of code points, invalid bytes counting one each.
 std::size_t CountCodePoints(std::string_view s);
 

@@ -7,16 +7,16 @@ namespace quillix::cli {
 
 namespace {
 
-// Help, version and download need no dictionary: a user without one must be
-// able to read the usage, tell the version and fetch a dictionary. version is
-// not listed in the usage text.
+// Help, version, download and import need no dictionary: a user without one
+// must be able to read the usage, tell the version and fetch or make a
+// dictionary. version and import are not listed in the usage text.
 constexpr Command kCommands[] = {
     {"groups", Needs::kDictionary, RunGroups},   {"download", Needs::kNothing, RunDownload},
     {"exact", Needs::kDictionary, RunExact},     {"prefix", Needs::kDictionary, RunPrefix},
     {"meaning", Needs::kDictionary, RunMeaning}, {"serve", Needs::kServedDictionary, RunServe},
     {"mcp", Needs::kServedDictionary, RunMcp},   {"version", Needs::kNothing, RunVersion},
     {"help", Needs::kNothing, RunHelp},          {"-h", Needs::kNothing, RunHelp},
-    {"--help", Needs::kNothing, RunHelp},
+    {"--help", Needs::kNothing, RunHelp},        {"import", Needs::kNothing, RunImport},
 };
 
 }  // namespace

@@ -15,5 +15,6 @@ Status RunDownload(const Invocation& in);  // download.cpp
 Status RunServe(const Invocation& in);     // serve.cpp
 Status RunMcp(const Invocation& in);       // mcp.cpp
 Status RunVersion(const Invocation& in);   // version.cpp
+Status RunImport(const Invocation& in);    // import.cpp
 
 }  // namespace quillix::cli

@@ -57,4 +57,12 @@ DownloadOptions::DownloadOptions(FlagSet& fs, std::string_view release_api_defau
       release_api(fs.String("release-api", std::string(release_api_default), "latest release API endpoint")) {
 }
 
+ImportOptions::ImportOptions(FlagSet& fs)
+    : out(fs.String("out", "", "dictionary file to write (.db)")),
+      group(fs.String("group", "ko-en", "dictionary group of the entries: SOURCE-TARGET languages")),
+      source(
+          fs.String("source", "", "source_dict of every input (default: the name each input gives itself)")),
+      license(fs.String("license", "unknown", "license_tag of every entry")),
+      force(fs.Bool("force", false, "replace an existing --out file")) {}
+
 }  // namespace quillix::cli

@@ -58,4 +58,13 @@ struct DownloadOptions {
   std::string* release_api;
 };
 
+struct ImportOptions {
+  explicit ImportOptions(FlagSet& fs);
+  std::string* out;
+  std::string* group;
+  std::string* source;
+  std::string* license;
+  bool* force;
+};
+
 }  // namespace quillix::cli

@@ -8,6 +8,14 @@ namespace quillix::db::sqlite {
 
 Error LastError(sqlite3* db) { return Error(db ? sqlite3_errmsg(db) : sqlite3_errstr(SQLITE_NOMEM)); }
 
+Status Exec(sqlite3* db, const std::string& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK) return {};
+  Error e(err ? err : "sqlite3_exec failed");
+  sqlite3_free(err);
+  return Fail(std::move(e));
+}
+
 Database::~Database() { (void)Close(); }
 
 Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
@@ -110,6 +118,17 @@ std::expected<bool, Statement::StepError> Statement::Step() {
 void Statement::Reset() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
+}
+
+Status Statement::StepDone() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+    sqlite3_reset(stmt_);
+    return {};
+  }
+  Error e = LastError(sqlite3_db_handle(stmt_));
+  sqlite3_reset(stmt_);
+  return Fail(std::move(e));
 }
 
 Error Statement::ColumnError(int col, std::string_view what) const {

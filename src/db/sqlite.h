@@ -26,6 +26,9 @@ Error LastError(sqlite3* db);
 // For the checks of a file's schema and settings, outside any context.
 bool FirstRowText(sqlite3* db, const char* sql, std::vector<std::string>& out);
 
+// Runs one or more statements that return no rows (sqlite3_exec).
+Status Exec(sqlite3* db, const std::string& sql);
+
 // An open database connection; closed on destruction.
 class Database {
  public:
@@ -69,6 +72,8 @@ class Statement {
   std::expected<bool, StepError> Step();
   // Rewinds and clears the bindings, releasing the read cursor.
   void Reset();
+  // Runs a statement that returns no rows and rewinds it; the bindings stay.
+  Status StepDone();
 
   // Column reads of the current row. NULL (and, for Int64, anything that is
   // not an integer) fails with a text naming the column.

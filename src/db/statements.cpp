@@ -32,8 +32,9 @@ constexpr std::string_view kDuplicatesSelect =
     "\t\t   AND target_language = ?\n"
     "\t\t   AND normalized_headword = ?";
 
-constexpr std::string_view kDuplicatesOrder =
-    "\n\t\t ORDER BY\n"
+constexpr std::string_view kDuplicatesOrderBy = "\n\t\t ORDER BY";
+constexpr std::string_view kDuplicatesOrderKeys =
+    "\n"
     "\t\t   CASE\n"
     "\t\t     WHEN lower(source_dict) LIKE 'lingoes%' AND bad_char_count = 0 THEN 1\n"
     "\t\t     ELSE 0\n"
@@ -64,7 +65,7 @@ std::string BuildMeaningSql(bool filtered, bool fast) {
 std::string BuildDuplicatesSql(bool filtered) {
   std::string sql(kDuplicatesSelect);
   if (filtered) sql.append("\n\t\t   AND lower(source_dict) LIKE ?");
-  return sql.append(kDuplicatesOrder);
+  return sql.append(kDuplicatesOrderBy).append(kDuplicatesOrderKeys);
 }
 
 // The rowids of the matches (read from the index alone): one arm over the
@@ -155,6 +156,8 @@ const std::string& MeaningSql(bool filtered, bool fast) {
                                         {BuildMeaningSql(true, false), BuildMeaningSql(true, true)}};
   return sql[filtered][fast];
 }
+
+std::string_view DuplicatesOrderKeys() { return kDuplicatesOrderKeys; }
 
 const std::string& DuplicatesSql(bool filtered) {
   static const std::string sql[2] = {BuildDuplicatesSql(false), BuildDuplicatesSql(true)};

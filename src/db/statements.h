@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quillix::db {
 
@@ -37,5 +38,8 @@ const std::string& MeaningSql(bool filtered, bool fast);
 // Arguments: group, source language, target language, normalized headword,
 // [source pattern].
 const std::string& DuplicatesSql(bool filtered);
+// The keys of DuplicatesSql's ORDER BY, over the columns of raw_entries: the
+// order in which a shared entry's sources are shown, best first.
+std::string_view DuplicatesOrderKeys();
 
 }  // namespace quillix::db

@@ -31,6 +31,8 @@ class AtomicFile {
   Status Commit(bool sync_folder = true);
 
   const std::string& final_path() const { return final_path_; }
+  // Where the file is written until Commit (empty once committed).
+  const std::string& temp_path() const { return temp_path_; }
 
  private:
   AtomicFile(std::string final_path, std::string temp_path, int fd, int slot);

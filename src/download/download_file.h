@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/progress.h"
 #include "download/module_api.h"
-#include "download/progress.h"
 
 namespace quillix::download {
 

@@ -13,7 +13,8 @@ namespace quillix::download {
 
 namespace {
 
-// A download writes one file at a time; a few slots leave room to spare.
+// A download or an import writes one file at a time; a few slots leave room
+// to spare.
 constexpr int kSlots = 4;
 
 struct Slot {

@@ -1,6 +1,6 @@
-// The temporary files of downloads in progress, removed when the process is
-// ended by an interrupt, termination, hang-up or quit signal, so that a
-// download cut short by the user leaves nothing behind.
+// The temporary files of downloads and imports in progress, removed when the
+// process is ended by an interrupt, termination, hang-up or quit signal, so
+// that work cut short by the user leaves nothing behind.
 #pragma once
 
 #include <signal.h>
@@ -9,7 +9,7 @@
 
 namespace quillix::download {
 
-// The signals whose default action the handlers take over.
+// The signals whose arrival removes the remembered files.
 inline constexpr int kPartFileSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Remembers `path` until Forget; returns its slot, or -1 when every slot is

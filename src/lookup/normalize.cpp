@@ -24,11 +24,19 @@ std::optional<std::string> Nfc(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> NormalizedTerm(Kind kind, std::string_view trimmed) {
+  auto normal = kind == Kind::kMeaning ? Nfc(trimmed) : NormalizedHeadword(trimmed);
+  if (!normal || *normal == trimmed) return std::nullopt;
+  return normal;
+}
+
+std::optional<std::string> NormalizedHeadword(std::string_view trimmed) {
+  bool ascii = true;
+  for (const char c : trimmed) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  // ASCII is its own NFC form.
+  if (ascii) return utf8::ToLower(trimmed);
   auto normal = Nfc(trimmed);
   if (!normal) return std::nullopt;
-  if (kind != Kind::kMeaning) *normal = utf8::ToLower(*normal);
-  if (*normal == trimmed) return std::nullopt;
-  return normal;
+  return utf8::ToLower(*normal);
 }
 
 }  // namespace quillix::lookup

@@ -17,4 +17,9 @@ namespace quillix::lookup {
 // Nothing when that equals `trimmed` or the term is not valid UTF-8.
 std::optional<std::string> NormalizedTerm(Kind kind, std::string_view trimmed);
 
+// The normalised form of a headword, as exact and prefix lookups compare it
+// (and as an importer must store it): Unicode NFC, then lower-cased code
+// point by code point. Nothing when it is not valid UTF-8.
+std::optional<std::string> NormalizedHeadword(std::string_view trimmed);
+
 }  // namespace quillix::lookup

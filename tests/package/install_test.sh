@@ -86,6 +86,7 @@ complete_bash() { # words...; the last one is being completed
 expect_eq "bash: command words" "exact" "$(complete_bash quillix ex)"
 expect_eq "bash: output modes" "json" "$(complete_bash quillix --output = j)"
 expect_eq "bash: command options" "--fast" "$(complete_bash quillix --limit 3 meaning --f)"
+expect_eq "bash: import options" "--force" "$(complete_bash quillix import --fo)"
 expect_eq "bash: global options" $'--group' "$(complete_bash quillix --db x --gr)"
 expect_eq "bash: groups" $'en-ko\nko-en' "$(complete_bash "$quillix" --db "$sample" --group '')"
 expect_eq "bash: groups, --db=" "ko-en" "$(complete_bash "$quillix" --db = "$sample" --group k)"
@@ -98,6 +99,7 @@ complete_fish() {
   fish --no-config -c 'source $argv[1]; complete -C $argv[2]' "$fish_completion" "$1" | cut -f1
 }
 expect_eq "fish: output modes" "json" "$(complete_fish 'quillix --output j')"
+expect_eq "fish: import options" "--force" "$(complete_fish 'quillix import --fo')"
 expect_eq "fish: groups" $'en-ko\nko-en' "$(complete_fish "$quillix --db $sample --group ")"
 
 # The service unit runs the installed program on /var/lib/quillix, sandboxed.

@@ -29,7 +29,7 @@ QuillixProcess::QuillixProcess(const std::vector<std::string>& args, const std::
       _exit(126);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     // Signals the test runner ignores (a background job's SIGINT) are not the program's to ignore.
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
     unsetenv("QUILLIX_DB_PATH");
     unsetenv("QUILLIX_CONFIG");
     execv(cargv[0], cargv.data());

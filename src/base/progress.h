@@ -1,19 +1,21 @@
-// The progress bar of a download, drawn on standard error when that is a
-// terminal and left out otherwise.
+// A progress bar on standard error, drawn when that is a terminal and left
+// out otherwise: downloads show bytes, imports also the entries read.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-namespace quillix::download {
+namespace quillix {
 
 // "1.5 MiB", "512 B": binary units, one decimal above bytes.
 std::string ByteText(std::int64_t bytes);
 
-// One line of the bar: bytes so far, the total and share when known (total
+// One line of the bar: the items so far when `items` names them (as in
+// "1200 entries"), bytes so far, the total and share when known (total
 // above 0), and the mean rate.
-std::string ProgressLine(std::int64_t bytes, std::int64_t total, double seconds);
+std::string ProgressLine(std::int64_t bytes, std::int64_t total, double seconds, std::string_view items = {});
 
 class ProgressBar {
  public:
@@ -24,8 +26,14 @@ class ProgressBar {
   void Start(std::int64_t total);
   // Redraws at most a few times a second.
   void Advance(std::size_t n);
+  // Counts items beside the bytes: `count` of `unit` (e.g. "entries").
+  void SetItems(std::int64_t count, std::string_view unit);
   // Draws the last state and ends the line, when anything was drawn.
   void Finish();
+  // A line of its own below the bar (a step that takes a while), when drawing.
+  void Note(std::string_view line);
+
+  std::int64_t bytes() const { return bytes_; }
 
  private:
   void Draw();
@@ -34,8 +42,10 @@ class ProgressBar {
   bool drawn_ = false;
   std::int64_t bytes_ = 0;
   std::int64_t total_ = 0;
+  std::int64_t items_ = 0;
+  std::string unit_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_draw_;
 };
 
-}  // namespace quillix::download
+}  // namespace quillix

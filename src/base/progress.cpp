@@ -1,10 +1,10 @@
-#include "download/progress.h"
+#include "base/progress.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-namespace quillix::download {
+namespace quillix {
 
 namespace {
 
@@ -27,8 +27,10 @@ std::string ByteText(std::int64_t bytes) {
   return OneDecimal(v) + " " + kUnits[unit];
 }
 
-std::string ProgressLine(std::int64_t bytes, std::int64_t total, double seconds) {
-  std::string line = "  " + ByteText(bytes);
+std::string ProgressLine(std::int64_t bytes, std::int64_t total, double seconds, std::string_view items) {
+  std::string line = "  ";
+  if (!items.empty()) line.append(items).append(", ");
+  line += ByteText(bytes);
   if (total > 0) {
     const int percent = static_cast<int>(static_cast<double>(bytes) * 100 / static_cast<double>(total));
     line += " / " + ByteText(total) + " (" + std::to_string(percent) + "%)";
@@ -52,6 +54,11 @@ void ProgressBar::Advance(std::size_t n) {
   if (std::chrono::steady_clock::now() - last_draw_ >= kRedrawInterval) Draw();
 }
 
+void ProgressBar::SetItems(std::int64_t count, std::string_view unit) {
+  items_ = count;
+  if (unit_ != unit) unit_ = unit;
+}
+
 void ProgressBar::Finish() {
   if (!enabled_ || !drawn_) return;
   Draw();
@@ -59,13 +66,21 @@ void ProgressBar::Finish() {
   drawn_ = false;
 }
 
+void ProgressBar::Note(std::string_view line) {
+  if (!enabled_) return;
+  Finish();
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(stderr);
+}
+
 void ProgressBar::Draw() {
   last_draw_ = std::chrono::steady_clock::now();
   const double seconds = std::chrono::duration<double>(last_draw_ - start_).count();
+  const std::string items = unit_.empty() ? std::string() : std::to_string(items_) + " " + unit_;
   // Carriage return and erase-line redraw the bar in place.
-  std::fprintf(stderr, "\r\x1b[K%s", ProgressLine(bytes_, total_, seconds).c_str());
+  std::fprintf(stderr, "\r\x1b[K%s", ProgressLine(bytes_, total_, seconds, items).c_str());
   std::fflush(stderr);
   drawn_ = true;
 }
 
-}  // namespace quillix::download
+}  // namespace quillix

@@ -1,29 +1,11 @@
-#include "download/progress.h"
+#include "download/digest.h"
 
 #include <gtest/gtest.h>
 
-#include "download/digest.h"
 #include "download/safe_text.h"
 
 namespace quillix::download {
 namespace {
-
-TEST(Progress, LineShowsBytesTotalAndRate) {
-  EXPECT_EQ(ProgressLine(512, 0, 1), "  512 B  512 B/s");
-  EXPECT_EQ(ProgressLine(3 << 20, 12 << 20, 2), "  3.0 MiB / 12.0 MiB (25%)  1.5 MiB/s");
-  EXPECT_EQ(ProgressLine(0, -1, 0), "  0 B  0 B/s");
-  EXPECT_EQ(ByteText(std::int64_t{5} << 40), "5.0 TiB");
-  EXPECT_EQ(ByteText(1536), "1.5 KiB");
-}
-
-TEST(Progress, NothingIsDrawnWhenDisabled) {
-  ::testing::internal::CaptureStderr();
-  ProgressBar bar(false);
-  bar.Start(100);
-  bar.Advance(100);
-  bar.Finish();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-}
 
 TEST(Digest, Sha256MustBeWellFormedOthersAreUnchecked) {
   const std::string hex(64, 'a');

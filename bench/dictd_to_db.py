@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Builds quillix dictionary databases from the dictd data files of Debian's
-dictionary packages (dict-gcide, dict-wn, dict-freedict-*), for benchmarks on
-real dictionary text.
+"""The Python converter that built the bench's real-data set before
+`quillix import` did, kept as a reference row of bench/import.py: it builds
+quillix dictionary databases from the dictd data files of Debian's
+dictionary packages (dict-gcide, dict-wn, dict-freedict-*).
 
 Each package installs ROOT/usr/share/dictd/NAME.index (headword TAB offset TAB
 length, the numbers in dictd's base64 digits) and NAME.dict.dz (dictzip, a
@@ -18,10 +19,10 @@ A headword (lower-cased, NFC) that several sources of one group give is one
 `entries` row, with the headword and text of the first source that has it and
 overlap_count = the number of sources; every source's text is a row of
 `raw_entries`. A source's own repeated headwords are one text, joined by a
-blank line. Rows are written source by source in index order.
+blank line. Rows are written source by source in index order. The whole of
+each family is held in memory while it is written.
 
-    tools/dictd_to_db.py --out DIR [--root /]
-    tools/dictd_to_db.py --packages      # the packages it reads, one a line
+    bench/dictd_to_db.py --out DIR [--root /]
 
 Each file is written under a temporary name and renamed when complete; on an
 error nothing is left of the file being written.
@@ -217,13 +218,7 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--out", help="folder for the .db files")
     ap.add_argument("--root", default="/", help="where usr/share/dictd and usr/share/doc are (default /)")
-    ap.add_argument("--packages", action="store_true", help="print the packages read, one a line")
     a = ap.parse_args(argv)
-    if a.packages:
-        for _, members in FAMILIES:
-            for package, _ in members:
-                print(package)
-        return 0
     if not a.out:
         ap.error("--out is required")
     os.makedirs(a.out, exist_ok=True)

@@ -1,0 +1,151 @@
+#include "import/import.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "base/strconv.h"
+#include "base/utf8.h"
+#include "download/atomic_file.h"
+#include "import/data_file.h"
+#include "import/dictd.h"
+#include "import/inputs.h"
+#include "import/stardict.h"
+#include "import/tsv.h"
+#include "import/writer.h"
+
+namespace quillix::import {
+
+namespace {
+
+constexpr std::string_view kInputKinds = "a StarDict .ifo, a dictd .index or a .tsv word list";
+
+std::string DirectoryOf(const std::string& path) {
+  const auto cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+std::int64_t FileSize(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+}
+
+// Refuses an `out` that must not be replaced: a folder, an existing file
+// without --force, or one of the inputs' own files.
+Status CheckOut(const ImportOptions& o, const std::vector<Input>& inputs) {
+  struct stat out {};
+  if (stat(o.out.c_str(), &out) != 0) return {};
+  if (S_ISDIR(out.st_mode)) return Fail(o.out + " is a folder (--out names the dictionary file to write)");
+  for (const Input& in : inputs) {
+    for (const std::string& file : in.Files()) {
+      struct stat st {};
+      if (stat(file.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino)
+        return Fail(o.out + " is " + file + ", an input: choose another --out");
+    }
+  }
+  if (!o.force) return Fail(o.out + " exists (use --force to replace it)");
+  return {};
+}
+
+// The source name of an input: --source, else the name it gives itself,
+// else its file name.
+std::string SourceName(const ImportOptions& o, const Input& in, std::string_view own) {
+  if (!o.source.empty()) return o.source;
+  const std::string_view name = utf8::TrimSpace(own);
+  return name.empty() ? InputStem(in.path) : std::string(name);
+}
+
+Status ReadInput(const ImportOptions& o, const Input& in, const std::optional<IfoInfo>& ifo,
+                 const std::string& scratch, Writer& writer, ProgressBar& progress) {
+  switch (in.format) {
+    case Format::kStarDict:
+      writer.BeginInput(SourceName(o, in, ifo->bookname));
+      return ReadStarDict(in, *ifo, scratch, writer, &progress);
+    case Format::kDictd: {
+      auto data = DataFile::Open(in.data, scratch, &progress);
+      if (!data) return Fail(std::move(data.error()));
+      std::string own;
+      if (o.source.empty()) {
+        auto name = DictdShortName(in, *data);
+        if (!name) return Fail(std::move(name.error()));
+        own = std::move(*name);
+      }
+      writer.BeginInput(SourceName(o, in, own));
+      return ReadDictd(in, *data, writer, &progress);
+    }
+    case Format::kTsv:
+      writer.BeginInput(SourceName(o, in, ""));
+      return ReadTsv(in, writer, &progress);
+  }
+  return Fail("unknown input format");
+}
+
+}  // namespace
+
+Result<std::string> Import(const ImportOptions& o, ProgressBar& progress) {
+  if (o.out.empty()) return Fail("import requires --out FILE.db");
+  if (o.inputs.empty()) return Fail("import requires an input file (" + std::string(kInputKinds) + ")");
+  auto group = ParseGroup(o.group);
+  if (!group) return Fail(std::move(group.error()));
+
+  // Everything that can be checked before the output is created.
+  std::vector<Input> inputs;
+  std::vector<std::optional<IfoInfo>> ifos;
+  std::int64_t total = 0;
+  for (const std::string& path : o.inputs) {
+    auto in = FindInput(path);
+    if (!in) return Fail(std::move(in.error()));
+    std::optional<IfoInfo> ifo;
+    if (in->format == Format::kStarDict) {
+      auto info = ReadIfo(*in);
+      if (!info) return Fail(std::move(info.error()));
+      ifo = std::move(*info);
+    }
+    for (const std::string& file : in->Files()) total += FileSize(file);
+    inputs.push_back(std::move(*in));
+    ifos.push_back(std::move(ifo));
+  }
+  if (auto st = CheckOut(o, inputs); !st) return Fail(std::move(st.error()));
+
+  // Declared before the writer, so that the database is closed before the
+  // temporary file is removed on a failure.
+  auto file = download::AtomicFile::Create(o.out);
+  if (!file) return Fail(std::move(file.error()));
+  const std::string scratch = DirectoryOf(o.out);
+  const auto write_error = [&](Error e) { return Error::Wrap("write " + o.out, std::move(e)); };
+  auto writer = Writer::Create(file->temp_path(), std::move(*group), o.license, &progress);
+  if (!writer) return Fail(write_error(std::move(writer.error())));
+
+  progress.Start(total);
+  std::int64_t done = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (auto st = ReadInput(o, inputs[i], ifos[i], scratch, **writer, progress); !st) {
+      progress.Finish();
+      return Fail(std::move(st.error()));
+    }
+    // Files read at random (an uncompressed .dict) count once they are done.
+    for (const std::string& f : inputs[i].Files()) done += FileSize(f);
+    if (done > progress.bytes()) progress.Advance(static_cast<std::size_t>(done - progress.bytes()));
+  }
+  progress.Finish();
+  auto totals = (*writer)->Finish();
+  if (!totals) return Fail(write_error(std::move(totals.error())));
+  writer->reset();
+  // Commit flushes the file before the rename and the folder after it.
+  if (auto st = file->Commit(); !st) return Fail(std::move(st.error()));
+
+  const auto plural = [](std::int64_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+  };
+  return "Imported " + plural(totals->entries, "entry", "entries") + " from " +
+         plural(totals->sources, "source", "sources") + " (" + std::to_string(totals->skipped) +
+         " skipped) into " + o.out + ", " + ByteText(FileSize(o.out));
+}
+
+}  // namespace quillix::import

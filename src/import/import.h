@@ -1,0 +1,29 @@
+// `quillix import`: dictionaries in StarDict, dictd and word-list form
+// turned into one quillix dictionary file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "base/progress.h"
+
+namespace quillix::import {
+
+struct ImportOptions {
+  std::string out;                  // the dictionary file to write
+  std::string group = "ko-en";      // group id "SOURCE-TARGET"
+  std::string source;               // source_dict of every input; empty: each input's own name
+  std::string license = "unknown";  // license_tag of every entry
+  bool force = false;               // replace an existing `out`
+  std::vector<std::string> inputs;
+};
+
+// Imports the inputs into `out`, which is written under a temporary name in
+// its folder and renamed into place only when complete: on any failure, or
+// when the process is ended by a signal, nothing is left of it and an
+// earlier file at `out` stays as it was. The inputs are only read. Returns
+// the summary line: entries, sources, skipped entries and the file's size.
+Result<std::string> Import(const ImportOptions& options, ProgressBar& progress);
+
+}  // namespace quillix::import

@@ -1,0 +1,388 @@
+#include "import/writer.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "base/strconv.h"
+#include "base/utf8.h"
+#include "db/entry_order.h"
+#include "db/statements.h"
+#include "gen_dict_schema.h"
+#include "import/limits.h"
+#include "lookup/normalize.h"
+
+namespace quillix::import {
+
+namespace {
+
+using db::sqlite::Statement;
+
+// A file written once, start to end, and renamed into place only when
+// complete: no journal and no syncs while it is written. The temporary
+// tables live in a file of their own that SQLite removes itself.
+constexpr std::string_view kSetup =
+    "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE;"
+    "PRAGMA temp_store=FILE; PRAGMA cache_size=-32768; PRAGMA temp.cache_size=-32768;";
+
+// The key of each raw_entries row, under raw_entries' column names, which
+// the duplicates order is written in; `seq` numbers an input's entries for
+// its synonyms (base of the input + the entry's number).
+constexpr std::string_view kHeads =
+    "CREATE TEMP TABLE heads(id INTEGER PRIMARY KEY, seq INTEGER, normalized_headword TEXT NOT NULL,"
+    " source_dict TEXT NOT NULL, bad_char_count INTEGER NOT NULL, definition_len INTEGER NOT NULL,"
+    " headword TEXT NOT NULL);"
+    "CREATE TEMP TABLE synonym(norm TEXT NOT NULL, headword TEXT NOT NULL, target INTEGER NOT NULL);";
+
+constexpr std::string_view kRawInsert =
+    "INSERT INTO raw_entries(dictionary_group_id, source_language, target_language, normalized_headword,"
+    " source_dict, definition_text, bad_char_count, definition_len) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+constexpr std::string_view kHeadInsert =
+    "INSERT INTO temp.heads(id, seq, normalized_headword, source_dict, bad_char_count, definition_len,"
+    " headword) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+constexpr std::string_view kSynonymInsert =
+    "INSERT INTO temp.synonym(norm, headword, target) VALUES(?1, ?2, ?3)";
+
+// The texts the synonyms stand for, copied out first: the rows they make
+// go into the tables read here.
+constexpr std::string_view kResolveSynonyms =
+    "CREATE INDEX temp.heads_seq ON heads(seq);"
+    "CREATE TEMP TABLE resolved AS SELECT y.norm, y.headword, h.source_dict, r.definition_text,"
+    " h.bad_char_count FROM temp.synonym AS y CROSS JOIN temp.heads AS h ON h.seq = y.target"
+    " CROSS JOIN raw_entries AS r ON r.id = h.id ORDER BY y.rowid;";
+constexpr std::string_view kResolved =
+    "SELECT norm, headword, source_dict, definition_text, bad_char_count FROM temp.resolved";
+
+// The rows of the headwords that a source gives more than once, by the
+// first row of each.
+constexpr std::string_view kRepeats =
+    "CREATE TEMP TABLE repeats AS SELECT first, id FROM (SELECT id, min(id) OVER w AS first,"
+    " count(*) OVER w AS n FROM temp.heads WINDOW w AS (PARTITION BY normalized_headword, source_dict))"
+    " WHERE n > 1 ORDER BY first, id;";
+constexpr std::string_view kRepeated = "SELECT first, id FROM temp.repeats";
+constexpr std::string_view kRawText = "SELECT definition_text, bad_char_count FROM raw_entries WHERE id = ?1";
+constexpr std::string_view kRawUpdate =
+    "UPDATE raw_entries SET definition_text = ?2, bad_char_count = ?3, definition_len = ?4 WHERE id = ?1";
+constexpr std::string_view kHeadUpdate =
+    "UPDATE temp.heads SET bad_char_count = ?2, definition_len = ?3 WHERE id = ?1";
+constexpr std::string_view kRawDelete = "DELETE FROM raw_entries WHERE id = ?1";
+constexpr std::string_view kHeadDelete = "DELETE FROM temp.heads WHERE id = ?1";
+
+// Between the texts a source gives one headword.
+constexpr std::string_view kTextSeparator = "<br>";
+
+constexpr std::uint64_t kMaxSeq = std::uint64_t{1} << 40;
+
+void BindText(const Statement& s, int i, std::string_view text) {
+  sqlite3_bind_text64(s.get(), i, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+void BindInt(const Statement& s, int i, std::int64_t v) { sqlite3_bind_int64(s.get(), i, v); }
+
+std::string_view ColumnText(const Statement& s, int col) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), col));
+  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), col)))
+           : std::string_view();
+}
+
+std::int64_t ColumnInt(const Statement& s, int col) { return sqlite3_column_int64(s.get(), col); }
+
+Result<Statement> PrepareKept(sqlite3* db, std::string_view sql) {
+  return Statement::Prepare(db, sql, SQLITE_PREPARE_PERSISTENT);
+}
+
+// Entries: per headword the raw row the duplicates order puts first, with
+// the number of sources that have the headword.
+std::string EntriesSql() {
+  return "INSERT INTO entries(dictionary_group_id, source_language, target_language, normalized_headword,"
+         " headword, definition_text, source_dict, license_tag, overlap_count)"
+         " SELECT r.dictionary_group_id, r.source_language, r.target_language, r.normalized_headword,"
+         " w.headword, r.definition_text, r.source_dict, ?1, w.n"
+         " FROM (SELECT id, headword, row_number() OVER win AS rn, count(*) OVER win AS n FROM temp.heads"
+         " WINDOW win AS (PARTITION BY normalized_headword ORDER BY " +
+         std::string(db::DuplicatesOrderKeys()) +
+         " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) AS w"
+         " CROSS JOIN raw_entries AS r ON r.id = w.id WHERE w.rn = 1";
+}
+
+// Steps `s` over its rows, calling `row()` for each.
+template <class F>
+Status EachRow(Statement& s, F row) {
+  for (;;) {
+    auto more = s.Step();
+    if (!more) return Fail(std::move(more.error().error));
+    if (!*more) return {};
+    if (auto st = row(); !st) return st;
+  }
+}
+
+}  // namespace
+
+Result<Group> ParseGroup(std::string_view text) {
+  const std::size_t dash = text.find('-');
+  const auto bad = [&] {
+    return Fail("invalid --group " + Quote(text) + " (expected SOURCE-TARGET languages, as ko-en)");
+  };
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == text.size()) return bad();
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return bad();
+  Group g{std::string(text), std::string(text.substr(0, dash)), std::string(text.substr(dash + 1))};
+  if (g.target_language.find('-') != std::string::npos) return bad();
+  return g;
+}
+
+Writer::Writer(db::sqlite::Database db, Group group, std::string license, ProgressBar* progress)
+    : db_(std::move(db)), group_(std::move(group)), license_(std::move(license)), progress_(progress) {}
+
+// The statements go before the connection closes.
+Writer::~Writer() {
+  raw_ = Statement();
+  head_ = Statement();
+  synonym_ = Statement();
+}
+
+Result<std::unique_ptr<Writer>> Writer::Create(const std::string& path, Group group, std::string license,
+                                               ProgressBar* progress) {
+  auto db = db::sqlite::Database::Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!db) return Fail(std::move(db.error()));
+  std::unique_ptr<Writer> w(new Writer(std::move(*db), std::move(group), std::move(license), progress));
+  if (auto st = w->Prepare(); !st) return Fail(std::move(st.error()));
+  return w;
+}
+
+Status Writer::Prepare() {
+  sqlite3* db = db_.get();
+  if (auto st = db::sqlite::Exec(db, std::string(kSetup)); !st) return st;
+  if (auto st = db::sqlite::Exec(db, "BEGIN;" + std::string(gen::kSchemaSql) + std::string(kHeads)); !st)
+    return st;
+  for (auto [statement, sql] :
+       {std::pair{&raw_, kRawInsert}, {&head_, kHeadInsert}, {&synonym_, kSynonymInsert}}) {
+    auto s = PrepareKept(db, sql);
+    if (!s) return Fail(std::move(s.error()));
+    *statement = std::move(*s);
+  }
+  BindText(raw_, 1, group_.id);
+  BindText(raw_, 2, group_.source_language);
+  BindText(raw_, 3, group_.target_language);
+  return {};
+}
+
+void Writer::BeginInput(std::string_view name) {
+  base_ = next_base_;
+  source_ = static_cast<std::size_t>(std::find(sources_.begin(), sources_.end(), name) - sources_.begin());
+  if (source_ == sources_.size()) sources_.emplace_back(name);
+}
+
+Result<bool> Writer::Headword(std::string_view headword) {
+  const std::string_view trimmed = utf8::TrimSpace(headword);
+  if (trimmed.empty()) return false;
+  if (trimmed.size() > kMaxHeadwordBytes)
+    return Fail("headword longer than " + std::to_string(kMaxHeadwordBytes) + " bytes");
+  auto normal = lookup::NormalizedHeadword(trimmed);
+  if (!normal) return Fail("headword is not valid UTF-8");
+  trimmed_.assign(trimmed);
+  normalized_ = std::move(*normal);
+  return true;
+}
+
+Status Writer::Insert(std::int64_t seq, std::string_view source, std::string_view text, std::int64_t bad) {
+  const auto len = static_cast<std::int64_t>(text.size());
+  BindText(raw_, 4, normalized_);
+  BindText(raw_, 5, source);
+  BindText(raw_, 6, text);
+  BindInt(raw_, 7, bad);
+  BindInt(raw_, 8, len);
+  if (auto st = raw_.StepDone(); !st) return st;
+  BindInt(head_, 1, sqlite3_last_insert_rowid(db_.get()));
+  if (seq > 0) {
+    BindInt(head_, 2, seq);
+  } else {
+    sqlite3_bind_null(head_.get(), 2);
+  }
+  BindText(head_, 3, normalized_);
+  BindText(head_, 4, source);
+  BindInt(head_, 5, bad);
+  BindInt(head_, 6, len);
+  BindText(head_, 7, trimmed_);
+  return head_.StepDone();
+}
+
+Status Writer::Add(std::uint64_t seq, std::string_view headword, std::string_view text) {
+  auto usable = Headword(headword);
+  if (!usable) return Fail(std::move(usable.error()));
+  if (!*usable || utf8::TrimSpace(text).empty()) {
+    Skip();
+    return {};
+  }
+  if (seq >= kMaxSeq) return Fail("too many entries");
+  // Stored text is valid UTF-8 without NUL: what cannot be read counts as
+  // a replacement character.
+  if (!utf8::IsValid(text) || text.find('\0') != std::string_view::npos) {
+    clean_ = utf8::ToValid(text);
+    for (std::size_t at; (at = clean_.find('\0')) != std::string::npos;)
+      clean_.replace(at, 1, "\xEF\xBF\xBD");
+    text = clean_;
+  }
+  if (text.size() > kMaxDefinitionBytes)
+    return Fail("definition longer than " + std::to_string(kMaxDefinitionBytes) + " bytes");
+  const std::int64_t key = base_ + static_cast<std::int64_t>(seq);
+  if (auto st =
+          Insert(key, sources_[source_], text, static_cast<std::int64_t>(db::CountReplacementChars(text)));
+      !st)
+    return st;
+  next_base_ = std::max(next_base_, key + 1);
+  ++added_;
+  if (progress_) progress_->SetItems(added_, "entries");
+  return {};
+}
+
+Status Writer::AddSynonym(std::string_view headword, std::uint64_t target) {
+  auto usable = Headword(headword);
+  if (!usable) return Fail(std::move(usable.error()));
+  if (!*usable) {
+    Skip();
+    return {};
+  }
+  if (target >= kMaxSeq) return Fail("too many entries");
+  BindText(synonym_, 1, normalized_);
+  BindText(synonym_, 2, trimmed_);
+  BindInt(synonym_, 3, base_ + static_cast<std::int64_t>(target));
+  if (auto st = synonym_.StepDone(); !st) return st;
+  ++synonyms_;
+  return {};
+}
+
+// Each synonym becomes a row of its own with its entry's text and source;
+// one whose entry was left out is left out too.
+Status Writer::ResolveSynonyms() {
+  if (synonyms_ == 0) return {};
+  sqlite3* db = db_.get();
+  if (auto st = db::sqlite::Exec(db, std::string(kResolveSynonyms)); !st) return st;
+  auto rows = PrepareKept(db, kResolved);
+  if (!rows) return Fail(std::move(rows.error()));
+  std::int64_t resolved = 0;
+  std::string source;
+  auto st = EachRow(*rows, [&]() -> Status {
+    normalized_.assign(ColumnText(*rows, 0));
+    trimmed_.assign(ColumnText(*rows, 1));
+    source.assign(ColumnText(*rows, 2));
+    ++resolved;
+    return Insert(0, source, ColumnText(*rows, 3), ColumnInt(*rows, 4));
+  });
+  if (!st) return st;
+  skipped_ += synonyms_ - resolved;
+  *rows = Statement();
+  return db::sqlite::Exec(db, "DROP TABLE temp.resolved; DROP INDEX temp.heads_seq;");
+}
+
+// A source's texts of one headword become the first row's text: the
+// distinct ones, in the order the source gave them, joined by line breaks.
+Status Writer::MergeRepeats() {
+  sqlite3* db = db_.get();
+  if (auto st = db::sqlite::Exec(db, std::string(kRepeats)); !st) return st;
+  Statement rows, text, raw_update, head_update, raw_delete, head_delete;
+  for (auto [statement, sql] : {std::pair{&rows, kRepeated},
+                                {&text, kRawText},
+                                {&raw_update, kRawUpdate},
+                                {&head_update, kHeadUpdate},
+                                {&raw_delete, kRawDelete},
+                                {&head_delete, kHeadDelete}}) {
+    auto s = PrepareKept(db, sql);
+    if (!s) return Fail(std::move(s.error()));
+    *statement = std::move(*s);
+  }
+  std::int64_t first = 0;
+  std::string merged;
+  std::int64_t bad = 0;
+  struct Seen {
+    std::size_t hash;
+    std::size_t at;
+    std::size_t size;
+  };
+  std::vector<Seen> seen;
+  const auto flush = [&]() -> Status {
+    if (first == 0) return {};
+    const auto len = static_cast<std::int64_t>(merged.size());
+    BindInt(raw_update, 1, first);
+    BindText(raw_update, 2, merged);
+    BindInt(raw_update, 3, bad);
+    BindInt(raw_update, 4, len);
+    if (auto st = raw_update.StepDone(); !st) return st;
+    BindInt(head_update, 1, first);
+    BindInt(head_update, 2, bad);
+    BindInt(head_update, 3, len);
+    return head_update.StepDone();
+  };
+  auto st = EachRow(rows, [&]() -> Status {
+    const std::int64_t group = ColumnInt(rows, 0);
+    const std::int64_t id = ColumnInt(rows, 1);
+    if (group != first) {
+      if (auto st = flush(); !st) return st;
+      first = group;
+      merged.clear();
+      bad = 0;
+      seen.clear();
+    }
+    BindInt(text, 1, id);
+    auto found = text.Step();
+    if (!found) return Fail(std::move(found.error().error));
+    const std::string_view t = ColumnText(text, 0);
+    const std::size_t hash = std::hash<std::string_view>{}(t);
+    const bool repeated = std::any_of(seen.begin(), seen.end(), [&](const Seen& s) {
+      return s.hash == hash && std::string_view(merged).substr(s.at, s.size) == t;
+    });
+    if (!repeated) {
+      if (!merged.empty()) merged += kTextSeparator;
+      if (merged.size() + t.size() > kMaxDefinitionBytes) {
+        text.Reset();
+        return Fail("the texts of one headword of one source come to more than " +
+                    std::to_string(kMaxDefinitionBytes) + " bytes");
+      }
+      seen.push_back({hash, merged.size(), t.size()});
+      merged += t;
+      bad += ColumnInt(text, 1);
+    }
+    text.Reset();
+    if (id == first) return {};
+    BindInt(raw_delete, 1, id);
+    if (auto st = raw_delete.StepDone(); !st) return st;
+    BindInt(head_delete, 1, id);
+    return head_delete.StepDone();
+  });
+  if (!st) return st;
+  if (auto st = flush(); !st) return st;
+  rows = Statement();
+  return db::sqlite::Exec(db, "DROP TABLE temp.repeats; DROP TABLE temp.synonym;");
+}
+
+Status Writer::WriteEntries() {
+  auto insert = PrepareKept(db_.get(), EntriesSql());
+  if (!insert) return Fail(std::move(insert.error()));
+  BindText(*insert, 1, license_);
+  if (auto st = insert->StepDone(); !st) return st;
+  entries_ = sqlite3_changes64(db_.get());
+  return {};
+}
+
+Result<Totals> Writer::Finish() {
+  synonym_ = Statement();
+  const auto note = [this](std::string_view line) {
+    if (progress_) progress_->Note(line);
+  };
+  note("  merging the sources of each headword");
+  if (auto st = ResolveSynonyms(); !st) return Fail(std::move(st.error()));
+  raw_ = Statement();
+  head_ = Statement();
+  if (auto st = MergeRepeats(); !st) return Fail(std::move(st.error()));
+  if (auto st = WriteEntries(); !st) return Fail(std::move(st.error()));
+  note("  building the full-text index");
+  sqlite3* db = db_.get();
+  if (auto st = db::sqlite::Exec(db, "INSERT INTO entries_fts(entries_fts) VALUES('rebuild'); COMMIT;"); !st)
+    return Fail(std::move(st.error()));
+  note("  gathering statistics for the query planner");
+  if (auto st = db::sqlite::Exec(db, "ANALYZE;"); !st) return Fail(std::move(st.error()));
+  if (auto st = db_.Close(); !st) return Fail(std::move(st.error()));
+  return Totals{entries_, static_cast<std::int64_t>(sources_.size()), skipped_};
+}
+
+}  // namespace quillix::import
