@@ -43,7 +43,7 @@ TEST(ModuleLoading, ModulesOthersCouldChangeOrThatAreDamagedAreRefused) {
       {"folder of another user", [](auto& d, auto&) { (void)!chown(d.c_str(), kOtherUser, kOtherUser); },
        "its folder belongs to user 65534, neither root nor the user running quillix", true},
       {"module cut short", [size](auto&, auto& m) { fs::resize_file(m, size / 2); },
-       "the file is cut short: segment "},
+       "the file is cut short: "},
       {"empty module", [](auto&, auto& m) { fs::resize_file(m, 0); }, "not an ELF file; reinstall quillix"},
       {"text instead of a library",
        [](auto&, auto& m) {
