@@ -191,13 +191,15 @@ std::vector<std::string> GroupsByGrouping(const std::string& path) {
                                &stmt, nullptr),
             SQLITE_OK);
   std::vector<std::string> out;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
+  bool null_group = false;
+  while (!null_group && sqlite3_step(stmt) == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    if (text == nullptr) return {"NULL"};
-    out.emplace_back(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+    null_group = text == nullptr;
+    if (text) out.emplace_back(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
   }
   sqlite3_finalize(stmt);
   sqlite3_close(h);
+  if (null_group) return {"NULL"};
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
