@@ -61,12 +61,11 @@ Result<DataFile> DataFile::Open(const std::string& path, const std::string& scra
     }
     return DataFile(path, fd, static_cast<std::uint64_t>(st.st_size));
   }
-  // Read again from the start, counting the compressed bytes as progress.
+  // Read again from the start, counting the compressed bytes as progress;
+  // into memory, and on into a file once it is too large for that.
   in = InputStream::Open(path, progress);
   if (!in) return Fail(std::move(in.error()));
-  auto fd = AnonymousFile(scratch_dir);
-  if (!fd) return Fail(std::move(fd.error()));
-  DataFile file(path, *fd, 0);
+  DataFile file(path, -1, 0);
   std::string chunk;
   for (;;) {
     chunk.clear();
@@ -76,13 +75,29 @@ Result<DataFile> DataFile::Open(const std::string& path, const std::string& scra
     file.size_ += *n;
     if (file.size_ > kMaxDataBytes)
       return Fail(path + ": unpacks to more than " + ByteText(static_cast<std::int64_t>(kMaxDataBytes)));
+    if (file.fd_ < 0 && file.size_ <= kMaxDataInMemory) {
+      file.memory_ += chunk;
+      continue;
+    }
+    if (file.fd_ < 0) {
+      auto fd = AnonymousFile(scratch_dir);
+      if (!fd) return Fail(std::move(fd.error()));
+      file.fd_ = *fd;
+      if (auto st = WriteAll(file.fd_, file.memory_, scratch_dir); !st) return Fail(std::move(st.error()));
+      std::string().swap(file.memory_);
+    }
     if (auto st = WriteAll(file.fd_, chunk, scratch_dir); !st) return Fail(std::move(st.error()));
   }
   return file;
 }
 
 DataFile::DataFile(DataFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_),
+      window_(std::move(other.window_)),
+      window_at_(other.window_at_),
+      memory_(std::move(other.memory_)) {}
 
 DataFile::~DataFile() {
   if (fd_ >= 0) close(fd_);
@@ -101,21 +116,30 @@ Status DataFile::ReadAt(std::uint64_t offset, std::uint64_t length, char* out) c
 }
 
 Status DataFile::Read(std::uint64_t offset, std::uint64_t length, std::string& out) {
-  constexpr std::uint64_t kWindow = std::uint64_t{1} << 16;
-  if (length > kWindow / 4) {
-    out.resize(length);
-    return ReadAt(offset, length, out.data());
+  if (fd_ < 0) {
+    out.assign(memory_, offset, length);
+    return {};
   }
-  if (offset < window_at_ || offset + length > window_at_ + window_.size()) {
+  constexpr std::uint64_t kWindow = std::uint64_t{1} << 16;
+  const std::uint64_t window_end = window_at_ + window_.size();
+  if (offset >= window_at_ && offset + length <= window_end) {
+    out.assign(window_, offset - window_at_, length);
+    return {};
+  }
+  // Reading on from the window: the next window. Elsewhere: the entry alone,
+  // as the index leads through the data in an order of its own.
+  if (length <= kWindow / 4 && offset >= window_end && offset < window_end + kWindow) {
     window_.resize(std::min(kWindow, size_ - offset));
     window_at_ = offset;
     if (auto st = ReadAt(offset, window_.size(), window_.data()); !st) {
       window_.clear();
       return st;
     }
+    out.assign(window_, 0, length);
+    return {};
   }
-  out.assign(window_, offset - window_at_, length);
-  return {};
+  out.resize(length);
+  return ReadAt(offset, length, out.data());
 }
 
 }  // namespace quillix::import

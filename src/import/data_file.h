@@ -1,8 +1,9 @@
 // The data part of a dictionary (StarDict's .dict, dictd's .dict), read at
 // the offsets its index gives. A compressed file (.dz, or any gzip) is
-// unpacked once into an unnamed temporary file, so that memory stays small
-// whatever its size and nothing is left behind however the program ends.
-// The progress bar counts the compressed bytes as they are unpacked.
+// unpacked once: into memory up to kMaxDataInMemory, into an unnamed
+// temporary file beyond that, so that memory stays bounded whatever its
+// size and nothing is left behind however the program ends. The progress
+// bar counts the compressed bytes as they are unpacked.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,7 @@ class DataFile {
   std::uint64_t size_;
   std::string window_;
   std::uint64_t window_at_ = 0;
+  std::string memory_;  // the unpacked data when small enough (then fd_ < 0)
 };
 
 }  // namespace quillix::import

@@ -26,11 +26,13 @@ constexpr std::string_view kSetup =
     "PRAGMA temp_store=FILE; PRAGMA cache_size=-32768; PRAGMA temp.cache_size=-32768;";
 
 // The key of each raw_entries row, under raw_entries' column names, which
-// the duplicates order is written in; `seq` numbers an input's entries for
-// its synonyms (base of the input + the entry's number).
+// the duplicates order is written in (with the source's name in a table of
+// its own); `seq` numbers an input's entries for its synonyms (base of the
+// input + the entry's number).
 constexpr std::string_view kHeads =
+    "CREATE TEMP TABLE sources(src INTEGER PRIMARY KEY, source_dict TEXT NOT NULL);"
     "CREATE TEMP TABLE heads(id INTEGER PRIMARY KEY, seq INTEGER, normalized_headword TEXT NOT NULL,"
-    " source_dict TEXT NOT NULL, bad_char_count INTEGER NOT NULL, definition_len INTEGER NOT NULL,"
+    " src INTEGER NOT NULL, bad_char_count INTEGER NOT NULL, definition_len INTEGER NOT NULL,"
     " headword TEXT NOT NULL);"
     "CREATE TEMP TABLE synonym(norm TEXT NOT NULL, headword TEXT NOT NULL, target INTEGER NOT NULL);";
 
@@ -38,8 +40,9 @@ constexpr std::string_view kRawInsert =
     "INSERT INTO raw_entries(dictionary_group_id, source_language, target_language, normalized_headword,"
     " source_dict, definition_text, bad_char_count, definition_len) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 constexpr std::string_view kHeadInsert =
-    "INSERT INTO temp.heads(id, seq, normalized_headword, source_dict, bad_char_count, definition_len,"
-    " headword) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+    "INSERT INTO temp.heads(id, seq, normalized_headword, src, bad_char_count, definition_len, headword)"
+    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+constexpr std::string_view kSourceInsert = "INSERT INTO temp.sources(src, source_dict) VALUES(?1, ?2)";
 constexpr std::string_view kSynonymInsert =
     "INSERT INTO temp.synonym(norm, headword, target) VALUES(?1, ?2, ?3)";
 
@@ -47,17 +50,17 @@ constexpr std::string_view kSynonymInsert =
 // go into the tables read here.
 constexpr std::string_view kResolveSynonyms =
     "CREATE INDEX temp.heads_seq ON heads(seq);"
-    "CREATE TEMP TABLE resolved AS SELECT y.norm, y.headword, h.source_dict, r.definition_text,"
+    "CREATE TEMP TABLE resolved AS SELECT y.norm, y.headword, h.src, r.definition_text,"
     " h.bad_char_count FROM temp.synonym AS y CROSS JOIN temp.heads AS h ON h.seq = y.target"
     " CROSS JOIN raw_entries AS r ON r.id = h.id ORDER BY y.rowid;";
 constexpr std::string_view kResolved =
-    "SELECT norm, headword, source_dict, definition_text, bad_char_count FROM temp.resolved";
+    "SELECT norm, headword, src, definition_text, bad_char_count FROM temp.resolved";
 
 // The rows of the headwords that a source gives more than once, by the
 // first row of each.
 constexpr std::string_view kRepeats =
     "CREATE TEMP TABLE repeats AS SELECT first, id FROM (SELECT id, min(id) OVER w AS first,"
-    " count(*) OVER w AS n FROM temp.heads WINDOW w AS (PARTITION BY normalized_headword, source_dict))"
+    " count(*) OVER w AS n FROM temp.heads WINDOW w AS (PARTITION BY normalized_headword, src))"
     " WHERE n > 1 ORDER BY first, id;";
 constexpr std::string_view kRepeated = "SELECT first, id FROM temp.repeats";
 constexpr std::string_view kRawText = "SELECT definition_text, bad_char_count FROM raw_entries WHERE id = ?1";
@@ -98,8 +101,9 @@ std::string EntriesSql() {
          " headword, definition_text, source_dict, license_tag, overlap_count)"
          " SELECT r.dictionary_group_id, r.source_language, r.target_language, r.normalized_headword,"
          " w.headword, r.definition_text, r.source_dict, ?1, w.n"
-         " FROM (SELECT id, headword, row_number() OVER win AS rn, count(*) OVER win AS n FROM temp.heads"
-         " WINDOW win AS (PARTITION BY normalized_headword ORDER BY " +
+         " FROM (SELECT id, headword, row_number() OVER win AS rn, count(*) OVER win AS n"
+         " FROM temp.heads CROSS JOIN temp.sources USING (src) WINDOW win AS (PARTITION BY "
+         "normalized_headword ORDER BY " +
          std::string(db::DuplicatesOrderKeys()) +
          " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) AS w"
          " CROSS JOIN raw_entries AS r ON r.id = w.id WHERE w.rn = 1";
@@ -185,10 +189,10 @@ Result<bool> Writer::Headword(std::string_view headword) {
   return true;
 }
 
-Status Writer::Insert(std::int64_t seq, std::string_view source, std::string_view text, std::int64_t bad) {
+Status Writer::Insert(std::int64_t seq, std::size_t source, std::string_view text, std::int64_t bad) {
   const auto len = static_cast<std::int64_t>(text.size());
   BindText(raw_, 4, normalized_);
-  BindText(raw_, 5, source);
+  BindText(raw_, 5, sources_[source]);
   BindText(raw_, 6, text);
   BindInt(raw_, 7, bad);
   BindInt(raw_, 8, len);
@@ -200,7 +204,7 @@ Status Writer::Insert(std::int64_t seq, std::string_view source, std::string_vie
     sqlite3_bind_null(head_.get(), 2);
   }
   BindText(head_, 3, normalized_);
-  BindText(head_, 4, source);
+  BindInt(head_, 4, static_cast<std::int64_t>(source));
   BindInt(head_, 5, bad);
   BindInt(head_, 6, len);
   BindText(head_, 7, trimmed_);
@@ -226,13 +230,11 @@ Status Writer::Add(std::uint64_t seq, std::string_view headword, std::string_vie
   if (text.size() > kMaxDefinitionBytes)
     return Fail("definition longer than " + std::to_string(kMaxDefinitionBytes) + " bytes");
   const std::int64_t key = base_ + static_cast<std::int64_t>(seq);
-  if (auto st =
-          Insert(key, sources_[source_], text, static_cast<std::int64_t>(db::CountReplacementChars(text)));
-      !st)
+  if (auto st = Insert(key, source_, text, static_cast<std::int64_t>(db::CountReplacementChars(text))); !st)
     return st;
   next_base_ = std::max(next_base_, key + 1);
   ++added_;
-  if (progress_) progress_->SetItems(added_, "entries");
+  if (progress_) progress_->SetItems(added_, "entries read");
   return {};
 }
 
@@ -261,13 +263,12 @@ Status Writer::ResolveSynonyms() {
   auto rows = PrepareKept(db, kResolved);
   if (!rows) return Fail(std::move(rows.error()));
   std::int64_t resolved = 0;
-  std::string source;
   auto st = EachRow(*rows, [&]() -> Status {
     normalized_.assign(ColumnText(*rows, 0));
     trimmed_.assign(ColumnText(*rows, 1));
-    source.assign(ColumnText(*rows, 2));
     ++resolved;
-    return Insert(0, source, ColumnText(*rows, 3), ColumnInt(*rows, 4));
+    return Insert(0, static_cast<std::size_t>(ColumnInt(*rows, 2)), ColumnText(*rows, 3),
+                  ColumnInt(*rows, 4));
   });
   if (!st) return st;
   skipped_ += synonyms_ - resolved;
@@ -356,12 +357,21 @@ Status Writer::MergeRepeats() {
 }
 
 Status Writer::WriteEntries() {
+  auto source = PrepareKept(db_.get(), kSourceInsert);
+  if (!source) return Fail(std::move(source.error()));
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    BindInt(*source, 1, static_cast<std::int64_t>(i));
+    BindText(*source, 2, sources_[i]);
+    if (auto st = source->StepDone(); !st) return st;
+  }
   auto insert = PrepareKept(db_.get(), EntriesSql());
   if (!insert) return Fail(std::move(insert.error()));
   BindText(*insert, 1, license_);
   if (auto st = insert->StepDone(); !st) return st;
   entries_ = sqlite3_changes64(db_.get());
-  return {};
+  *insert = Statement();
+  *source = Statement();
+  return db::sqlite::Exec(db_.get(), "DROP TABLE temp.heads; DROP TABLE temp.sources;");
 }
 
 Result<Totals> Writer::Finish() {

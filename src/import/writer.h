@@ -62,7 +62,7 @@ class Writer final : public EntrySink {
   // Sets trimmed_ and normalized_; false for a blank headword.
   Result<bool> Headword(std::string_view headword);
   // One raw_entries row and its key; `seq` 0 for none.
-  Status Insert(std::int64_t seq, std::string_view source, std::string_view text, std::int64_t bad);
+  Status Insert(std::int64_t seq, std::size_t source, std::string_view text, std::int64_t bad);
   Status ResolveSynonyms();
   Status MergeRepeats();
   Status WriteEntries();
