@@ -66,9 +66,10 @@ Routed Route(std::string_view target) {
   if (!path) return Answer(TextResponse(400, "400 Bad Request"));
 
   const std::string clean = CleanPath(*path);
-  if (clean != *path) return Answer(Redirect(clean, raw_query));
   // The page lives under /ui/, so that its relative links stay inside it.
+  // One redirect leads to where the request is answered.
   if (clean == "/ui") return Answer(Redirect("/ui/", raw_query));
+  if (clean != *path) return Answer(Redirect(clean, raw_query));
   if (clean.starts_with("/ui/")) {
     Routed out;
     out.page_file = clean.substr(4);

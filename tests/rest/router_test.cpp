@@ -73,7 +73,9 @@ TEST(Route, PageUnderUi) {
       {"/ui", "/ui/"},
       {"/ui?q=a+b&group=ko-en", "/ui/?q=a+b&group=ko-en"},
       {"/ui/./app.js", "/ui/app.js"},
-      {"//ui", "/ui"},
+      // One redirect, straight to where the page is served.
+      {"//ui", "/ui/"},
+      {"/a/../ui?q=x", "/ui/?q=x"},
   };
   for (const auto& [target, location] : moved) {
     const Routed r = Route(target);
