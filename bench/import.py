@@ -6,8 +6,8 @@ CSV with .import) into the same schema, then building the full-text index and
 running ANALYZE. Times are CPU times (user + system) of all the groups
 together, the median of QUILLIX_BENCH_IMPORT_ROUNDS interleaved rounds
 (default 3). Beside them: one run of the Python converter the import replaced
-(bench/dictd_to_db.py, the same packages into three files), and the peak RSS
-of the largest group's import.
+(bench/dictd_to_db.py, the same packages into three files), and the highest
+peak RSS of the groups' imports.
 
 Rows are printed only when bench/run.py built the real-data set.
 """
@@ -84,10 +84,8 @@ def main():
     python = os.path.join(scratch, "python")
     converter = cpu_seconds([sys.executable, os.path.join(ROOT, "bench", "dictd_to_db.py"), "--root", root,
                              "--out", python])
-    largest = max(benchlib.REAL_GROUPS, key=lambda g: sum(
-        os.path.getsize(os.path.join(files, name + ".dict.dz")) for _, name in g[1]))[0]
-    rss = benchlib.peak_rss_mib(benchlib.real_import_argv(quillix, root, largest,
-                                                         os.path.join(scratch, "rss.db")))
+    rss, largest = max((benchlib.peak_rss_mib(benchlib.real_import_argv(
+        quillix, root, group, os.path.join(scratch, "rss.db"))), group) for group, _ in benchlib.REAL_GROUPS)
     subprocess.run(["rm", "-rf", scratch], check=True)
 
     value = statistics.median(times["import"])
@@ -95,7 +93,7 @@ def main():
     benchlib.row(figure, value, "s CPU", "sqlite3 shell: .import of the same rows, FTS rebuild, ANALYZE",
                  statistics.median(times["floor"]), "<=1.2")
     benchlib.row(figure, value, "s CPU", "the Python converter bench/dictd_to_db.py (one run)", converter)
-    benchlib.row(f"peak RSS of the import ({largest}, the largest group)", rss, "MiB", target="<=256")
+    benchlib.row(f"peak RSS of the import (the most of any group: {largest})", rss, "MiB", target="<=256")
 
 
 if __name__ == "__main__":
