@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,18 @@ std::string Expand(std::string s, const std::string& cwd);
 
 // Runs every case in its own fresh directory, prepared by `setup(dir)`.
 void RunCases(const std::vector<Case>& cases, void (*setup)(const testing::TempDir&));
+
+// What a front end answered, in a form the tests of several front ends
+// compare: a text made of the results, or the error without the front end's
+// wrapping.
+struct Answer {
+  bool ok;
+  std::string text;
+  bool operator==(const Answer&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Answer& a) {
+  return os << (a.ok ? "results [" : "error [") << a.text << "]";
+}
 
 }  // namespace quillix::e2e

@@ -37,16 +37,6 @@ using testing::TempDir;
 // What a front end answered: "headword:definition" of each result, comma
 // separated, or the store's error without the front end's wrapping.
 
-struct Answer {
-  bool ok;
-  std::string text;
-  bool operator==(const Answer&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Answer& a) {
-  return os << (a.ok ? "results [" : "error [") << a.text << "]";
-}
-
 Answer Results(const json& results) {
   std::string text;
   for (const json& r : results) {

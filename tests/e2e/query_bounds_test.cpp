@@ -24,18 +24,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using testing::TempDir;
 
-// What a front end answered: the headwords found, or the error without the
-// front end's wrapping.
-struct Answer {
-  bool ok;
-  std::string text;
-  bool operator==(const Answer&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Answer& a) {
-  return os << (a.ok ? "results [" : "error [") << a.text << "]";
-}
-
+// The headwords found.
 Answer Found(const json& results) {
   std::string text;
   for (const json& r : results) {
