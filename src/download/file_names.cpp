@@ -52,7 +52,12 @@ std::optional<std::string> ArchiveFileName(std::string_view asset_name) {
   if (asset_name.starts_with('.') ||
       asset_name.find_first_of(std::string_view("/\\\0", 3)) != asset_name.npos)
     return std::nullopt;
-  if (!utf8::ToLower(asset_name).ends_with(".zip")) return std::nullopt;
+  // The name's own last four bytes, in any letter case: a letter that only
+  // lower-cases to an ASCII one (U+0130) does not make a ".zip" file.
+  if (asset_name.size() < 4) return std::nullopt;
+  std::string ending(asset_name.substr(asset_name.size() - 4));
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (ending != ".zip") return std::nullopt;
   return std::string(asset_name);
 }
 
