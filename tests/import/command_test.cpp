@@ -25,8 +25,8 @@ using namespace std::chrono_literals;
 using quillix::testing::EntryNames;
 using quillix::testing::ProcessResult;
 using quillix::testing::ReadFileText;
-using testing::DictdSpec;
-using testing::StarDictSpec;
+using testing::DictdFiles;
+using testing::StarDictFiles;
 using testing::TempDir;
 
 const std::string kEarlier = "an earlier dictionary, byte for byte";
@@ -70,7 +70,7 @@ struct BadInput {
 std::string Cut(const std::string& s, std::size_t n) { return s.substr(0, s.size() - n); }
 
 std::vector<BadInput> BadInputs() {
-  const StarDictSpec two = {.name = "d", .entries = {{"a", "xx"}, {"b", "yyy"}}};
+  const StarDictFiles two = {.name = "d", .entries = {{"a", "xx"}, {"b", "yyy"}}};
   return {
       {"truncated index",
        [=](const TempDir& d) {

@@ -61,7 +61,7 @@ std::string IdxBytes(const std::vector<std::pair<std::string, std::string>>& ent
   return idx;
 }
 
-std::string WriteStarDict(const TempDir& dir, const StarDictSpec& s) {
+std::string WriteStarDict(const TempDir& dir, const StarDictFiles& s) {
   std::string dict;
   for (const auto& [word, data] : s.entries) dict += data;
   const std::string idx = IdxBytes(s.entries, s.offset64);
@@ -82,7 +82,7 @@ std::string WriteStarDict(const TempDir& dir, const StarDictSpec& s) {
   return dir.Write(s.name + ".ifo", ifo);
 }
 
-std::string WriteDictd(const TempDir& dir, const DictdSpec& s) {
+std::string WriteDictd(const TempDir& dir, const DictdFiles& s) {
   std::string data;
   std::string index;
   const auto add = [&](const std::string& headword, const std::string& text) {

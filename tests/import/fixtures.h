@@ -19,7 +19,8 @@ std::string Gzip(std::string_view data, bool dictzip = false);
 // A number in dictd's base64 digits.
 std::string DictdDigits(std::uint64_t n);
 
-struct StarDictSpec {
+// A tiny StarDict dictionary for a test to write.
+struct StarDictFiles {
   std::string name = "dict";
   std::string bookname = "Tiny StarDict";
   std::string types = "m";  // sametypesequence; empty: each entry carries its types
@@ -35,12 +36,13 @@ struct StarDictSpec {
 
 // Writes NAME.ifo, .idx, .dict and (with synonyms) .syn into `dir`; returns
 // the .ifo's path.
-std::string WriteStarDict(const TempDir& dir, const StarDictSpec& spec);
+std::string WriteStarDict(const TempDir& dir, const StarDictFiles& files);
 
 // The .idx bytes of `entries` laid out one after another from offset 0.
 std::string IdxBytes(const std::vector<std::pair<std::string, std::string>>& entries, bool offset64);
 
-struct DictdSpec {
+// A tiny dictd dictionary for a test to write.
+struct DictdFiles {
   std::string name = "tiny";
   std::string short_name = "Tiny dictd";                     // empty: no 00-database-short entry
   std::vector<std::pair<std::string, std::string>> entries;  // headword, text
@@ -48,6 +50,6 @@ struct DictdSpec {
 };
 
 // Writes NAME.index and NAME.dict(.dz); returns the .index's path.
-std::string WriteDictd(const TempDir& dir, const DictdSpec& spec);
+std::string WriteDictd(const TempDir& dir, const DictdFiles& files);
 
 }  // namespace quillix::import::testing

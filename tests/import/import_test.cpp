@@ -15,8 +15,8 @@ namespace quillix::import {
 namespace {
 
 using lookup::Kind;
-using testing::DictdSpec;
-using testing::StarDictSpec;
+using testing::DictdFiles;
+using testing::StarDictFiles;
 using testing::TempDir;
 using testing::WriteDictd;
 using testing::WriteStarDict;
