@@ -2,6 +2,12 @@
 
 #include <utf8proc.h>
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillix::utf8 {
 
 Decoded DecodeAt(std::string_view s, std::size_t i) {
@@ -49,38 +55,64 @@ void Append(std::string& out, char32_t cp) {
   }
 }
 
-bool IsValid(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
+// Runs of ASCII are passed sixteen
+// bytes at a time (SSE2), and the three-byte forms (Hangul among them) are
+// checked in place: after E1..EF every continuation pair is valid except
+// ED A0..BF (the surrogates); E0 (with its overlong forms) and the rest go to
+// DecodeAt.
+std::size_t ValidPrefix(std::string_view text, std::size_t i) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  while (i < n) {
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+      const auto high =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+      if (high == 0) {
+        i += 16;
+        continue;
+      }
+      i += std::countr_zero(high);  // the first byte from 0x80 up
+    }
+#endif
+    if (p[i] < 0x80) {
       ++i;
       continue;
     }
-    const Decoded d = DecodeAt(s, i);
-    if (d.size == 1) return false;  // a multi-byte form decodes to more than one byte
-    i += d.size;
+    // A run of other characters, up to the next ASCII byte.
+    while (i < n && p[i] >= 0x80) {
+      const unsigned b = p[i];
+      if (i + 2 < n) {
+        const unsigned b1 = p[i + 1];
+        // E1..EF, and both next bytes from 80 to BF.
+        if (b - 0xE1 <= 0xEF - 0xE1 && ((b1 ^ 0x80) | (p[i + 2] ^ 0x80)) < 0x40 && (b != 0xED || b1 < 0xA0)) {
+          i += 3;
+          continue;
+        }
+      }
+      const Decoded d = DecodeAt(text, i);
+      if (d.size == 1) return i;  // only ASCII is valid in one byte
+      i += d.size;
+    }
   }
-  return true;
+  return i;
 }
 
-std::string ToValid(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 16);
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    const Decoded d = DecodeAt(s, i);
-    if (d.size == 1) {
-      Append(out, kReplacement);
-    } else {
-      out.append(s.substr(i, d.size));
-    }
-    i += d.size;
+void MakeValid(std::string& text, std::string& spare) {
+  std::size_t i = ValidPrefix(text, 0);
+  if (i == text.size()) return;
+  std::string& out = spare;
+  out.clear();
+  out.reserve(text.size() + 16);
+  std::size_t copied = 0;
+  while (i < text.size()) {
+    out.append(text, copied, i - copied);
+    Append(out, kReplacement);
+    copied = i + 1;
+    i = ValidPrefix(text, copied);
   }
-  return out;
+  out.append(text, copied);
+  text.swap(out);
 }
 
 std::size_t CountCodePoints(std::string_view s) {

@@ -22,11 +22,13 @@ Decoded DecodeAt(std::string_view s, std::size_t i);
 // Appends the UTF-8 form of cp (U+FFFD for surrogates and out-of-range values).
 void Append(std::string& out, char32_t cp);
 
-// Whether every byte of s belongs to a valid UTF-8 sequence.
-bool IsValid(std::string_view s);
+// The end of the valid UTF-8 that starts at text[i]: text.size() when the
+// rest of text is valid.
+std::size_t ValidPrefix(std::string_view text, std::size_t i);
 
-// s with each byte that is not valid UTF-8 written as U+FFFD.
-std::string ToValid(std::string_view s);
+// Replaces each byte that is not part of valid UTF-8 by U+FFFD; `spare` is a
+// buffer the caller keeps for reuse.
+void MakeValid(std::string& text, std::string& spare);
 
 // Number of code points, invalid bytes counting one each.
 std::size_t CountCodePoints(std::string_view s);

@@ -221,8 +221,9 @@ Status Writer::Add(std::uint64_t seq, std::string_view headword, std::string_vie
   if (seq >= kMaxSeq) return Fail("too many entries");
   // Stored text is valid UTF-8 without NUL: what cannot be read counts as
   // a replacement character.
-  if (!utf8::IsValid(text) || text.find('\0') != std::string_view::npos) {
-    clean_ = utf8::ToValid(text);
+  if (utf8::ValidPrefix(text, 0) != text.size() || text.find('\0') != std::string_view::npos) {
+    clean_.assign(text);
+    utf8::MakeValid(clean_, spare_);
     for (std::size_t at; (at = clean_.find('\0')) != std::string::npos;)
       clean_.replace(at, 1, "\xEF\xBF\xBD");
     text = clean_;

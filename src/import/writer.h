@@ -87,6 +87,7 @@ class Writer final : public EntrySink {
   std::string trimmed_;
   std::string normalized_;
   std::string clean_;
+  std::string spare_;  // MakeValid's buffer
 };
 
 }  // namespace quillix::import

@@ -1,6 +1,7 @@
 #include "layout/layout.h"
 
 #include "base/controls.h"
+#include "base/utf8.h"
 #include "layout/headings.h"
 #include "layout/html_entities.h"
 #include "layout/items.h"
@@ -58,7 +59,7 @@ void SubEntryLines(std::string& s, bool replace_controls, std::string& spare) {
   // become neighbours: turning invalid bytes into U+FFFD first gives what
   // reading them as U+FFFD at each step gives, and the item-marker step
   // would write them as U+FFFD anyway.
-  MakeValidUtf8(s, spare);
+  utf8::MakeValid(s, spare);
   if (replace_controls) utf8::ReplaceNonSpaceControls(s, utf8::ControlSet::kC1, spare);
   BreakAtSquares(s, spare);  // may bring a digit and a '[' together
   if (MayHoldHeading(s)) ReplacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2", spare);
@@ -123,7 +124,7 @@ std::string AddLineBreakBeforeMarkers(std::string_view text, std::string_view ma
   // Reading an invalid byte as U+FFFD and writing it out as U+FFFD is the
   // same as replacing it first: U+FFFD is not a line feed.
   std::string spare;
-  MakeValidUtf8(s, spare);
+  utf8::MakeValid(s, spare);
   BreakBeforeMarkers(s, markers, spare);
   return s;
 }

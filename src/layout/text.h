@@ -20,9 +20,6 @@ void TrimEachLine(std::string& text);
 // (`spare`, whose content is of no meaning) and swap it with the text, so
 // that the two buffers are reused from step to step.
 
-// Replaces each byte that is not part of valid UTF-8 by U+FFFD.
-void MakeValidUtf8(std::string& text, std::string& spare);
-
 // Puts a '\n' before each code point of `markers` in `text` (valid UTF-8)
 // unless it starts the text or follows a '\n'.
 void BreakBeforeMarkers(std::string& text, std::string_view markers, std::string& spare);

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/utf8.h"
 #include "layout/colours.h"
 #include "layout/headings.h"
 #include "layout/squares.h"
@@ -68,7 +69,7 @@ std::string ScannerMismatch(Pattern pattern, std::string_view text) {
   const Definition& d = kDefinitions[static_cast<std::size_t>(pattern)];
   std::string expected(text);
   std::string spare;
-  if (!d.bytes) MakeValidUtf8(expected, spare);
+  if (!d.bytes) utf8::MakeValid(expected, spare);
   std::string actual = expected;
   const re2::RE2& re = PatternRe(pattern);
   static constexpr const char* kRewrites[] = {"<\\0>", "<\\0|\\1>", "<\\0|\\1|\\2>"};
@@ -144,7 +145,7 @@ std::string ColourMarkers(std::string_view s) {
 std::string SquaresMismatch(std::string_view text) {
   std::string expected(text);
   std::string spare;
-  MakeValidUtf8(expected, spare);
+  utf8::MakeValid(expected, spare);
   std::string actual = expected;
   re2::RE2::GlobalReplace(&expected, PatternRe(Pattern::kSquareSubEntry), "\n\\1\\2");
   static const re2::RE2 square("\u25AB");
@@ -157,7 +158,7 @@ std::string SquaresMismatch(std::string_view text) {
 std::string HeadingsMismatch(std::string_view text) {
   std::string wrapped(text);
   std::string spare;
-  MakeValidUtf8(wrapped, spare);
+  utf8::MakeValid(wrapped, spare);
   wrapped.erase(0, wrapped.find_first_not_of('\n'));
   for (const bool colour : {false, true}) {
     std::string expected = wrapped;
