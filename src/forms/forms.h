@@ -1,0 +1,53 @@
+// Dictionary forms of words as they stand in running text: 사전을 -> 사전,
+// 먹었다 -> 먹다, dictionaries -> dictionary, ran -> run. Korean through
+// hunspell-ko's stems; English through WordNet's detachment rules and
+// exception lists, plus hunspell-en-us's stems. The language data are
+// optional: where a package is missing, a language has no forms.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillix::forms {
+
+// Where the language data are read from.
+struct DataPaths {
+  std::string hunspell_dir = "/usr/share/hunspell";  // ko.aff/ko.dic, en_US.aff/en_US.dic
+  std::string wordnet_dir = "/usr/share/wordnet";    // noun.exc, verb.exc, adj.exc, adv.exc
+};
+
+enum class Wait {
+  kLoad,     // load the language's data on first use and wait for it (console)
+  kIfReady,  // nothing while the data are still loading (servers)
+};
+
+// The language data of every language, loaded once. Thread safe.
+class Forms {
+ public:
+  explicit Forms(DataPaths paths = {});
+  ~Forms();
+  Forms(const Forms&) = delete;
+  Forms& operator=(const Forms&) = delete;
+
+  // Starts loading every language's data on a thread of its own and returns
+  // at once (servers, at start).
+  void LoadInBackground();
+
+  // The candidate dictionary forms of `term` (already normalised: NFC, lower
+  // case) in `language` ("ko", "en"), most likely first, distinct, without
+  // the term itself. They are not checked against any dictionary. An unknown
+  // language or missing data give none.
+  std::vector<std::string> Of(std::string_view language, std::string_view term, Wait wait) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The language of a group's source side: "ko-en" -> "ko" (the text before
+// the first '-', lower-cased ASCII); the whole group when it has no '-'.
+std::string SourceLanguage(std::string_view group);
+
+}  // namespace quillix::forms
