@@ -36,8 +36,8 @@ struct Option {
   Pointer value;
 };
 
-constexpr std::string_view kSetNames[] = {"quillix", "groups", "version", "exact",    "prefix",
-                                          "meaning", "serve",  "mcp",     "download", "import"};
+constexpr std::string_view kSetNames[] = {"quillix", "groups", "version",  "exact",  "prefix", "meaning",
+                                          "serve",   "mcp",    "download", "import", "suggest"};
 
 // One option set as a command declares it, its messages going to a buffer.
 class Set {
@@ -119,6 +119,11 @@ class Set {
                     {"source", o.source},
                     {"license", o.license},
                     {"force", o.force}};
+        return;
+      }
+      case 10: {
+        const SuggestOptions o(*fs_, 20, render::OutputMode::kJson);
+        options_ = {{"term", o.term}, {"limit", o.limit}, {"output", o.output}};
         return;
       }
     }

@@ -24,6 +24,7 @@ struct LookupDefaults {
   std::string group;
   std::int64_t limit = 20;
   std::string source_prefix;  // trimmed; empty means no filter
+  bool forms = true;          // dictionary forms and suggestions for a missed exact lookup
 };
 
 // Everything Run hands a command. The dictionary part is set only for

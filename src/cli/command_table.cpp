@@ -9,7 +9,7 @@ namespace {
 
 // Help, version, download and import need no dictionary: a user without one
 // must be able to read the usage, tell the version and fetch or make a
-// dictionary. version and import are not listed in the usage text.
+// dictionary. version, import and suggest are not listed in the usage text.
 constexpr Command kCommands[] = {
     {"groups", Needs::kDictionary, RunGroups},   {"download", Needs::kNothing, RunDownload},
     {"exact", Needs::kDictionary, RunExact},     {"prefix", Needs::kDictionary, RunPrefix},
@@ -17,6 +17,7 @@ constexpr Command kCommands[] = {
     {"mcp", Needs::kServedDictionary, RunMcp},   {"version", Needs::kNothing, RunVersion},
     {"help", Needs::kNothing, RunHelp},          {"-h", Needs::kNothing, RunHelp},
     {"--help", Needs::kNothing, RunHelp},        {"import", Needs::kNothing, RunImport},
+    {"suggest", Needs::kDictionary, RunSuggest},
 };
 
 }  // namespace

@@ -16,5 +16,6 @@ Status RunServe(const Invocation& in);     // serve.cpp
 Status RunMcp(const Invocation& in);       // mcp.cpp
 Status RunVersion(const Invocation& in);   // version.cpp
 Status RunImport(const Invocation& in);    // import.cpp
+Status RunSuggest(const Invocation& in);   // suggest.cpp
 
 }  // namespace quillix::cli

@@ -7,6 +7,9 @@
 #include "cli/flags.h"
 #include "cli/option_sets.h"
 #include "cli/output.h"
+#include "lookup/normalize.h"
+#include "lookup/suggest.h"
+#include "render/suggestions.h"
 #include "render/terminal.h"
 
 namespace quillix::cli {
@@ -14,6 +17,26 @@ namespace quillix::cli {
 namespace {
 
 using lookup::Kind;
+
+// How many near misses a console miss names.
+constexpr std::int64_t kDidYouMean = 3;
+
+// The console's notes on a lookup's outcome, on standard error: the
+// dictionary forms shown in place of the term (rich, plain, md) and, when
+// nothing at all was found, the nearest headwords (rich, plain).
+void WriteNotes(const Invocation& in, const lookup::Request& request, const lookup::Outcome& outcome,
+                OutputMode mode) {
+  if (request.forms == nullptr || mode == OutputMode::kJson || mode == OutputMode::kXml) return;
+  WriteStderr(render::FormsNote(outcome));
+  if (!outcome.hits.empty() || mode == OutputMode::kMd) return;
+  const std::string_view trimmed = utf8::TrimSpace(request.term);
+  const auto term = lookup::NormalizedHeadword(trimmed);
+  if (!term) return;
+  // The lookup's answer stands; a failure here only means no note.
+  auto near =
+      lookup::NearMisses(*in.ctx, *in.store, request.group, *term, kDidYouMean, request.source_prefix);
+  if (near) WriteStderr(render::DidYouMeanNote(trimmed, *near));
+}
 
 // Parses the command's options, runs its lookup and prints the entries.
 Status RunLookup(Kind kind, const Invocation& in) {
@@ -29,7 +52,7 @@ Status RunLookup(Kind kind, const Invocation& in) {
     return Fail(kind == Kind::kMeaning ? "meaning requires --query" : std::string(name) + " requires --term");
   }
 
-  const lookup::Request request{
+  lookup::Request request{
       .kind = kind,
       .group = d.group,
       .term = *opt.term,
@@ -37,6 +60,9 @@ Status RunLookup(Kind kind, const Invocation& in) {
       .ranked = kind == lookup::Kind::kMeaning && (!*opt.fast || *opt.ranking),
       .source_prefix = d.source_prefix,
   };
+  // The language data load only if an exact lookup misses.
+  const forms::Forms forms;
+  if (kind == Kind::kExact && d.forms) request.forms = &forms;
   auto outcome = lookup::Find(*in.ctx, *in.store, request);
   if (!outcome) return Fail(outcome.error());
 
@@ -45,6 +71,7 @@ Status RunLookup(Kind kind, const Invocation& in) {
   // What was printed stays, also when the duplicates query failed midway.
   Status written = WriteStdout(out);
   if (!st) return st;
+  if (written) WriteNotes(in, request, *outcome, *parsed);
   return written;
 }
 

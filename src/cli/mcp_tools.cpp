@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "lookup/lookup.h"
+#include "lookup/suggest.h"
 #include "mcp/arguments.h"
 #include "render/records.h"
+#include "render/suggestions.h"
 
 namespace quillix::cli {
 
@@ -78,7 +80,7 @@ mcp::ToolResult RunGroupsTool(const Context& ctx, const db::Store& store, std::c
 }
 
 mcp::ToolResult RunLookupTool(const LookupTool& tool, const Context& ctx, const json& args,
-                              const db::Store& store, const LookupDefaults& d,
+                              const db::Store& store, const forms::Forms* forms, const LookupDefaults& d,
                               std::chrono::nanoseconds timeout) {
   auto text = mcp::RequiredString(args, tool.text_param);
   if (!text) return mcp::ErrorResult(tool.missing_text, text.error());
@@ -89,11 +91,36 @@ mcp::ToolResult RunLookupTool(const LookupTool& tool, const Context& ctx, const 
       .limit = mcp::IntOr(args, "limit", d.limit),
       .ranked = tool.kind == lookup::Kind::kMeaning && mcp::BoolOr(args, "ranking", false),
       .source_prefix = mcp::StringOr(args, "source_prefix", d.source_prefix)};
+  if (tool.kind == lookup::Kind::kExact) {
+    request.forms = forms;
+    request.forms_wait = forms::Wait::kIfReady;
+  }
   CallDeadline deadline(ctx, CallTimeout(args, timeout));
   auto outcome = lookup::Find(deadline.ctx(), store, request);
   if (!outcome) return mcp::ErrorResult(tool.query_failed, outcome.error());
   if (outcome->error) return mcp::ErrorResult("failed to build output", *outcome->error);
   return mcp::JsonResult({{"results", RecordsJson(render::BuildEntryOutput(outcome->hits))}});
+}
+
+mcp::ToolResult RunSuggestTool(const Context& ctx, const json& args, const db::Store& store,
+                               const forms::Forms* forms, const LookupDefaults& d,
+                               std::chrono::nanoseconds timeout) {
+  auto term = mcp::RequiredString(args, "term");
+  if (!term) return mcp::ErrorResult("suggest requires term", term.error());
+  const lookup::SuggestRequest request{
+      .group = mcp::StringOr(args, "group", d.group),
+      .term = std::move(*term),
+      .limit = mcp::IntOr(args, "limit", d.limit),
+      .source_prefix = mcp::StringOr(args, "source_prefix", d.source_prefix),
+      .forms = forms,
+      .wait = forms::Wait::kIfReady,
+  };
+  CallDeadline deadline(ctx, CallTimeout(args, timeout));
+  auto suggestions = lookup::Suggest(deadline.ctx(), store, request);
+  if (!suggestions) return mcp::ErrorResult("suggest query failed", suggestions.error());
+  std::string payload;
+  render::AppendSuggestionsJson(payload, *suggestions, {});
+  return mcp::JsonResult(json::parse(payload));
 }
 
 std::vector<mcp::Param> LookupParams(const char* text_param, const char* text_help, const char* group_help,
@@ -113,8 +140,8 @@ std::vector<mcp::Param> LookupParams(const char* text_param, const char* text_he
 
 }  // namespace
 
-void RegisterMcpTools(mcp::Server& server, const db::Store& store, const LookupDefaults& defaults,
-                      std::chrono::nanoseconds timeout) {
+void RegisterMcpTools(mcp::Server& server, const db::Store& store, const forms::Forms* forms,
+                      const LookupDefaults& defaults, std::chrono::nanoseconds timeout) {
   server.AddTool(
       {.name = "groups",
        .description = "List available dictionary groups.",
@@ -125,8 +152,8 @@ void RegisterMcpTools(mcp::Server& server, const db::Store& store, const LookupD
                               std::vector<mcp::Param> params) {
     server.AddTool(
         {.name = name, .description = description, .params = std::move(params), .annotations = kLookupHints},
-        [&tool, &store, defaults, timeout](const Context& ctx, const json& args) {
-          return RunLookupTool(tool, ctx, args, store, defaults, timeout);
+        [&tool, &store, forms, defaults, timeout](const Context& ctx, const json& args) {
+          return RunLookupTool(tool, ctx, args, store, forms, defaults, timeout);
         });
   };
   add_lookup("exact", "Exact headword lookup.", kExact,
@@ -140,6 +167,21 @@ void RegisterMcpTools(mcp::Server& server, const db::Store& store, const LookupD
   add_lookup("meaning", "Meaning/full-text lookup using SQLite FTS5.", kMeaning,
              LookupParams("query", "FTS query string.", "Dictionary group id. Defaults to configured group.",
                           "Optional source_dict prefix filter.", true));
+  server.AddTool(
+      {.name = "suggest",
+       .description = "Headwords the term may have meant: its dictionary forms (ran -> run, 먹었다 -> 먹다) "
+                      "that have entries, then near misses in spelling, closest first.",
+       .params = {{"term", mcp::ParamType::kString, "The word as it was read or typed.", true},
+                  {"group", mcp::ParamType::kString,
+                   "Dictionary group id, e.g. ko-en. Defaults to configured group.", false},
+                  {"limit", mcp::ParamType::kNumber,
+                   "Maximum suggestion count. Defaults to configured limit.", false},
+                  {"source_prefix", mcp::ParamType::kString, "Optional source_dict prefix filter.", false},
+                  {"timeout", mcp::ParamType::kNumber, "Optional timeout in seconds.", false}},
+       .annotations = kLookupHints},
+      [&store, forms, defaults, timeout](const Context& ctx, const json& args) {
+        return RunSuggestTool(ctx, args, store, forms, defaults, timeout);
+      });
 }
 
 }  // namespace quillix::cli

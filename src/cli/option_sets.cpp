@@ -40,6 +40,11 @@ LookupOptions::LookupOptions(FlagSet& fs, lookup::Kind kind, std::int64_t limit_
   output = fs.String("output", std::string(render::ModeName(output_default)), OutputHelp());
 }
 
+SuggestOptions::SuggestOptions(FlagSet& fs, std::int64_t limit_default, render::OutputMode output_default)
+    : term(fs.String("term", "", "word to find near headwords of")),
+      limit(fs.Int("limit", limit_default, "max suggestions")),
+      output(fs.String("output", std::string(render::ModeName(output_default)), OutputHelp())) {}
+
 ServeOptions::ServeOptions(FlagSet& fs)
     : host(fs.String("host", "127.0.0.1", "bind host")), port(fs.Int("port", 8080, "bind port")) {}
 

@@ -37,6 +37,14 @@ struct LookupOptions {
   std::string* output;
 };
 
+// suggest: limit and output default to the global values.
+struct SuggestOptions {
+  SuggestOptions(FlagSet& fs, std::int64_t limit, render::OutputMode output);
+  std::string* term;
+  std::int64_t* limit;
+  std::string* output;
+};
+
 struct ServeOptions {
   explicit ServeOptions(FlagSet& fs);
   std::string* host;

@@ -46,6 +46,12 @@ Status WriteStdout(std::string_view text) {
   return {};
 }
 
+void WriteStderr(std::string_view text) {
+  if (text.empty()) return;
+  (void)std::fwrite(text.data(), 1, text.size(), stderr);
+  (void)std::fflush(stderr);
+}
+
 bool ColourWanted() {
   const char* no_colour = std::getenv("NO_COLOR");
   return no_colour == nullptr || *no_colour == '\0';

@@ -22,6 +22,10 @@ std::string OutputHelp();
 // quietly, by SIGPIPE, also when the signal was ignored or blocked.
 Status WriteStdout(std::string_view text);
 
+// Writes a note to standard error; a failed write is passed over (the note
+// is a courtesy, the answer is on standard output).
+void WriteStderr(std::string_view text);
+
 // Whether the rich style may write colour sequences: not when the NO_COLOR
 // environment variable is set to anything but the empty text.
 bool ColourWanted();

@@ -62,6 +62,7 @@ Status Run(const Args& args) {
       .group = opt.group->empty() ? settings->default_group : *opt.group,
       .limit = *opt.limit > 0 ? *opt.limit : settings->default_limit,
       .source_prefix = std::string(utf8::TrimSpace(*opt.source_prefix)),
+      .forms = settings->forms,
   };
   Status result =
       command ? command->run(in) : Fail("unknown command " + Quote(word) + "\n\n" + std::string(kUsage));

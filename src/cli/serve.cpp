@@ -26,7 +26,9 @@ Status RunServe(const Invocation& in) {
   (void)WriteStdout("quillix REST API listening on http://" + address + "\n");
   std::fflush(stdout);
 
-  const rest::StoreBackend backend(*in.store);
+  forms::Forms forms;
+  if (in.defaults.forms) forms.LoadInBackground();
+  const rest::StoreBackend backend(*in.store, in.defaults.forms ? &forms : nullptr);
   const rest::Api api(backend, {.group = in.defaults.group,
                                 .limit = in.defaults.limit,
                                 .timeout = in.timeout,

@@ -25,6 +25,7 @@ struct IniValues {
   std::string path;
   std::optional<std::string> default_group;
   std::optional<std::string> default_limit;
+  std::optional<std::string> forms;
 };
 
 int OnIniValue(void* user, const char* section, const char* name, const char* value) {
@@ -33,6 +34,7 @@ int OnIniValue(void* user, const char* section, const char* name, const char* va
   if (s == "database" && n == "path") v->path = value;
   if (s == "search" && n == "default_group") v->default_group = value;
   if (s == "search" && n == "default_limit") v->default_limit = value;
+  if (s == "search" && n == "forms") v->forms = value;
   return 1;
 }
 
@@ -76,6 +78,24 @@ std::string Clean(const std::string& path) {
   return out.empty() ? "." : out;
 }
 
+// The forms switch: $QUILLIX_FORMS when set, else the file's value, else on.
+Result<bool> FormsSetting(const std::optional<std::string>& file_value) {
+  std::string where = "QUILLIX_FORMS";
+  std::string value;
+  if (const char* env = std::getenv("QUILLIX_FORMS"); env && *env) {
+    value = env;
+  } else if (file_value) {
+    where = "[search] forms";
+    value = *file_value;
+  } else {
+    return true;
+  }
+  const std::string word = utf8::ToLower(utf8::TrimSpace(value));
+  if (word == "on" || word == "true" || word == "yes" || word == "1") return true;
+  if (word == "off" || word == "false" || word == "no" || word == "0") return false;
+  return Fail("invalid " + where + " value " + Quote(value) + ": want on or off");
+}
+
 }  // namespace
 
 Result<std::string> AbsPath(const std::string& path) {
@@ -100,6 +120,9 @@ Result<Settings> Load(const std::string& config_path, const std::string& db_hint
     auto abs = AbsPath(hint);
     if (!abs) return Fail(abs.error());
     out.db_path = *abs;
+    auto forms = FormsSetting(std::nullopt);
+    if (!forms) return Fail(forms.error());
+    out.forms = *forms;
     return out;
   }
 
@@ -111,6 +134,9 @@ Result<Settings> Load(const std::string& config_path, const std::string& db_hint
   if (ini->default_limit) {
     if (auto n = ParseInt(*ini->default_limit); n && *n > 0) out.default_limit = *n;
   }
+  auto forms = FormsSetting(ini->forms);
+  if (!forms) return Fail(forms.error());
+  out.forms = *forms;
   auto abs = AbsPath(path);
   if (!abs) return Fail(abs.error());
   out.db_path = *abs;

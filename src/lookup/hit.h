@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/error.h"
@@ -22,6 +23,10 @@ struct Outcome {
   std::optional<Error> error;  // a duplicates query failed ...
   std::size_t stopped_at = 0;  // ... for hits[stopped_at]; hits.size() without error.
                                // Duplicates are filled only before it.
+  // When the term itself had no entry: the term (trimmed) and the dictionary
+  // forms of it whose entries are shown, in order. Empty otherwise.
+  std::string term;
+  std::vector<std::string> forms;
 };
 
 }  // namespace quillix::lookup

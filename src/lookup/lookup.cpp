@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "lookup/dictionary_forms.h"
 #include "lookup/normalize.h"
 #include "lookup/query_bounds.h"
 
@@ -36,12 +37,36 @@ Result<std::vector<db::Entry>> EntriesForgiving(const Context& ctx, const db::St
   return Entries(ctx, store, again);
 }
 
+// The entries of the term's dictionary forms, form by form in the order the
+// forms come, within the limit; `shown` gets each form that has entries.
+Result<std::vector<db::Entry>> FormEntries(const Context& ctx, const db::Store& store, const Request& r,
+                                           std::vector<std::string>& shown) {
+  std::vector<db::Entry> found;
+  const std::string_view trimmed = utf8::TrimSpace(r.term);
+  const std::string term = NormalizedHeadword(trimmed).value_or(std::string(trimmed));
+  for (const std::string& form : DictionaryForms(*r.forms, r.group, term, r.forms_wait)) {
+    if (r.limit > 0 && found.size() >= static_cast<std::size_t>(r.limit)) break;
+    const std::int64_t left = r.limit > 0 ? r.limit - static_cast<std::int64_t>(found.size()) : r.limit;
+    auto entries = store.Exact(ctx, r.group, form, left, r.source_prefix);
+    if (!entries) return Fail(std::move(entries.error()));
+    if (entries->empty()) continue;
+    shown.push_back(form);
+    for (db::Entry& e : *entries) found.push_back(std::move(e));
+  }
+  return found;
+}
+
 }  // namespace
 
 Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request) {
   auto entries = EntriesForgiving(ctx, store, request);
   if (!entries) return Fail(std::move(entries.error()));
   Outcome outcome;
+  if (entries->empty() && request.kind == Kind::kExact && request.forms != nullptr && request.limit != 0) {
+    entries = FormEntries(ctx, store, request, outcome.forms);
+    if (!entries) return Fail(std::move(entries.error()));
+    if (!outcome.forms.empty()) outcome.term = std::string(utf8::TrimSpace(request.term));
+  }
   outcome.hits.reserve(entries->size());
   for (db::Entry& e : *entries) outcome.hits.push_back({std::move(e), {}});
   // Shared entries stand for several sources: fetch each source's text.

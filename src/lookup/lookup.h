@@ -9,6 +9,7 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "db/store.h"
+#include "forms/forms.h"
 #include "lookup/hit.h"
 
 namespace quillix::lookup {
@@ -22,6 +23,10 @@ struct Request {
   std::int64_t limit = 20;
   bool ranked = false;        // meaning only: BM25-ranked instead of fast
   std::string source_prefix;  // trimmed; empty = no filter
+  // Exact only: where a term has no entry, those of its dictionary forms
+  // (null: none are tried).
+  const forms::Forms* forms = nullptr;
+  forms::Wait forms_wait = forms::Wait::kLoad;
 };
 
 // Runs the lookup, then attaches duplicate sources to every entry whose
@@ -29,8 +34,12 @@ struct Request {
 // query ends the work and is reported in the Outcome (the terminal styles
 // print what comes before it, the structured front ends print nothing and
 // fail). A lookup that succeeds with no entries runs once more with the
-// term normalised (see normalize.h) when that changes it. A full-text query
-// past the bounds of query_bounds.h is refused before any database is asked.
+// term normalised (see normalize.h) when that changes it; an exact lookup
+// that still finds nothing then looks up the term's dictionary forms (when
+// the request has them), and the entries of every form that has some come in
+// the order the forms were found, within the limit (Outcome::forms names
+// them). A full-text query past the bounds of query_bounds.h is refused
+// before any database is asked.
 Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request);
 
 // Sorted distinct dictionary groups of every database.

@@ -4,6 +4,7 @@
 
 #include "render/json_writer.h"
 #include "render/records.h"
+#include "render/suggestions.h"
 
 namespace quillix::rest {
 
@@ -77,6 +78,8 @@ Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& requ
       return Lookup(lookup::Kind::kExact, q, request_ctx);
     case Endpoint::kPrefix:
       return Lookup(lookup::Kind::kPrefix, q, request_ctx);
+    case Endpoint::kSuggest:
+      return Suggest(q, request_ctx);
     case Endpoint::kMeaning:
       break;
   }
@@ -117,6 +120,31 @@ Response Api::Lookup(lookup::Kind kind, const QueryValues& q, const Context& req
     WriteApiError(r, records.error().Is(ErrorKind::kInvalidArgument) ? 400 : 500, records.error().message());
   } else {
     WriteJson(r, 200, ResultsJson(std::move(*records)));
+  }
+  ctx.Cancel();
+  return r;
+}
+
+Response Api::Suggest(const QueryValues& q, const Context& request_ctx) const {
+  const lookup::SuggestRequest req{
+      .group = ResolveGroup(q, defaults_.group),
+      .term = Trimmed(q, "term"),
+      .limit = ResolveLimit(q, defaults_.limit),
+      .source_prefix = ResolveSourcePrefix(q, defaults_.source_prefix),
+  };
+  Response r;
+  if (req.term.empty() || req.group.empty()) {
+    WriteApiError(r, 400, "suggest requires query params: term, group");
+    return r;
+  }
+  const Context ctx = Context::WithTimeout(request_ctx, ResolveTimeout(q, defaults_.timeout));
+  auto suggestions = backend_.Suggest(ctx, req);
+  if (!suggestions) {
+    WriteApiError(r, 500, suggestions.error().message());
+  } else {
+    std::string json;
+    render::AppendSuggestionsJson(json, *suggestions, {});
+    WriteJson(r, 200, std::move(json));
   }
   ctx.Cancel();
   return r;

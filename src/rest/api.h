@@ -1,5 +1,5 @@
-// The five routes of the API: health check, group list and the three
-// lookups, answered with JSON bodies.
+// The routes of the API: health check, group list, the three lookups and
+// suggestions, answered with JSON bodies.
 #pragma once
 
 #include "base/context.h"
@@ -28,6 +28,7 @@ class Api {
  private:
   Response Groups(const QueryValues& q, const Context& request_ctx) const;
   Response Lookup(lookup::Kind kind, const QueryValues& q, const Context& request_ctx) const;
+  Response Suggest(const QueryValues& q, const Context& request_ctx) const;
 
   const Backend& backend_;
   const Defaults defaults_;

@@ -1,5 +1,5 @@
-// What the API routes ask of the dictionary: the group list and one lookup
-// turned into result records. The server's one implementation runs on the
+// What the API routes ask of the dictionary: the group list, one lookup
+// turned into result records, and suggestions. The server's one implementation runs on the
 // store; tests and the fuzz target bring their own.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "lookup/lookup.h"
+#include "lookup/suggest.h"
 #include "render/records.h"
 
 namespace quillix::rest {
@@ -20,6 +21,8 @@ class Backend {
   virtual ~Backend() = default;
   virtual Result<std::vector<std::string>> Groups(const Context& ctx) const = 0;
   virtual Result<Records> Find(const Context& ctx, const lookup::Request& request) const = 0;
+  virtual Result<std::vector<lookup::Suggestion>> Suggest(const Context& ctx,
+                                                          const lookup::SuggestRequest& request) const = 0;
 };
 
 }  // namespace quillix::rest

@@ -1,8 +1,8 @@
-// The five routes of the API.
+// The routes of the API.
 #pragma once
 
 namespace quillix::rest {
 
-enum class Endpoint { kHealthz, kGroups, kExact, kPrefix, kMeaning };
+enum class Endpoint { kHealthz, kGroups, kExact, kPrefix, kMeaning, kSuggest };
 
 }  // namespace quillix::rest

@@ -9,12 +9,13 @@ namespace quillix::rest {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Endpoint>, 5> kRoutes{{
+constexpr std::array<std::pair<std::string_view, Endpoint>, 6> kRoutes{{
     {"/healthz", Endpoint::kHealthz},
     {"/groups", Endpoint::kGroups},
     {"/exact", Endpoint::kExact},
     {"/prefix", Endpoint::kPrefix},
     {"/meaning", Endpoint::kMeaning},
+    {"/suggest", Endpoint::kSuggest},
 }};
 
 struct PathAndQuery {

@@ -11,7 +11,12 @@ Result<std::vector<std::string>> StoreBackend::Groups(const Context& ctx) const 
 // A failed duplicates query fails the whole answer: a JSON body is never
 // cut short. Each hit is released once it has become a record, so that the
 // stored text and its plain form are not both held for every entry.
-Result<Records> StoreBackend::Find(const Context& ctx, const lookup::Request& request) const {
+Result<Records> StoreBackend::Find(const Context& ctx, const lookup::Request& given) const {
+  lookup::Request request = given;
+  if (request.kind == lookup::Kind::kExact) {
+    request.forms = forms_;
+    request.forms_wait = forms::Wait::kIfReady;
+  }
   auto outcome = lookup::Find(ctx, store_, request);
   if (!outcome) return Fail(std::move(outcome.error()));
   if (outcome->error) return Fail(std::move(*outcome->error));
@@ -22,6 +27,14 @@ Result<Records> StoreBackend::Find(const Context& ctx, const lookup::Request& re
     hit = {};
   }
   return records;
+}
+
+Result<std::vector<lookup::Suggestion>> StoreBackend::Suggest(const Context& ctx,
+                                                              const lookup::SuggestRequest& given) const {
+  lookup::SuggestRequest request = given;
+  request.forms = forms_;
+  request.wait = forms::Wait::kIfReady;
+  return lookup::Suggest(ctx, store_, request);
 }
 
 }  // namespace quillix::rest

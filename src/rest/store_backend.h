@@ -8,14 +8,19 @@ namespace quillix::rest {
 
 class StoreBackend : public Backend {
  public:
-  // `store` must outlive the backend.
-  explicit StoreBackend(const db::Store& store) : store_(store) {}
+  // `store` and `forms` (null: no dictionary forms) must outlive the
+  // backend. Forms still loading give none.
+  explicit StoreBackend(const db::Store& store, const forms::Forms* forms = nullptr)
+      : store_(store), forms_(forms) {}
 
   Result<std::vector<std::string>> Groups(const Context& ctx) const override;
   Result<Records> Find(const Context& ctx, const lookup::Request& request) const override;
+  Result<std::vector<lookup::Suggestion>> Suggest(const Context& ctx,
+                                                  const lookup::SuggestRequest& request) const override;
 
  private:
   const db::Store& store_;
+  const forms::Forms* forms_;
 };
 
 }  // namespace quillix::rest

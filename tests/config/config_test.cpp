@@ -20,8 +20,12 @@ class LoadTest : public ::testing::Test {
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     cwd_ = Realpath(dir_.path());
     unsetenv("QUILLIX_CONFIG");
+    unsetenv("QUILLIX_FORMS");
   }
-  void TearDown() override { ASSERT_EQ(chdir(old_cwd_.c_str()), 0); }
+  void TearDown() override {
+    unsetenv("QUILLIX_FORMS");
+    ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
+  }
   static std::string Realpath(const std::string& p) {
     char* r = realpath(p.c_str(), nullptr);
     std::string s = r;
@@ -71,6 +75,37 @@ TEST_F(LoadTest, ConfigFileChoice) {
   setenv("QUILLIX_CONFIG", "env.ini", 1);
   EXPECT_EQ(Load("", "")->db_path, cwd_ + "/from-env");
   EXPECT_EQ(Load("config.ini", "")->db_path, cwd_ + "/from-default");
+}
+
+// [search] forms in the file, beaten by $QUILLIX_FORMS; on by default.
+TEST_F(LoadTest, FormsSwitch) {
+  dir_.Write("off.ini", "[search]\nforms = Off\n");
+  dir_.Write("on.ini", "[search]\nforms = on\n");
+  dir_.Write("bad.ini", "[search]\nforms = sometimes\n");
+  struct Case {
+    std::string config, env, want;  // want: "on", "off" or the error
+  };
+  const Case cases[] = {
+      {"missing.ini", "", "on"},
+      {"on.ini", "", "on"},
+      {"off.ini", "", "off"},
+      {"off.ini", "on", "on"},
+      {"on.ini", " OFF ", "off"},
+      {"missing.ini", "off", "off"},
+      {"bad.ini", "", "invalid [search] forms value \"sometimes\": want on or off"},
+      {"bad.ini", "off", "off"},
+      {"on.ini", "never", "invalid QUILLIX_FORMS value \"never\": want on or off"},
+  };
+  for (const auto& c : cases) {
+    if (c.env.empty()) {
+      unsetenv("QUILLIX_FORMS");
+    } else {
+      setenv("QUILLIX_FORMS", c.env.c_str(), 1);
+    }
+    auto got = Load(c.config, "db");
+    const std::string seen = got ? (got->forms ? "on" : "off") : got.error().message();
+    EXPECT_EQ(seen, c.want) << c.config << " with QUILLIX_FORMS=" << c.env;
+  }
 }
 
 TEST_F(LoadTest, Errors) {

@@ -15,6 +15,7 @@ namespace quillix::rest {
 class FakeBackend : public Backend {
  public:
   Records records;
+  std::vector<lookup::Suggestion> suggestions;
   std::optional<Error> failure;
   bool block = false;  // wait until the context ends, then fail with its error
 
@@ -36,6 +37,12 @@ class FakeBackend : public Backend {
     }
     if (auto e = Wait(ctx)) return Fail(*e);
     return records;
+  }
+
+  Result<std::vector<lookup::Suggestion>> Suggest(const Context& ctx,
+                                                  const lookup::SuggestRequest&) const override {
+    if (auto e = Wait(ctx)) return Fail(*e);
+    return suggestions;
   }
 
  private:

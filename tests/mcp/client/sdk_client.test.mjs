@@ -55,9 +55,9 @@ test('handshake announces the server and its tools capability', async () => {
   }
 });
 
-test('tools/list gives the four read-only tools sorted by name', async () => {
+test('tools/list gives the five read-only tools sorted by name', async () => {
   const { tools } = await client.listTools();
-  assert.deepEqual(tools.map((t) => t.name), ['exact', 'groups', 'meaning', 'prefix']);
+  assert.deepEqual(tools.map((t) => t.name), ['exact', 'groups', 'meaning', 'prefix', 'suggest']);
   for (const t of tools) {
     assert.deepEqual(t.annotations,
       { readOnlyHint: true, destructiveHint: false, idempotentHint: true, openWorldHint: false });
@@ -73,6 +73,9 @@ test('tools/list gives the four read-only tools sorted by name', async () => {
   assert.deepEqual(Object.keys(byName.prefix.inputSchema.properties).sort(),
     ['group', 'limit', 'source_prefix', 'term', 'timeout']);
   assert.equal(byName.exact.inputSchema.properties.limit.type, 'number');
+  assert.deepEqual(byName.suggest.inputSchema.required, ['term']);
+  assert.deepEqual(Object.keys(byName.suggest.inputSchema.properties).sort(),
+    ['group', 'limit', 'source_prefix', 'term', 'timeout']);
 });
 
 test('groups lists the dictionary groups', async () => {
