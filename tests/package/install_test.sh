@@ -32,8 +32,10 @@ deb=$(echo "$scratch"/pkg/quillix_*.deb)
 expect_eq "package version" "$version" "$(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 expect_has "depends on libc" "libc6" "$depends"
-# SQLite, RE2, utf8proc and inih are linked into the program.
-for lib in libsqlite3 libre2 libutf8proc libinih; do
+expect_eq "recommends the language data" "hunspell-ko, hunspell-en-us, wordnet-base" \
+  "$(dpkg-deb -f "$deb" Recommends)"
+# SQLite, RE2, utf8proc, inih and hunspell are linked into the program.
+for lib in libsqlite3 libre2 libutf8proc libinih libhunspell; do
   [[ $depends != *"$lib"* ]] || fail "depends on $lib: $depends"
 done
 
@@ -87,6 +89,8 @@ expect_eq "bash: command words" "exact" "$(complete_bash quillix ex)"
 expect_eq "bash: output modes" "json" "$(complete_bash quillix --output = j)"
 expect_eq "bash: command options" "--fast" "$(complete_bash quillix --limit 3 meaning --f)"
 expect_eq "bash: import options" "--force" "$(complete_bash quillix import --fo)"
+expect_eq "bash: suggest" "suggest" "$(complete_bash quillix sug)"
+expect_eq "bash: suggest options" "--term" "$(complete_bash quillix suggest --te)"
 expect_eq "bash: global options" $'--group' "$(complete_bash quillix --db x --gr)"
 expect_eq "bash: groups" $'en-ko\nko-en' "$(complete_bash "$quillix" --db "$sample" --group '')"
 expect_eq "bash: groups, --db=" "ko-en" "$(complete_bash "$quillix" --db = "$sample" --group k)"
@@ -100,6 +104,7 @@ complete_fish() {
 }
 expect_eq "fish: output modes" "json" "$(complete_fish 'quillix --output j')"
 expect_eq "fish: import options" "--force" "$(complete_fish 'quillix import --fo')"
+expect_eq "fish: suggest options" "--term" "$(complete_fish 'quillix suggest --te')"
 expect_eq "fish: groups" $'en-ko\nko-en' "$(complete_fish "$quillix --db $sample --group ")"
 
 # The service unit runs the installed program on /var/lib/quillix, sandboxed.
