@@ -1,4 +1,4 @@
-// The five routes over a fake backend: parameters, messages, status codes,
+// The routes over a fake backend: parameters, messages, status codes,
 // deadlines and the JSON bodies.
 #include "rest/api.h"
 
@@ -47,6 +47,9 @@ TEST(Api, MissingTextOrGroupIs400WithoutLookup) {
       {&api, Endpoint::kMeaning, "term=x", "{\"error\":\"meaning requires query params: query, group\"}\n"},
       {&no_default, Endpoint::kExact, "term=a&group=+",
        "{\"error\":\"exact requires query params: term, group\"}\n"},
+      {&api, Endpoint::kSuggest, "query=x", "{\"error\":\"suggest requires query params: term, group\"}\n"},
+      {&no_default, Endpoint::kSuggest, "term=x",
+       "{\"error\":\"suggest requires query params: term, group\"}\n"},
   };
   for (const Case& c : cases) {
     const Response r = Call(*c.api, c.endpoint, c.query);
@@ -112,11 +115,30 @@ TEST(Api, BodiesOfLookups) {
   EXPECT_EQ(Call(api, Endpoint::kExact, "term=x").body, want);
 }
 
+TEST(Api, Suggestions) {
+  FakeBackend b;
+  const Api api(b, TestDefaults());
+  EXPECT_EQ(Call(api, Endpoint::kSuggest, "term=none").body, "{\"results\":[]}\n");
+  b.suggestions = {{.headword = "사전", .normalized_headword = "사전", .distance = 1, .overlap_count = 3},
+                   {.headword = "<먹다>", .normalized_headword = "<먹다>", .distance = 3, .form = true}};
+  const Response r = Call(api, Endpoint::kSuggest, "term=+%EC%82%AC%EC%9E%94+&limit=2&group=en-ko&timeout=3");
+  EXPECT_EQ(r.status, 200u);
+  EXPECT_EQ(r.body,
+            "{\"results\":[{\"headword\":\"사전\",\"distance\":1,\"overlap_count\":3,\"form\":false},"
+            "{\"headword\":\"<먹다>\",\"distance\":3,\"overlap_count\":0,\"form\":true}]}\n");
+  ASSERT_TRUE(b.last_suggest);
+  EXPECT_EQ(b.last_suggest->term, "사잔");
+  EXPECT_EQ(b.last_suggest->group, "en-ko");
+  EXPECT_EQ(b.last_suggest->limit, 2);
+  EXPECT_EQ(b.last_suggest->source_prefix, "wiki");
+  EXPECT_LT(*b.last_deadline - Context::Clock::now(), std::chrono::seconds(4));
+}
+
 TEST(Api, BackendErrorIs500WithItsText) {
   FakeBackend b;
   b.failure = Error("query entries: fts5: syntax error near \"\"\"");
   const Api api(b, TestDefaults());
-  for (const Endpoint e : {Endpoint::kGroups, Endpoint::kExact, Endpoint::kMeaning}) {
+  for (const Endpoint e : {Endpoint::kGroups, Endpoint::kExact, Endpoint::kMeaning, Endpoint::kSuggest}) {
     const Response r = Call(api, e, "term=a&query=%22");
     EXPECT_EQ(r.status, 500u);
     EXPECT_EQ(r.body, "{\"error\":\"query entries: fts5: syntax error near \\\"\\\"\\\"\"}\n");

@@ -21,6 +21,7 @@ class FakeBackend : public Backend {
 
   mutable std::mutex mu;
   mutable std::optional<lookup::Request> last;
+  mutable std::optional<lookup::SuggestRequest> last_suggest;
   mutable std::optional<Context::Clock::time_point> last_deadline;
   mutable std::atomic<int> calls{0};
   mutable std::atomic<int> ended{0};  // blocked calls whose context ended
@@ -40,7 +41,11 @@ class FakeBackend : public Backend {
   }
 
   Result<std::vector<lookup::Suggestion>> Suggest(const Context& ctx,
-                                                  const lookup::SuggestRequest&) const override {
+                                                  const lookup::SuggestRequest& request) const override {
+    {
+      std::lock_guard lock(mu);
+      last_suggest = request;
+    }
     if (auto e = Wait(ctx)) return Fail(*e);
     return suggestions;
   }

@@ -50,7 +50,7 @@ TEST(Route, Table) {
 TEST(Route, EndpointsAndQuery) {
   const std::pair<std::string, Endpoint> cases[] = {
       {"/healthz", Endpoint::kHealthz}, {"/groups", Endpoint::kGroups},   {"/exact", Endpoint::kExact},
-      {"/prefix", Endpoint::kPrefix},   {"/meaning", Endpoint::kMeaning},
+      {"/prefix", Endpoint::kPrefix},   {"/meaning", Endpoint::kMeaning}, {"/suggest", Endpoint::kSuggest},
   };
   for (const auto& [path, endpoint] : cases) EXPECT_EQ(Route(path + "?x=1").endpoint, endpoint) << path;
   EXPECT_EQ(Route("/exact?term=%EC%82%AC%EC%A0%84").query.First("term"), "사전");
