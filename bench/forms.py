@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Dictionary forms and suggestions, whole process and in `serve`.
+
+Rows, on each bench set:
+- `suggest` (misspelt hits, misses) beside an exact lookup, whole process;
+- an exact lookup of an inflected word that is answered through its
+  dictionary form (forms on) beside an exact hit, whole process;
+- the language data: the CPU time and peak RSS of an exact miss that loads
+  them (forms on) beside the same miss with QUILLIX_FORMS=off;
+- in `serve` (keep-alive requests from one client, median latency):
+  /suggest and a form-answered /exact beside an exact hit.
+
+    bench/forms.py [DIR]      (default: every set of the bench data)
+"""
+import http.client
+import os
+import socket
+import statistics
+import subprocess
+import sys
+import time
+import urllib.parse
+
+import benchlib
+import lookup_cli
+
+LIMIT = 20
+# Inflected words whose dictionary form the set may hold: (group, word, form).
+FORM_WORDS = [
+    ("ko-en", "사전을", "사전"), ("ko-en", "학교에서", "학교"), ("ko-en", "했습니다", "하다"),
+    ("ko-en", "갔다", "가다"), ("ko-en", "봤어요", "보다"), ("ko-en", "나라의", "나라"),
+    ("en-ko", "ran", "run"), ("en-ko", "went", "go"), ("en-ko", "children", "child"),
+    ("en-ko", "dictionaries", "dictionary"), ("en-ko", "cats", "cat"), ("en-ko", "making", "make"),
+    ("en-en", "ran", "run"), ("en-en", "went", "go"), ("en-en", "children", "child"),
+    ("en-en", "dictionaries", "dictionary"), ("en-en", "running", "run"), ("en-en", "stopped", "stop"),
+]
+
+
+def misspelt(word):
+    """One substitution near the middle: the next code point of the same
+    kind (a Hangul syllable's next tail, a Latin letter's neighbour)."""
+    i = len(word) // 2
+    c = word[i]
+    if "가" <= c <= "힣":
+        n = chr(ord(c) + 1) if (ord(c) - 0xAC00) % 28 < 27 else chr(ord(c) - 1)
+    elif "a" <= c < "z":
+        n = chr(ord(c) + 1)
+    else:
+        n = "a"
+    return word[:i] + n + word[i + 1:]
+
+
+def has_entry(dbs, group, word):
+    sql = (f"SELECT 1 FROM entries WHERE dictionary_group_id = '{group}' AND normalized_headword = "
+           f"{lookup_cli.lit(word)} LIMIT 1")
+    return any(benchlib.sqlite_column(db, sql) for db in dbs)
+
+
+def workload(path, set_name, dbs):
+    """[(group, hits)] and [(group, inflected word)] of the set."""
+    if set_name == benchlib.REAL:
+        groups = [(g, ws[:-1]) for g, ws, _ in lookup_cli.real_workload(dbs)[0]]
+    else:
+        groups = [(g, ws[:-1]) for g, ws, _ in lookup_cli.generated_workload(dbs)[0]]
+    forms = [(g, w) for g, w, base in FORM_WORDS if any(g == gg for gg, _ in groups) and has_entry(dbs, g, base)]
+    return groups, forms
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def serve_latency(quillix, path, groups, forms, rounds=200):
+    """Median ms per request of /exact hits, /suggest and form-answered
+    /exact, over one kept-alive connection, once the forms are loaded."""
+    port = free_port()
+    server = subprocess.Popen([quillix, "--db", path, "--limit", str(LIMIT), "serve", "--port", str(port)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        conn = None
+        for _ in range(500):
+            try:
+                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+                conn.request("GET", "/healthz")
+                conn.getresponse().read()
+                break
+            except OSError:
+                conn = None
+                time.sleep(0.02)
+        if conn is None:
+            sys.exit("serve did not start")
+
+        def get(route, group, term):
+            q = urllib.parse.urlencode({"group": group, "term": term, "limit": LIMIT})
+            conn.request("GET", f"/{route}?{q}")
+            return conn.getresponse().read()
+
+        if forms:  # the language data load in the background: wait for them
+            g, w = forms[0]
+            deadline = time.time() + 60
+            while get("exact", g, w) == b'{"results":[]}\n' and time.time() < deadline:
+                time.sleep(0.05)
+        kinds = {
+            "exact": [("exact", g, w) for g, ws in groups for w in ws],
+            "suggest": [("suggest", g, misspelt(w)) for g, ws in groups for w in ws],
+            "form": [("exact", g, w) for g, w in forms],
+        }
+        times = {k: [] for k in kinds}
+        for _ in range(rounds):
+            for kind, reqs in kinds.items():
+                for req in reqs:
+                    start = time.perf_counter()
+                    get(*req)
+                    times[kind].append((time.perf_counter() - start) * 1000)
+        return {k: statistics.median(v) if v else None for k, v in times.items()}
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def measure(path, set_name):
+    dbs = benchlib.database_files(path)
+    benchlib.warm(dbs)
+    quillix = os.path.join(benchlib.BUILD, "quillix")
+    groups, forms = workload(path, set_name, dbs)
+    q = [quillix, "--db", path, "--limit", str(LIMIT), "--output", "plain"]
+    cases = {"exact": [], "suggest": [], "suggest miss": [], "form": []}
+    for g, words in groups:
+        for w in words:
+            cases["exact"].append(q + ["--group", g, "exact", "--term", w])
+            cases["suggest"].append(q + ["--group", g, "suggest", "--term", misspelt(w)])
+        cases["suggest miss"].append(q + ["--group", g, "suggest", "--term", "zzqxvwk" if g[0] != "k" else "없는말씀"])
+    for g, w in forms:
+        cases["form"].append(q + ["--group", g, "exact", "--term", w])
+    miss = q + ["--group", groups[0][0], "exact", "--term", "zzqxvwk"]
+    cases = {k: v for k, v in cases.items() if v}
+    ms = benchlib.interleaved(cases)
+    files = f"{len(dbs)} files, {set_name}"
+    benchlib.row(f"suggest, misspelt hits, whole process ({files})", ms["suggest"], "ms CPU", "-", None, "<=50")
+    benchlib.row(f"suggest, misspelt hits, whole process ({files})", ms["suggest"], "ms CPU",
+                 "exact, whole process", ms["exact"])
+    benchlib.row(f"suggest, misses, whole process ({files})", ms["suggest miss"], "ms CPU", "-", None, "<=50")
+    if "form" in ms:
+        benchlib.row(f"exact answered by a dictionary form, whole process ({files})", ms["form"], "ms CPU",
+                     "exact hit, whole process", ms["exact"])
+
+    # The language data: an exact miss of the first group loads them.
+    os.environ["QUILLIX_FORMS"] = "off"
+    off = benchlib.interleaved({"miss": [miss]})["miss"]
+    off_rss = benchlib.peak_rss_mib(miss)
+    del os.environ["QUILLIX_FORMS"]
+    on = benchlib.interleaved({"miss": [miss]})["miss"]
+    on_rss = benchlib.peak_rss_mib(miss)
+    lang = "Korean" if groups[0][0].startswith("ko") else "English"
+    benchlib.row(f"exact miss loading the {lang} data, whole process ({set_name})", on, "ms CPU",
+                 "the same miss, forms off", off)
+    benchlib.row(f"peak RSS, exact miss loading the {lang} data ({set_name})", on_rss, "MiB",
+                 "the same miss, forms off", off_rss)
+
+    lat = serve_latency(quillix, path, groups, forms)
+    benchlib.row(f"serve /suggest, misspelt hits, median latency ({set_name})", lat["suggest"], "ms",
+                 "/exact hit", lat["exact"], "<=2")
+    if lat["form"] is not None:
+        benchlib.row(f"serve /exact answered by a dictionary form, median latency ({set_name})", lat["form"], "ms",
+                     "/exact hit", lat["exact"])
+
+
+def main():
+    if len(sys.argv) > 1:
+        measure(sys.argv[1], benchlib.REAL if os.path.basename(os.path.normpath(sys.argv[1])) == "real"
+                else benchlib.GENERATED)
+        return
+    for path, set_name in benchlib.bench_sets():
+        measure(path, set_name)
+
+
+if __name__ == "__main__":
+    main()
