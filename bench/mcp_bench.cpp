@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "base/json_string.h"
+#include "base/json_writer.h"
 #include "lookup/lookup.h"
-#include "render/json_writer.h"
-#include "render/records.h"
+#include "render/json.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 set(QUILLIX_RELEASE_API "https://api.github.com/repos/quillix/quillix-data/releases/latest" CACHE STRING
     "Release endpoint that `download` reads by default (a GitHub latest-release resource)")
-quillix_module(download quillix_base quillix_render nlohmann_json::nlohmann_json)
+quillix_module(download quillix_base nlohmann_json::nlohmann_json)
 file(RELATIVE_PATH QUILLIX_MODULE_RELDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/quillix)
 target_compile_definitions(quillix_download PRIVATE QUILLIX_RELEASE_API="${QUILLIX_RELEASE_API}"
                            QUILLIX_MODULE_RELDIR="${QUILLIX_MODULE_RELDIR}")

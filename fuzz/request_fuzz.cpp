@@ -12,7 +12,7 @@
 
 #include "base/utf8.h"
 #include "check.h"
-#include "render/json_writer.h"
+#include "base/json_writer.h"
 #include "rest/http_limits.h"
 #include "rest/params.h"
 #include "rest/router.h"

@@ -9,7 +9,7 @@
 #include "cli/output.h"
 #include "lookup/normalize.h"
 #include "lookup/suggest.h"
-#include "render/suggestions.h"
+#include "render/lists.h"
 #include "render/terminal.h"
 
 namespace quillix::cli {

@@ -7,8 +7,7 @@
 #include "lookup/lookup.h"
 #include "lookup/suggest.h"
 #include "mcp/arguments.h"
-#include "render/records.h"
-#include "render/suggestions.h"
+#include "render/json.h"
 
 namespace quillix::cli {
 
@@ -54,29 +53,17 @@ std::chrono::nanoseconds CallTimeout(const json& args, std::chrono::nanoseconds 
   return std::chrono::seconds(std::min(seconds, kMaxSeconds));
 }
 
-json RecordsJson(const std::vector<render::EntryOut>& records) {
-  json out = json::array();
-  for (const render::EntryOut& r : records) {
-    json item = {{"group", r.group},
-                 {"headword", r.headword},
-                 {"source_dict", r.source_dict},
-                 {"overlap_count", r.overlap_count},
-                 {"definition", r.definition}};
-    if (!r.duplicates.empty()) {
-      json& dups = item["duplicates"] = json::array();
-      for (const render::DuplicateOut& d : r.duplicates)
-        dups.push_back({{"source_dict", d.source_dict}, {"definition", d.definition}});
-    }
-    out.push_back(std::move(item));
-  }
-  return out;
-}
+// The result object of a payload written in the one JSON shape of
+// render/json.h (compact), as the value a tool result carries.
+mcp::ToolResult PayloadResult(const std::string& payload) { return mcp::JsonResult(json::parse(payload)); }
 
 mcp::ToolResult RunGroupsTool(const Context& ctx, const db::Store& store, std::chrono::nanoseconds timeout) {
   CallDeadline deadline(ctx, timeout);
   auto groups = lookup::Groups(deadline.ctx(), store);
   if (!groups) return mcp::ErrorResult("failed to list groups", groups.error());
-  return mcp::JsonResult({{"groups", *groups}});
+  std::string payload;
+  render::AppendGroupsPayloadJson(payload, *groups, {});
+  return PayloadResult(payload);
 }
 
 mcp::ToolResult RunLookupTool(const LookupTool& tool, const Context& ctx, const json& args,
@@ -99,7 +86,9 @@ mcp::ToolResult RunLookupTool(const LookupTool& tool, const Context& ctx, const 
   auto outcome = lookup::Find(deadline.ctx(), store, request);
   if (!outcome) return mcp::ErrorResult(tool.query_failed, outcome.error());
   if (outcome->error) return mcp::ErrorResult("failed to build output", *outcome->error);
-  return mcp::JsonResult({{"results", RecordsJson(render::BuildEntryOutput(outcome->hits))}});
+  std::string payload;
+  render::AppendPayloadJson(payload, render::BuildEntryOutput(outcome->hits), {});
+  return PayloadResult(payload);
 }
 
 mcp::ToolResult RunSuggestTool(const Context& ctx, const json& args, const db::Store& store,
@@ -120,7 +109,7 @@ mcp::ToolResult RunSuggestTool(const Context& ctx, const json& args, const db::S
   if (!suggestions) return mcp::ErrorResult("suggest query failed", suggestions.error());
   std::string payload;
   render::AppendSuggestionsJson(payload, *suggestions, {});
-  return mcp::JsonResult(json::parse(payload));
+  return PayloadResult(payload);
 }
 
 std::vector<mcp::Param> LookupParams(const char* text_param, const char* text_help, const char* group_help,

@@ -7,7 +7,7 @@
 #include "cli/flags.h"
 #include "cli/option_sets.h"
 #include "cli/output.h"
-#include "render/suggestions.h"
+#include "render/lists.h"
 
 namespace quillix::cli {
 

@@ -4,7 +4,7 @@
 #include "base/utf8.h"
 #include "download/catalog.h"
 #include "download/safe_text.h"
-#include "render/json_writer.h"
+#include "base/json_writer.h"
 
 namespace quillix::download {
 
@@ -27,7 +27,7 @@ std::vector<Row> Rows(const std::vector<ReleaseAsset>& assets, const MetadataMap
 
 std::string JsonListing(const std::vector<Row>& rows) {
   std::string out;
-  render::JsonWriter w(out, {.indent = "  ", .escape_html = false});
+  JsonWriter w(out, {.indent = "  ", .escape_html = false});
   w.BeginObject();
   w.Key("dictionaries");
   w.BeginArray();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "render/json_writer.h"
+#include "base/json_writer.h"
 
 namespace quillix::mcp::jsonrpc {
 
@@ -42,14 +42,14 @@ Parsed FromObject(nlohmann::json& obj) {
   return m;
 }
 
-const render::JsonOptions kCompact{.indent = "", .escape_html = true};
+const JsonOptions kCompact{.indent = "", .escape_html = true};
 
 // {"id":<id>,"jsonrpc":"2.0",<member>:<value>}, keys in sorted order.
 std::string Encode(const nlohmann::json& id, std::string_view member, const nlohmann::json& value) {
   std::string out = "{\"id\":";
-  render::AppendJsonValue(out, id, kCompact);
+  AppendJsonValue(out, id, kCompact);
   out.append(",\"jsonrpc\":\"2.0\",\"").append(member).append("\":");
-  render::AppendJsonValue(out, value, kCompact);
+  AppendJsonValue(out, value, kCompact);
   out.push_back('}');
   return out;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mcp/lifecycle.h"
-#include "render/json_writer.h"
+#include "base/json_writer.h"
 
 namespace quillix::mcp {
 
@@ -33,7 +33,7 @@ constexpr std::string_view kBatchVersion = "2025-03-26";
 
 std::string IdKey(const nlohmann::json& id) {
   std::string key;
-  render::AppendJsonValue(key, id, render::JsonOptions{});
+  AppendJsonValue(key, id, JsonOptions{});
   return key;
 }
 

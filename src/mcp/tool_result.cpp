@@ -1,12 +1,12 @@
 #include "mcp/tool_result.h"
 
-#include "render/json_writer.h"
+#include "base/json_writer.h"
 
 namespace quillix::mcp {
 
 ToolResult JsonResult(nlohmann::json object) {
   ToolResult r;
-  render::AppendJsonValue(r.text, object, render::JsonOptions{.indent = "", .escape_html = true});
+  AppendJsonValue(r.text, object, JsonOptions{.indent = "", .escape_html = true});
   r.structured = std::move(object);
   return r;
 }

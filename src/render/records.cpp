@@ -1,7 +1,6 @@
 #include "render/records.h"
 
 #include "layout/layout.h"
-#include "render/xml_writer.h"
 
 namespace quillix::render {
 
@@ -28,69 +27,6 @@ std::vector<EntryOut> BuildEntryOutput(std::span<const lookup::Hit> hits, bool r
                        layout::FormatDefinition(e.definition, form), ToDuplicateOut(h.duplicates, form)});
   }
   return records;
-}
-
-void AppendEntryJson(JsonWriter& w, const EntryOut& e) {
-  w.BeginObject();
-  w.Key("group");
-  w.String(e.group);
-  w.Key("headword");
-  w.String(e.headword);
-  w.Key("source_dict");
-  w.String(e.source_dict);
-  w.Key("overlap_count");
-  w.Int(e.overlap_count);
-  w.Key("definition");
-  w.String(e.definition);
-  if (!e.duplicates.empty()) {
-    w.Key("duplicates");
-    w.BeginArray();
-    for (const DuplicateOut& d : e.duplicates) {
-      w.BeginObject();
-      w.Key("source_dict");
-      w.String(d.source_dict);
-      w.Key("definition");
-      w.String(d.definition);
-      w.EndObject();
-    }
-    w.EndArray();
-  }
-  w.EndObject();
-}
-
-void AppendPayloadJson(std::string& out, const std::vector<EntryOut>& records, const JsonOptions& opts) {
-  JsonWriter w(out, opts);
-  w.BeginObject();
-  w.Key("results");
-  w.BeginArray();
-  for (const EntryOut& e : records) AppendEntryJson(w, e);
-  w.EndArray();
-  w.EndObject();
-}
-
-void AppendPayloadXml(std::string& out, const std::vector<EntryOut>& records) {
-  XmlWriter w(out);
-  w.Start("results");
-  for (const EntryOut& e : records) {
-    w.Start("result");
-    w.TextElement("group", e.group);
-    w.TextElement("headword", e.headword);
-    w.TextElement("source_dict", e.source_dict);
-    w.TextElement("overlap_count", std::to_string(e.overlap_count));
-    w.TextElement("definition", e.definition);
-    if (!e.duplicates.empty()) {
-      w.Start("duplicates");
-      for (const DuplicateOut& d : e.duplicates) {
-        w.Start("duplicate");
-        w.TextElement("source_dict", d.source_dict);
-        w.TextElement("definition", d.definition);
-        w.End();
-      }
-      w.End();
-    }
-    w.End();
-  }
-  w.End();
 }
 
 }  // namespace quillix::render

@@ -1,5 +1,5 @@
-// The result records shared by Markdown, JSON, XML, REST and MCP output, and
-// their JSON ({"results": [...]}) and XML (<results><result>...) documents.
+// The result records shared by Markdown, JSON, XML, REST and MCP output
+// (their documents: render/markdown.h, json.h, xml.h).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "lookup/hit.h"
-#include "render/json_writer.h"
 
 namespace quillix::render {
 
@@ -36,16 +35,5 @@ struct EntryOut {
 // `replace_controls` (Markdown, bound for a terminal) their control
 // characters that are not white space become U+FFFD.
 std::vector<EntryOut> BuildEntryOutput(std::span<const lookup::Hit> hits, bool replace_controls = false);
-
-// Writes one record as a JSON object (members in field order).
-void AppendEntryJson(JsonWriter& w, const EntryOut& e);
-
-// Appends {"results": [...]}; the array is [] when there are no records.
-// No trailing newline.
-void AppendPayloadJson(std::string& out, const std::vector<EntryOut>& records, const JsonOptions& opts);
-
-// Appends <results> with one <result> per record, indented by two spaces per
-// level, without declaration or trailing newline.
-void AppendPayloadXml(std::string& out, const std::vector<EntryOut>& records);
 
 }  // namespace quillix::render

@@ -4,6 +4,7 @@
 
 #include "base/controls.h"
 #include "layout/layout.h"
+#include "lookup/suggest.h"
 #include "render/structured.h"
 
 namespace quillix::render {
@@ -19,6 +20,8 @@ constexpr std::string_view kLabelColour = "\x1b[1;34m";
 constexpr std::string_view kDupHeadColour = "\x1b[1;33m";
 constexpr std::string_view kBulletColour = "\x1b[33m";
 constexpr std::string_view kDupLabelColour = "\x1b[34m";
+
+constexpr std::string_view kNoteColour = "\x1b[90m";
 
 constexpr int kRuleWidth = 60;
 
@@ -126,6 +129,23 @@ Status AppendRich(const lookup::Outcome& outcome, bool colour, std::string& out)
   return {};
 }
 
+// "(기본형)" for a dictionary form, else "(거리 N)": the edits from the term.
+std::string Why(const lookup::Suggestion& s) {
+  return s.form ? "(기본형)" : "(거리 " + std::to_string(s.distance) + ")";
+}
+
+// "a, b, c", each terminal-safe.
+std::string SafeList(const std::vector<std::string_view>& words) {
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out.append(", ");
+    utf8::AppendTerminalSafe(out, words[i]);
+  }
+  return out;
+}
+
+std::string NoEntry(std::string_view term) { return "no entry for " + utf8::TerminalSafe(term) + ": "; }
+
 }  // namespace
 
 void AppendPlainDuplicates(const std::vector<db::DuplicateEntry>& dups, std::string& out) {
@@ -173,6 +193,51 @@ Status AppendEntries(const lookup::Outcome& outcome, OutputMode mode, std::strin
   }
   if (mode == OutputMode::kPlain) return AppendPlain(outcome, out);
   return AppendRich(outcome, colour, out);
+}
+
+void AppendSuggestionsTerminal(const std::vector<lookup::Suggestion>& suggestions, bool rich, bool colour,
+                               std::string& out) {
+  const std::string count = "추천 표제어: " + std::to_string(suggestions.size()) + "건";
+  if (rich && colour) {
+    out.append(kCountColour).append("💡 ").append(count).append(kReset);
+  } else {
+    out.append(rich ? "💡 " : "").append(count);
+  }
+  out.append(suggestions.empty() ? "\n" : "\n\n");
+  for (const lookup::Suggestion& s : suggestions) {
+    utf8::AppendTerminalSafe(out, s.headword);
+    out.append(" ");
+    if (rich && colour) out.append(kNoteColour);
+    out.append(Why(s));
+    if (rich && colour) out.append(kReset);
+    out.append("\n");
+  }
+}
+
+void AppendGroupsTerminal(const std::vector<std::string>& groups, bool rich, bool colour, std::string& out) {
+  if (rich) {
+    Rich{out, colour}.Coloured(kCountColour, "📚 Dictionary Groups (" + std::to_string(groups.size()) + ")");
+    out.append("\n");
+  }
+  for (const auto& g : groups) {
+    AppendData(out, g);
+    out.append("\n");
+  }
+}
+
+std::string FormsNote(const lookup::Outcome& outcome) {
+  if (outcome.forms.empty()) return {};
+  const std::vector<std::string_view> forms(outcome.forms.begin(), outcome.forms.end());
+  return NoEntry(outcome.term) +
+         (forms.size() == 1 ? "showing its dictionary form " : "showing its dictionary forms ") +
+         SafeList(forms) + "\n";
+}
+
+std::string DidYouMeanNote(std::string_view term, const std::vector<lookup::Suggestion>& suggestions) {
+  if (suggestions.empty()) return {};
+  std::vector<std::string_view> words;
+  for (const lookup::Suggestion& s : suggestions) words.push_back(s.headword);
+  return NoEntry(term) + "did you mean " + SafeList(words) + "?\n";
 }
 
 }  // namespace quillix::render

@@ -1,5 +1,6 @@
-// Entry rendering of the console lookups: the plain and rich terminal styles,
-// with md, json and xml handed to AppendStructuredEntries.
+// The terminal styles, plain and rich: the entries of the console lookups
+// (md, json and xml handed to AppendStructuredEntries), the group list, the
+// suggestions, and the notes written to standard error.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "base/error.h"
 #include "lookup/hit.h"
+#include "lookup/suggest.h"
 #include "render/output_mode.h"
 
 namespace quillix::render {
@@ -26,5 +28,20 @@ void AppendPlainDuplicates(const std::vector<db::DuplicateEntry>& dups, std::str
 // The duplicates block of a rich card; nothing for fewer than two items.
 // Colour sequences are written only with `colour`.
 void AppendRichDuplicates(const std::vector<db::DuplicateEntry>& dups, bool colour, std::string& out);
+
+// A count line and one line per group id (the rich style's count line only).
+void AppendGroupsTerminal(const std::vector<std::string>& groups, bool rich, bool colour, std::string& out);
+
+// A count line and one line per suggestion: the headword and why (a
+// dictionary form, or its distance in edits).
+void AppendSuggestionsTerminal(const std::vector<lookup::Suggestion>& suggestions, bool rich, bool colour,
+                               std::string& out);
+
+// "no entry for T: showing its dictionary form F\n" (forms, when several),
+// empty when the outcome shows no dictionary form.
+std::string FormsNote(const lookup::Outcome& outcome);
+
+// "no entry for T: did you mean A, B, C?\n"; empty without suggestions.
+std::string DidYouMeanNote(std::string_view term, const std::vector<lookup::Suggestion>& suggestions);
 
 }  // namespace quillix::render

@@ -2,9 +2,8 @@
 
 #include <malloc.h>
 
-#include "render/json_writer.h"
-#include "render/records.h"
-#include "render/suggestions.h"
+#include "base/json_writer.h"
+#include "render/json.h"
 
 namespace quillix::rest {
 
@@ -20,18 +19,6 @@ std::string_view MissingParamsMessage(lookup::Kind kind) {
       break;
   }
   return "meaning requires query params: query, group";
-}
-
-std::string GroupsJson(const std::vector<std::string>& groups) {
-  std::string json;
-  render::JsonWriter w(json, {});
-  w.BeginObject();
-  w.Key("groups");
-  w.BeginArray();
-  for (const std::string& g : groups) w.String(g);
-  w.EndArray();
-  w.EndObject();
-  return json;
 }
 
 // From this size on, an answer hands back to the system the memory that
@@ -50,7 +37,7 @@ std::string ResultsJson(Records records) {
   std::size_t size = json.size() + 1;
   for (const render::EntryOut& e : records) {
     json.clear();
-    render::JsonWriter w(json, {});
+    JsonWriter w(json, {});
     render::AppendEntryJson(w, e);
     size += json.size() + 1;  // and the comma before the next
   }
@@ -93,7 +80,9 @@ Response Api::Groups(const QueryValues& q, const Context& request_ctx) const {
   if (!groups) {
     WriteApiError(r, 500, groups.error().message());
   } else {
-    WriteJson(r, 200, GroupsJson(*groups));
+    std::string json;
+    render::AppendGroupsPayloadJson(json, *groups, {});
+    WriteJson(r, 200, std::move(json));
   }
   ctx.Cancel();
   return r;

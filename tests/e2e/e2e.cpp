@@ -22,8 +22,8 @@ void RunCases(const std::vector<Case>& cases, void (*setup)(const testing::TempD
     std::vector<std::string> argv{QUILLIX_BIN};
     for (const auto& a : c.args) argv.push_back(Expand(a, cwd));
     // No configuration or database from the environment unless a case sets one.
-    std::map<std::string, std::optional<std::string>> env{{"QUILLIX_DB_PATH", std::nullopt},
-                                                          {"QUILLIX_CONFIG", std::nullopt}};
+    std::map<std::string, std::optional<std::string>> env{
+        {"QUILLIX_DB_PATH", std::nullopt}, {"QUILLIX_CONFIG", std::nullopt}, {"QUILLIX_FORMS", std::nullopt}};
     for (const auto& [k, v] : c.env) env[k] = v ? std::optional(Expand(*v, cwd)) : std::nullopt;
 
     const testing::ProcessResult r = testing::RunProcess(argv, cwd, env, c.run);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "render/hits.h"
+#include "render/json.h"
+#include "render/xml.h"
 
 namespace quillix::render {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/records.h"
+#include "render/json.h"
 #include "rest/fake_backend.h"
 
 namespace quillix::rest {

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { McpError } from '@modelcontextprotocol/sdk/types.js';
+import { execFileSync } from 'node:child_process';
 
 const bin = process.env.QUILLIX_BIN;
 const sample = process.env.QUILLIX_SAMPLE_DIR;
@@ -82,11 +83,18 @@ test('groups lists the dictionary groups', async () => {
   assert.deepEqual(payload(await call('groups', { ignored: true })), { groups: ['en-ko', 'ko-en'] });
 });
 
+// The members of a record, with and without duplicates, as the console's
+// JSON output writes them: the one shape every front end answers with.
+function consoleRecordKeys(term) {
+  const out = execFileSync(bin, ['--db', sample, '--group', 'ko-en', '--output', 'json', 'exact', '--term', term]);
+  return JSON.parse(out).results.map((r) => Object.keys(r).sort());
+}
+
 test('exact returns records with their duplicate sources', async () => {
   const { results } = payload(await call('exact', { term: '사전' }));
   assert.equal(results.length, 5);
-  assert.deepEqual(Object.keys(results[0]),
-    ['definition', 'duplicates', 'group', 'headword', 'overlap_count', 'source_dict']);
+  assert.deepEqual(results.map((r) => Object.keys(r)), consoleRecordKeys('사전'));
+  assert.ok('duplicates' in results[0]);
   assert.equal(results[0].overlap_count, 3);
   assert.equal(results[0].duplicates.length, 3);
   assert.ok(results.every((r) => r.headword === '사전' && r.group === 'ko-en'));

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillix::render {
+namespace quillix {
 
 class XmlWriter {  // appends to a string
  public:
@@ -33,4 +33,4 @@ class XmlWriter {  // appends to a string
 // (controls other than tab, LF and CR, U+FFFE, U+FFFF, invalid bytes) become U+FFFD.
 void AppendXmlText(std::string& out, std::string_view s);
 
-}  // namespace quillix::render
+}  // namespace quillix

@@ -1,8 +1,8 @@
-#include "render/xml_writer.h"
+#include "base/xml_writer.h"
 
 #include "base/utf8.h"
 
-namespace quillix::render {
+namespace quillix {
 
 XmlWriter::XmlWriter(std::string& out, std::string indent) : out_(out), indent_(std::move(indent)) {}
 
@@ -99,4 +99,4 @@ void AppendXmlText(std::string& out, std::string_view s) {
   }
 }
 
-}  // namespace quillix::render
+}  // namespace quillix

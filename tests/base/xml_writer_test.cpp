@@ -1,8 +1,8 @@
-#include "render/xml_writer.h"
+#include "base/xml_writer.h"
 
 #include <gtest/gtest.h>
 
-namespace quillix::render {
+namespace quillix {
 namespace {
 
 TEST(AppendXmlText, EscapesAndReplacesOutOfRangeCharacters) {
@@ -66,4 +66,4 @@ TEST(XmlWriter, EmptyRootOnOneLine) {
 }
 
 }  // namespace
-}  // namespace quillix::render
+}  // namespace quillix

@@ -1,10 +1,10 @@
-#include "render/json_writer.h"
+#include "base/json_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-namespace quillix::render {
+namespace quillix {
 namespace {
 
 void WriteSample(JsonWriter& w) {
@@ -104,4 +104,4 @@ TEST(AppendJsonValue, NumbersInShortestForm) {
 }
 
 }  // namespace
-}  // namespace quillix::render
+}  // namespace quillix

@@ -1,10 +1,10 @@
-#include "render/json_writer.h"
+#include "base/json_writer.h"
 
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-namespace quillix::render {
+namespace quillix {
 
 JsonWriter::JsonWriter(std::string& out, JsonOptions opts) : out_(out), opts_(std::move(opts)) {}
 
@@ -159,4 +159,4 @@ void AppendJsonValue(std::string& out, const nlohmann::ordered_json& v, const Js
   WriteValue(w, v);
 }
 
-}  // namespace quillix::render
+}  // namespace quillix

@@ -10,7 +10,7 @@
 
 #include "base/json_string.h"
 
-namespace quillix::render {
+namespace quillix {
 
 struct JsonOptions {
   std::string indent;  // "" = compact
@@ -54,4 +54,4 @@ class JsonWriter {
 void AppendJsonValue(std::string& out, const nlohmann::json& v, const JsonOptions& opts);
 void AppendJsonValue(std::string& out, const nlohmann::ordered_json& v, const JsonOptions& opts);
 
-}  // namespace quillix::render
+}  // namespace quillix
