@@ -5,6 +5,11 @@ namespace quillix {
 Error DeadlineExceededError() { return Error("context deadline exceeded", ErrorKind::kDeadlineExceeded); }
 Error CanceledError() { return Error("context canceled", ErrorKind::kCanceled); }
 
+std::chrono::nanoseconds TimeoutOfSeconds(std::int64_t seconds) {
+  constexpr auto kMaxSeconds = std::chrono::duration_cast<std::chrono::seconds>(kMaxTimeout).count();
+  return std::chrono::seconds(seconds > kMaxSeconds ? kMaxSeconds : seconds);
+}
+
 Context Context::Background() { return Context(std::make_shared<State>()); }
 
 Context Context::WithTimeout(const Context& parent, std::chrono::nanoseconds timeout) {
@@ -17,8 +22,8 @@ Context Context::WithTimeout(const Context& parent, std::chrono::nanoseconds tim
       break;
     }
   }
-  // Keep now + timeout representable: anything beyond ~100 years is "forever".
-  const auto max_ahead = std::chrono::duration_cast<Clock::duration>(std::chrono::hours(24 * 365 * 100));
+  // Keep now + timeout representable.
+  const auto max_ahead = std::chrono::duration_cast<Clock::duration>(kMaxTimeout);
   auto ahead = timeout > max_ahead ? max_ahead : std::chrono::duration_cast<Clock::duration>(timeout);
   s->deadline = now + ahead;
   if (auto pd = parent.Deadline(); pd && *pd < *s->deadline) s->deadline = pd;

@@ -12,6 +12,13 @@
 
 namespace quillix {
 
+// The longest timeout: a deadline further ahead is as good as none, and
+// now plus it never overflows the clock.
+inline constexpr std::chrono::hours kMaxTimeout{24 * 365 * 100};
+
+// A positive number of seconds as a timeout, at most kMaxTimeout.
+std::chrono::nanoseconds TimeoutOfSeconds(std::int64_t seconds);
+
 class Context {
  public:
   using Clock = std::chrono::steady_clock;

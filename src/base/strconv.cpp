@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -10,13 +11,40 @@
 
 namespace quillix {
 
+namespace {
+
+// The magnitude of the digits of `s` in `base`, up to `limit`.
+std::expected<std::uint64_t, ParseIntError> Magnitude(std::string_view s, int base, std::uint64_t limit) {
+  if (s.empty()) return std::unexpected(ParseIntError::kSyntax);
+  std::uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+  // A sign or anything else that is not a digit is a syntax error, also
+  // after digits that overflow.
+  if (end != s.data() + s.size() || ec == std::errc::invalid_argument)
+    return std::unexpected(ParseIntError::kSyntax);
+  if (ec == std::errc::result_out_of_range || v > limit) return std::unexpected(ParseIntError::kRange);
+  return v;
+}
+
+std::int64_t Signed(std::uint64_t magnitude, bool negative) {
+  return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+// Takes a leading sign off `s`; whether it was a minus.
+bool TakeSign(std::string_view& s) {
+  if (s.empty() || (s[0] != '+' && s[0] != '-')) return false;
+  const bool negative = s[0] == '-';
+  s.remove_prefix(1);
+  return negative;
+}
+
+constexpr std::uint64_t kMaxMagnitude = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+}  // namespace
+
 std::expected<std::int64_t, ParseIntError> ParseInt(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  unsigned base = 10;
+  const bool negative = TakeSign(s);
+  int base = 10;
   if (s.size() >= 2 && s[0] == '0') {
     const char p = static_cast<char>(std::tolower(static_cast<unsigned char>(s[1])));
     if (p == 'x')
@@ -28,31 +56,22 @@ std::expected<std::int64_t, ParseIntError> ParseInt(std::string_view s) {
     else
       base = 8, s.remove_prefix(1);
   }
-  if (s.empty()) return std::unexpected(ParseIntError::kSyntax);
-  // Accumulate the magnitude as unsigned so INT64_MIN stays representable.
-  const std::uint64_t limit = negative ? std::uint64_t{1} << 63
-                                       : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  std::uint64_t v = 0;
-  bool overflow = false;
-  for (char c : s) {
-    unsigned d;
-    if (c >= '0' && c <= '9')
-      d = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'z')
-      d = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'Z')
-      d = static_cast<unsigned>(c - 'A' + 10);
-    else
-      return std::unexpected(ParseIntError::kSyntax);
-    if (d >= base) return std::unexpected(ParseIntError::kSyntax);
-    if (!overflow && v > (limit - d) / base) overflow = true;
-    if (!overflow) v = v * base + d;
-  }
-  if (overflow) return std::unexpected(ParseIntError::kRange);
-  if (negative)
-    return v == (std::uint64_t{1} << 63) ? std::numeric_limits<std::int64_t>::min()
-                                         : -static_cast<std::int64_t>(v);
-  return static_cast<std::int64_t>(v);
+  auto v = Magnitude(s, base, kMaxMagnitude + (negative ? 1 : 0));
+  if (!v) return std::unexpected(v.error());
+  return Signed(*v, negative);
+}
+
+std::optional<std::int64_t> ParseDecimal(std::string_view s) {
+  const bool negative = TakeSign(s);
+  auto v = Magnitude(s, 10, kMaxMagnitude + (negative ? 1 : 0));
+  if (!v) return std::nullopt;
+  return Signed(*v, negative);
+}
+
+std::optional<bool> ParseBool(std::string_view s) {
+  if (s == "1" || s == "t" || s == "T" || s == "TRUE" || s == "true" || s == "True") return true;
+  if (s == "0" || s == "f" || s == "F" || s == "FALSE" || s == "false" || s == "False") return false;
+  return std::nullopt;
 }
 
 std::string_view ParseIntErrorText(ParseIntError e) {

@@ -1,8 +1,9 @@
-// Text forms of values: integer parsing with base prefixes and quoting.
+// Text forms of values: integer and boolean parsing, quoting, errno texts.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,14 @@ enum class ParseIntError { kSyntax, kRange };
 // A signed 64-bit integer: decimal, or with a 0x, 0o or 0b prefix (either
 // case); a leading 0 alone means octal ("010" is 8). An optional sign.
 std::expected<std::int64_t, ParseIntError> ParseInt(std::string_view s);
+
+// A base-10 integer: an optional sign, then decimal digits only, in the
+// signed 64-bit range. Nothing otherwise.
+std::optional<std::int64_t> ParseDecimal(std::string_view s);
+
+// 1, t, T, TRUE, true, True or 0, f, F, FALSE, false, False; nothing for
+// anything else.
+std::optional<bool> ParseBool(std::string_view s);
 
 // "parse error" or "value out of range".
 std::string_view ParseIntErrorText(ParseIntError e);

@@ -8,12 +8,6 @@ namespace {
 
 void Write(std::FILE* f, const std::string& s) { std::fwrite(s.data(), 1, s.size(), f); }
 
-std::optional<bool> ParseBool(const std::string& s) {
-  if (s == "1" || s == "t" || s == "T" || s == "TRUE" || s == "true" || s == "True") return true;
-  if (s == "0" || s == "f" || s == "F" || s == "FALSE" || s == "false" || s == "False") return false;
-  return std::nullopt;
-}
-
 }  // namespace
 
 FlagSet::FlagSet(std::string name, std::FILE* output) : name_(std::move(name)), output_(output) {}

@@ -44,13 +44,10 @@ constexpr LookupTool kPrefix{lookup::Kind::kPrefix, "term", "prefix requires ter
 constexpr LookupTool kMeaning{lookup::Kind::kMeaning, "query", "meaning requires query",
                               "meaning query failed"};
 
-// A "timeout" argument in seconds; 0 or less means the default. Seconds
-// beyond a century are a century, so the product never overflows.
+// A "timeout" argument in seconds; 0 or less means the default.
 std::chrono::nanoseconds CallTimeout(const json& args, std::chrono::nanoseconds def) {
-  constexpr std::int64_t kMaxSeconds = std::int64_t{100} * 365 * 24 * 3600;
   const std::int64_t seconds = mcp::IntOr(args, "timeout", 0);
-  if (seconds <= 0) return def;
-  return std::chrono::seconds(std::min(seconds, kMaxSeconds));
+  return seconds <= 0 ? def : TimeoutOfSeconds(seconds);
 }
 
 // The result object of a payload written in the one JSON shape of

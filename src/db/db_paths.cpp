@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string_view>
+
+#include "base/strconv.h"
 
 namespace quillix::db {
 
@@ -15,11 +16,8 @@ namespace {
 
 // "<op> <path>: <reason>", the reason in lower case ("no such file or directory").
 Error SystemError(std::string_view op, const std::string& path, int err) {
-  std::string reason = std::strerror(err);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
-    reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
   std::string text(op);
-  text.append(" ").append(path).append(": ").append(reason);
+  text.append(" ").append(path).append(": ").append(ErrnoText(err));
   return Error(std::move(text));
 }
 

@@ -1,6 +1,5 @@
 #include "mcp/arguments.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "base/strconv.h"
@@ -16,22 +15,6 @@ const nlohmann::json* Lookup(const nlohmann::json& args, std::string_view name) 
   return it == args.end() ? nullptr : &*it;
 }
 
-// An optional sign, then decimal digits only.
-std::optional<std::int64_t> ParseDecimal(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
-  std::uint64_t magnitude = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), magnitude);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  constexpr std::uint64_t kMax = static_cast<std::uint64_t>(INT64_MAX);
-  if (magnitude > kMax + (negative ? 1 : 0)) return std::nullopt;
-  return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-}
-
 std::optional<std::int64_t> TruncateNumber(const nlohmann::json& v) {
   if (v.is_number_unsigned()) {  // test first: is_number_integer() holds for it too
     const auto u = v.get<std::uint64_t>();
@@ -43,12 +26,6 @@ std::optional<std::int64_t> TruncateNumber(const nlohmann::json& v) {
   // -2^63 is representable; 2^63 is not.
   if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return std::nullopt;
   return static_cast<std::int64_t>(d);
-}
-
-std::optional<bool> ParseBool(std::string_view s) {
-  if (s == "1" || s == "t" || s == "T" || s == "TRUE" || s == "true" || s == "True") return true;
-  if (s == "0" || s == "f" || s == "F" || s == "FALSE" || s == "false" || s == "False") return false;
-  return std::nullopt;
 }
 
 }  // namespace

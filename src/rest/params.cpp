@@ -4,23 +4,13 @@
 #include <limits>
 #include <optional>
 
+#include "base/context.h"
+#include "base/strconv.h"
 #include "base/utf8.h"
 
 namespace quillix::rest {
 
 namespace {
-
-// A base-10 integer with an optional sign, digits only, in the 64-bit range.
-std::optional<std::int64_t> ParseDecimal(std::string_view s) {
-  const bool plus = s.starts_with('+');
-  if (plus) s.remove_prefix(1);
-  const std::size_t first_digit = !plus && s.starts_with('-') ? 1 : 0;
-  if (s.size() <= first_digit || s[first_digit] < '0' || s[first_digit] > '9') return std::nullopt;
-  std::int64_t v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 10);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
 
 std::optional<std::int64_t> Positive(const QueryValues& q, std::string_view key) {
   auto v = ParseDecimal(Trimmed(q, key));
@@ -50,10 +40,7 @@ std::int64_t ResolveLimit(const QueryValues& q, std::int64_t def) {
 
 std::chrono::nanoseconds ResolveTimeout(const QueryValues& q, std::chrono::nanoseconds def) {
   const auto seconds = Positive(q, "timeout");
-  if (!seconds) return def;
-  constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1'000'000'000;
-  if (*seconds > kMaxSeconds) return std::chrono::nanoseconds::max();
-  return std::chrono::seconds(*seconds);
+  return seconds ? TimeoutOfSeconds(*seconds) : def;
 }
 
 bool ResolveBool(std::string_view text, bool fallback) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/context.h"
+
 namespace quillix::rest {
 namespace {
 
@@ -37,9 +39,10 @@ TEST(ResolveTimeout, SecondsDefaultAndClamp) {
   EXPECT_EQ(ResolveTimeout(QueryValues::Parse("timeout=2"), def), seconds(2));
   for (const char* q : {"timeout=0", "timeout=-1", "timeout=1.5", "timeout=x", ""})
     EXPECT_EQ(ResolveTimeout(QueryValues::Parse(q), def), def) << q;
-  EXPECT_EQ(ResolveTimeout(QueryValues::Parse("timeout=9223372036"), def), seconds(9223372036));
-  EXPECT_EQ(ResolveTimeout(QueryValues::Parse("timeout=9223372037"), def), nanoseconds::max());
-  EXPECT_EQ(ResolveTimeout(QueryValues::Parse("timeout=9223372036854775807"), def), nanoseconds::max());
+  // Beyond a century a deadline is as good as none (and never overflows).
+  EXPECT_EQ(ResolveTimeout(QueryValues::Parse("timeout=3153600000"), def), seconds(3153600000));
+  for (const char* q : {"timeout=3153600001", "timeout=9223372037", "timeout=9223372036854775807"})
+    EXPECT_EQ(ResolveTimeout(QueryValues::Parse(q), def), kMaxTimeout) << q;
 }
 
 TEST(ResolveBool, Table) {

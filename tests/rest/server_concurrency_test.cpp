@@ -228,6 +228,10 @@ TEST_F(ServerTest, OutOfDescriptorsTheListenerWaitsAndAcceptsAgain) {
   // server cannot accept the connection the kernel completes.
   std::vector<int> fillers;
   for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
+  // Descriptors that the earlier tests' threads were still closing are
+  // taken too, so that none comes free while the server must wait.
+  std::this_thread::sleep_for(100ms);
+  for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
   ASSERT_FALSE(fillers.empty());
   close(fillers.back());
   fillers.pop_back();
