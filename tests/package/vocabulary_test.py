@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""One vocabulary: the command words of the command table and the options of
+each command's listing (`quillix WORD -h`) are exactly those the bash, zsh
+and fish completions and the man page name.
+
+    vocabulary_test.py SOURCE_DIR SAMPLE_DIR     (QUILLIX_BIN: the program)
+"""
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+SOURCE, SAMPLE = sys.argv[1], sys.argv[2]
+QUILLIX = os.environ["QUILLIX_BIN"]
+
+
+def read(*parts):
+    with open(os.path.join(SOURCE, *parts), encoding="utf-8") as f:
+        return f.read()
+
+
+def table_words():
+    """The words of the command table."""
+    return re.findall(r'\{"([^"]+)", Needs::', read("src", "cli", "command_table.cpp"))
+
+
+def command_words():
+    """The command words, without the option spellings of help (-h, --help)."""
+    return sorted(w for w in table_words() if not w.startswith("-"))
+
+
+def listing_options(args):
+    """The options of an option listing: `  -name type` lines."""
+    proc = subprocess.run([QUILLIX, "--db", SAMPLE] + args, capture_output=True, text=True)
+    text = proc.stdout + proc.stderr
+    if "Usage of" not in text:
+        raise AssertionError(f"no option listing for {args}: {text!r}")
+    return sorted(set(re.findall(r"^  -([a-z][a-z-]*)", text, re.M)))
+
+
+def vocabulary():
+    """{command: [options]}, the global options under ""."""
+    out = {"": listing_options(["-h"])}
+    for word in command_words():
+        out[word] = [] if word == "help" else listing_options([word, "-h"])
+    return out
+
+
+class Vocabulary(unittest.TestCase):
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.words = vocabulary()
+        cls.commands = sorted(w for w in cls.words if w)
+        cls.all_options = sorted({o for opts in cls.words.values() for o in opts})
+
+    def test_bash(self):
+        text = read("packaging", "completions", "quillix.bash")
+        self.assertEqual(sorted(re.search(r'_quillix_commands="([^"]*)"', text).group(1).split()), self.commands)
+        glob = re.search(r'_quillix_global_options="([^"]*)"', text).group(1).split()
+        self.assertEqual(sorted(o[2:] for o in glob), self.words[""])
+        cases = re.search(r"_quillix_command_options\(\) \{(.*?)\n\}", text, re.S).group(1)
+        named = {}
+        for words, opts in re.findall(r"^\s+([a-z| ]+)\) echo \"([^\"]*)\"", cases, re.M):
+            for w in words.split("|"):
+                named[w.strip()] = sorted(o[2:] for o in opts.split())
+        for word in self.commands:
+            with self.subTest(command=word):
+                self.assertEqual(named.get(word, []), self.words[word])
+        self.assertEqual(sorted(set(named) - set(self.commands)), [])
+
+    def test_zsh(self):
+        text = read("packaging", "completions", "_quillix")
+        listed = re.search(r"local -a commands=\((.*?)\n\s*\)", text, re.S).group(1)
+        self.assertEqual(sorted(re.findall(r"'([a-z]+):", listed)), self.commands)
+        blocks = {m.group(1): text[m.end():text.index(";;", m.end())]
+                  for m in re.finditer(r"^[ \t]+\(([a-z|]+)\)\n", text, re.M)}
+        named = {}
+        for words, body in blocks.items():
+            opts = sorted(set(re.findall(r"'--([a-z-]+)[=\[]|\"--([a-z-]+)[=\[]", body)))
+            for w in words.split("|"):
+                named[w] = sorted({a or b for a, b in opts})
+        for word in self.commands:
+            with self.subTest(command=word):
+                self.assertEqual(named.get(word, []), self.words[word])
+        self.assertEqual(sorted(set(named) - set(self.commands) - {"command", "argument"}), [])
+        glob = re.search(r"_arguments -C(.*?)'1:", text, re.S)
+        if glob:
+            self.assertEqual(sorted(set(re.findall(r"--([a-z-]+)=", glob.group(1)))), self.words[""])
+
+    def test_fish(self):
+        text = read("packaging", "completions", "quillix.fish")
+        self.assertEqual(sorted(re.findall(r"-n __quillix_no_command -a ([a-z]+) ", text)), self.commands)
+        self.assertEqual(sorted(re.findall(r"-n __quillix_no_command -l ([a-z-]+)", text)), self.words[""])
+        named = {}
+        for words, opt in re.findall(r"-n '__quillix_command_is ([a-z ]+)' -l ([a-z-]+)", text):
+            for w in words.split():
+                named.setdefault(w, set()).add(opt)
+        for word in self.commands:
+            with self.subTest(command=word):
+                self.assertEqual(sorted(named.get(word, [])), self.words[word])
+        self.assertEqual(sorted(set(named) - set(self.commands)), [])
+
+    def test_man_page(self):
+        text = read("doc", "quillix.1.scd")
+        section = re.search(r"^# COMMANDS\n(.*?)^# ", text, re.S | re.M).group(1)
+        described = sorted(set(re.findall(r"^\*([a-z]+)\*", section, re.M)))
+        self.assertEqual(described, self.commands)
+        spelt = {w[2:] for w in table_words() if w.startswith("--")}  # quillix -- --help
+        self.assertEqual(sorted(set(re.findall(r"\*--([a-z][a-z-]*)", text))), sorted(set(self.all_options) | spelt))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
