@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "base/utf8.h"
@@ -54,8 +55,13 @@ class Slot {
   void StartLoading(const DataPaths& paths) {
     const std::lock_guard lock(mu_);
     if (state_ != State::kIdle) return;
-    state_ = State::kLoading;
-    thread_ = std::thread([this, &paths] { Load(paths); });
+    try {
+      thread_ = std::thread([this, &paths] { Load(paths); });
+      state_ = State::kLoading;
+    } catch (const std::system_error&) {
+      // No thread to be had: the data stay unloaded until a caller that
+      // waits loads them itself.
+    }
   }
 
  private:
