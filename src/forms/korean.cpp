@@ -54,15 +54,15 @@ bool IsPronounReading(std::string_view term, std::string_view stem) {
 // How likely a reading of a term is, the most likely first.
 enum Rank {
   kPronoun,    // a pronoun and its particles: 나는 -> 나 (before 날다, 나다)
-  kPredicate,  // a verb or adjective, or a noun and its particles
+  kPlain,      // a verb or adjective, or a noun and its particles
   kOtherNoun,  // a noun reached some other way, such as through a contracted
                // copula or particle: 가세요 -> 가세, 하셨다 -> 하, 사전 -> 사저
 };
 
 Rank RankOf(std::string_view term, std::string_view stem) {
   if (IsPronounReading(term, stem)) return kPronoun;
-  if (stem.ends_with(kPredicateEnding)) return kPredicate;
-  if (term.starts_with(stem) && IsParticles(term.substr(stem.size()))) return kPredicate;
+  if (stem.ends_with(kPredicateEnding)) return kPlain;
+  if (term.starts_with(stem) && IsParticles(term.substr(stem.size()))) return kPlain;
   return kOtherNoun;
 }
 
