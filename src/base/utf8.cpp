@@ -3,6 +3,8 @@
 #include <utf8proc.h>
 
 #include <bit>
+#include <cstdlib>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -166,6 +168,16 @@ std::string_view TrimSpace(std::string_view s) {
     end = start;
   }
   return s.substr(begin, end - begin);
+}
+
+std::optional<std::string> Nfc(std::string_view s) {
+  utf8proc_uint8_t* out = nullptr;
+  const utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
+                                          static_cast<utf8proc_ssize_t>(s.size()), &out,
+                                          static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(out, &std::free);
+  if (n < 0) return std::nullopt;  // not valid UTF-8 (or no memory)
+  return std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n));
 }
 
 std::string ToLower(std::string_view s) {

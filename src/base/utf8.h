@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ bool IsSpace(char32_t cp);
 
 // Removes Unicode white space at both ends.
 std::string_view TrimSpace(std::string_view s);
+
+// Unicode NFC (canonical composition); nothing when s is not valid UTF-8.
+std::optional<std::string> Nfc(std::string_view s);
 
 // Lower-cases each code point (Unicode simple lower-case mapping); invalid
 // bytes become U+FFFD.

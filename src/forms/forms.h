@@ -15,7 +15,10 @@ namespace quillix::forms {
 // Where the language data are read from.
 struct DataPaths {
   std::string hunspell_dir = "/usr/share/hunspell";  // ko.aff/ko.dic, en_US.aff/en_US.dic
-  std::string wordnet_dir = "/usr/share/wordnet";    // noun.exc, verb.exc, adj.exc, adv.exc
+  // noun.exc, verb.exc, adj.exc, adv.exc; index.noun, index.verb, index.adj,
+  // index.adv (the lemmas a rule's base must be); cntlist.rev (how often
+  // each is used, which orders the bases)
+  std::string wordnet_dir = "/usr/share/wordnet";
 };
 
 enum class Wait {

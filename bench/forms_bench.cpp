@@ -1,0 +1,127 @@
+// Dictionary forms: the load of each language's data (wall and CPU time,
+// and how much the resident set grows) and one Of call per term once loaded,
+// each next to bare libhunspell doing its part of the same work (the
+// dictionary's constructor; stem() on the same terms, without a lock).
+//
+//   build/forms_bench [--benchmark_filter=Korean]
+//
+// Data: the installed hunspell-ko, hunspell-en-us and wordnet-base.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <hunspell.hxx>
+#include <string>
+#include <vector>
+
+#include "forms/forms.h"
+
+namespace {
+
+using quillix::forms::DataPaths;
+using quillix::forms::Forms;
+using quillix::forms::Wait;
+
+const std::vector<std::string> kKorean = {
+    "사전을", "학교에서", "먹었다", "했습니다", "예뻤어요",   "아름다운", "도와",     "들어",
+    "걸어서", "지어",     "나았다", "파래",     "그런",       "몰라",     "달라요",   "이르러",
+    "푸르러", "퍼",       "나는",   "가세요",   "친구에게도", "공부했다", "사랑해요", "계세요",
+    "물을",   "이름을",   "하는",   "가는",     "사전",       "학교"};
+const std::vector<std::string> kEnglish = {
+    "dictionaries", "boxes",    "churches",  "cats",    "running", "stopped", "making", "hoped",
+    "ran",          "went",     "children",  "mice",    "geese",   "bigger",  "leaves", "singing",
+    "emails",       "blogs",    "glasses",   "studied", "better",  "was",     "news",   "run",
+    "children's",   "happiest", "travelled", "axes",    "thieves", "cat"};
+
+// The resident set now, in MiB, once the memory freed before is handed back
+// (so that an earlier load's freed memory does not hide this one's).
+double RssMiB() {
+  malloc_trim(0);
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// A fresh Forms whose first lookup in `language` loads that language.
+void Load(benchmark::State& state, const char* language, const std::string& term) {
+  double growth = 0;
+  for (auto _ : state) {
+    const double before = RssMiB();
+    Forms forms;
+    benchmark::DoNotOptimize(forms.Of(language, term, Wait::kLoad));
+    growth = std::max(growth, RssMiB() - before);
+  }
+  state.counters["rss_growth_MiB"] = growth;
+}
+
+// The reference: libhunspell's dictionary alone.
+void LoadHunspell(benchmark::State& state, const char* name, const std::string& term) {
+  const std::string base = DataPaths().hunspell_dir + "/" + name;
+  double growth = 0;
+  for (auto _ : state) {
+    const double before = RssMiB();
+    Hunspell hunspell((base + ".aff").c_str(), (base + ".dic").c_str());
+    benchmark::DoNotOptimize(hunspell.stem(term));
+    growth = std::max(growth, RssMiB() - before);
+  }
+  state.counters["rss_growth_MiB"] = growth;
+}
+
+void BM_LoadKorean(benchmark::State& state) { Load(state, "ko", kKorean[0]); }
+void BM_LoadKoreanHunspellAlone(benchmark::State& state) { LoadHunspell(state, "ko", kKorean[0]); }
+void BM_LoadEnglish(benchmark::State& state) { Load(state, "en", kEnglish[0]); }
+void BM_LoadEnglishHunspellAlone(benchmark::State& state) { LoadHunspell(state, "en_US", kEnglish[0]); }
+BENCHMARK(BM_LoadKorean)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_LoadKoreanHunspellAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_LoadEnglish)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_LoadEnglishHunspellAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// One iteration looks up every term once; the items are terms.
+void OfEach(benchmark::State& state, const char* language, const std::vector<std::string>& terms) {
+  static Forms forms;
+  for (const std::string& term : terms) forms.Of(language, term, Wait::kLoad);  // loaded before timing
+  for (auto _ : state)
+    for (const std::string& term : terms) benchmark::DoNotOptimize(forms.Of(language, term, Wait::kIfReady));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * terms.size()));
+}
+
+void StemEach(benchmark::State& state, const char* name, const std::vector<std::string>& terms) {
+  const std::string base = DataPaths().hunspell_dir + "/" + name;
+  Hunspell hunspell((base + ".aff").c_str(), (base + ".dic").c_str());
+  for (auto _ : state)
+    for (const std::string& term : terms) benchmark::DoNotOptimize(hunspell.stem(term));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * terms.size()));
+}
+
+void BM_OfKorean(benchmark::State& state) { OfEach(state, "ko", kKorean); }
+void BM_StemKoreanHunspellAlone(benchmark::State& state) { StemEach(state, "ko", kKorean); }
+void BM_OfEnglish(benchmark::State& state) { OfEach(state, "en", kEnglish); }
+void BM_StemEnglishHunspellAlone(benchmark::State& state) { StemEach(state, "en_US", kEnglish); }
+BENCHMARK(BM_OfKorean)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StemKoreanHunspellAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OfEnglish)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StemEnglishHunspellAlone)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
