@@ -44,7 +44,8 @@ class HeadwordCursor {
   // (no index of the database serves the seeks): they come in no particular
   // order, and only Next may be used.
   virtual bool ordered() const = 0;
-  // Moves to the first headword at or above `from` in byte order; false when
+  // Moves to the first headword at or above `from` in byte order, which lies
+  // above the current headword (anywhere, on a fresh cursor); false when
   // there is none. Ordered cursors only.
   virtual Result<bool> Seek(std::string_view from) = 0;
   // Moves to the next headword (the first, on a fresh cursor); false after

@@ -131,7 +131,9 @@ class Walk {
       // An edit to spare: any unit keeps an alignment within reach.
       if (mins_[at] < max_) return edit::AboveAllWith(key, units_, at);
       // None to spare: only a unit that matches the term where an alignment
-      // within reach ends (or completes a transposition) keeps one.
+      // within reach ends keeps one. (A transposition needs no look of its
+      // own: the unit it brings back matches where the row before already
+      // reached, one insertion after the row before that.)
       const std::optional<edit::UnitKind> previous =
           at > 0 ? std::optional(units_[at - 1].kind) : std::nullopt;
       const std::uint32_t after = units_[at].rank;
@@ -141,11 +143,8 @@ class Walk {
         for (const auto rank : {placed.rank, placed.jamo_rank})
           if (rank && *rank > after && (!best || *rank < *best)) best = rank;
       };
-      for (std::size_t j = 1; j <= n_; ++j)
-        if (row[j - 1] <= max_) consider(term_[j - 1]);
-      if (at > 0)
-        for (std::size_t j = 2; j <= n_; ++j)
-          if (term_[j - 1] == units_[at - 1].id && Row(at - 1)[j - 2] + 1 <= max_) consider(term_[j - 2]);
+      for (std::size_t j = 0; j < n_; ++j)
+        if (row[j] <= max_) consider(term_[j]);
       if (best) return edit::LowestWith(key, units_, at, *best);
     }
     return std::nullopt;

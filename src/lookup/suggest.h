@@ -14,26 +14,27 @@
 namespace quillix::lookup {
 
 struct Suggestion {
-  std::string headword;           // as the group's best entry of it shows it
+  std::string headword;  // as the group's best entry of it shows it
   std::string normalized_headword;
-  std::int64_t distance = 0;      // edits from the normalised term (Hangul by jamo)
+  std::int64_t distance = 0;       // edits from the normalised term (Hangul by jamo)
   std::int64_t overlap_count = 0;  // of that best entry
-  bool form = false;              // a dictionary form of the term
+  bool form = false;               // a dictionary form of the term
 };
 
 struct SuggestRequest {
   std::string group;
   std::string term;
   std::int64_t limit = 20;
-  std::string source_prefix;             // trimmed; empty = no filter
-  const forms::Forms* forms = nullptr;   // null: no dictionary forms
+  std::string source_prefix;            // trimmed; empty = no filter
+  const forms::Forms* forms = nullptr;  // null: no dictionary forms
   forms::Wait wait = forms::Wait::kLoad;
 };
 
 // The dictionary forms with entries first, in the order they were found,
 // then the near misses: closest first, then more sources, then the shorter
 // headword. At most `limit` (nothing when it is 0 or less).
-Result<std::vector<Suggestion>> Suggest(const Context& ctx, const db::Store& store, const SuggestRequest& request);
+Result<std::vector<Suggestion>> Suggest(const Context& ctx, const db::Store& store,
+                                        const SuggestRequest& request);
 
 // The near misses alone: the distinct normalised headwords of the group
 // within MaxEdits(term) edits of the normalised term (the term itself
