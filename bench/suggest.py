@@ -45,14 +45,14 @@ def terms(dbs, latin_groups, hangul_group):
     """[(class, group, term)]."""
     out = []
     for group in latin_groups:
-        pool = benchlib.group_words(dbs, group, 997, 3, 400, min_len=3, letters="a-z")
+        pool = list(dict.fromkeys(benchlib.group_words(dbs, group, 997, 3, 400, min_len=3, letters="a-z")))
         short = [w for w in pool if 3 <= units(w) < 6][:PER_CLASS]
         long = [w for w in pool if 7 <= units(w) <= 12][:PER_CLASS]
         out += [("latin-short-hit", group, slip(w)) for w in short]
         out += [("latin-long-hit", group, slip(w)) for w in long]
         out += [(name, group, t) for name in ("latin-short-miss", "latin-long-miss") for t in MISSES[name]]
     if hangul_group:
-        pool = benchlib.group_words(dbs, hangul_group, 997, 3, 400, min_len=2, letters="가-힣")
+        pool = list(dict.fromkeys(benchlib.group_words(dbs, hangul_group, 997, 3, 400, min_len=2, letters="가-힣")))
         short = [w for w in pool if units(w) < 6][:PER_CLASS]
         long = [w for w in pool if units(w) >= 6][:PER_CLASS]
         out += [("hangul-short-hit", hangul_group, slip(w)) for w in short]

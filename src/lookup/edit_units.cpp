@@ -63,27 +63,36 @@ Placed Place(char32_t id, std::optional<UnitKind> previous) {
   return p;
 }
 
+namespace {
+
+// The string of units[0, at), which do not end with a lead.
+std::string Spelled(std::string_view key, const std::vector<Unit>& units, std::size_t at) {
+  if (at == 0) return {};
+  const Unit& last = units[at - 1];
+  if (last.kind == UnitKind::kVowel)
+    return WithSyllable(key, last, units[at - 2].id - kFirstLead, last.id - kFirstVowel, 0);
+  return std::string(key.substr(0, last.end));
+}
+
+}  // namespace
+
 std::string LowestWith(std::string_view key, const std::vector<Unit>& units, std::size_t at,
                        std::uint32_t rank) {
-  if (at == 0) {
-    std::string s;
-    utf8::Append(s, rank);
-    return s;
-  }
-  const Unit& previous = units[at - 1];
-  if (previous.kind == UnitKind::kLead)
-    return WithSyllable(key, previous, previous.id - kFirstLead, rank - kVowelRank, 0);
-  if (previous.kind == UnitKind::kVowel) {
-    const char32_t lead = units[at - 2].id - kFirstLead, vowel = previous.id - kFirstVowel;
-    if (rank > kTailRank) return WithSyllable(key, previous, lead, vowel, rank - kTailRank);
-    std::string s = WithSyllable(key, previous, lead, vowel, 0);
-    utf8::Append(s, rank);
-    return s;
-  }
+  if (at > 0 && units[at - 1].kind == UnitKind::kLead)
+    return WithSyllable(key, units[at - 1], units[at - 1].id - kFirstLead, rank - kVowelRank, 0);
+  if (at > 0 && units[at - 1].kind == UnitKind::kVowel && rank > kTailRank)
+    return WithSyllable(key, units[at - 1], units[at - 2].id - kFirstLead, units[at - 1].id - kFirstVowel,
+                        rank - kTailRank);
   // A code point's rank is the code point; a lead's is its first syllable.
-  std::string s(key.substr(0, previous.end));
+  std::string s = Spelled(key, units, at);
   utf8::Append(s, rank);
   return s;
+}
+
+std::optional<std::string> WithText(std::string_view key, const std::vector<Unit>& units, std::size_t at,
+                                    std::string_view rest) {
+  if (at > 0 && units[at - 1].kind == UnitKind::kLead) return std::nullopt;
+  return Spelled(key, units, at).append(rest);
 }
 
 std::optional<std::string> AboveAllWith(std::string_view key, const std::vector<Unit>& units,

@@ -49,6 +49,11 @@ Placed Place(char32_t id, std::optional<UnitKind> previous);
 // of rank `rank` (placed after units[at - 1]);
 std::string LowestWith(std::string_view key, const std::vector<Unit>& units, std::size_t at,
                        std::uint32_t rank);
+// the string whose units are units[0, at) and then those of `rest`, a text
+// without Hangul (nothing when units[at - 1] is a lead, which a vowel must
+// follow);
+std::optional<std::string> WithText(std::string_view key, const std::vector<Unit>& units, std::size_t at,
+                                    std::string_view rest);
 // the smallest string above every string whose units begin with
 // units[0, at], or nothing when there is none.
 std::optional<std::string> AboveAllWith(std::string_view key, const std::vector<Unit>& units, std::size_t at);

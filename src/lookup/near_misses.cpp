@@ -38,9 +38,17 @@ using Candidates = std::unordered_map<std::string, Candidate>;
 // that continues an alignment (one of the term's units).
 class Walk {
  public:
-  Walk(const std::vector<edit::Unit>& term, std::int64_t max)
-      : n_(term.size()), max_(static_cast<std::uint8_t>(max)) {
+  Walk(std::string_view text, const std::vector<edit::Unit>& term, std::int64_t max)
+      : text_(text), n_(term.size()), max_(static_cast<std::uint8_t>(max)) {
     for (const edit::Unit& u : term) term_.push_back(u.id);
+    // From the last unit back: whether the rest is spelled one way only.
+    plain_from_.assign(n_ + 1, kNotPlain);
+    plain_from_[n_] = text.size();
+    for (std::size_t j = n_; j-- > 0;) {
+      const bool jamo = term[j].id >= 0x1100 && term[j].id <= 0x11FF;
+      if (term[j].kind != edit::UnitKind::kCodePoint || jamo) break;
+      plain_from_[j] = term[j].begin;
+    }
     // A row past n + max units is too far everywhere: the walk never needs it.
     rows_.resize((n_ + max + 2) * (n_ + 1));
     mins_.resize(n_ + max + 2);
@@ -130,27 +138,56 @@ class Walk {
       const std::uint8_t* row = Row(at);
       // An edit to spare: any unit keeps an alignment within reach.
       if (mins_[at] < max_) return edit::AboveAllWith(key, units_, at);
-      // None to spare: only a unit that matches the term where an alignment
-      // within reach ends keeps one. (A transposition needs no look of its
-      // own: the unit it brings back matches where the row before already
-      // reached, one insertion after the row before that.)
+      // None to spare: a key within reach goes on with the rest of the
+      // term after an alignment within reach ends, unchanged, or with a
+      // transposition that spends the edit the row before had to spare (the
+      // unit before this one and the next are term[j - 1] and term[j - 2])
+      // and then the rest from term[j]. Where that rest is spelled one way
+      // only (no Hangul), the next such key is a known string; elsewhere the
+      // next unit is one of the term's (that of a transposition, term[j - 2],
+      // among them: this row reaches it one insertion after the row before).
       const std::optional<edit::UnitKind> previous =
           at > 0 ? std::optional(units_[at - 1].kind) : std::nullopt;
       const std::uint32_t after = units_[at].rank;
       std::optional<std::uint32_t> best;
-      const auto consider = [&](char32_t id) {
-        const edit::Placed placed = edit::Place(id, previous);
+      std::optional<std::string> next;
+      const auto offer = [&](std::optional<std::string> whole) {
+        if (whole && *whole > key && (!next || *whole < *next)) next = std::move(whole);
+      };
+      for (std::size_t j = 0; j < n_; ++j) {
+        if (row[j] > max_) continue;
+        if (plain_from_[j] != kNotPlain) {
+          offer(edit::WithText(key, units_, at, text_.substr(plain_from_[j])));
+          continue;
+        }
+        const edit::Placed placed = edit::Place(term_[j], previous);
         for (const auto rank : {placed.rank, placed.jamo_rank})
           if (rank && *rank > after && (!best || *rank < *best)) best = rank;
-      };
-      for (std::size_t j = 0; j < n_; ++j)
-        if (row[j] <= max_) consider(term_[j]);
-      if (best) return edit::LowestWith(key, units_, at, *best);
+      }
+      for (std::size_t j = 2; at > 0 && j <= n_; ++j) {
+        if (plain_from_[j - 2] == kNotPlain || term_[j - 1] != units_[at - 1].id ||
+            Row(at - 1)[j - 2] >= max_)
+          continue;
+        std::string rest(text_.substr(plain_from_[j - 2], plain_from_[j - 1] - plain_from_[j - 2]));
+        offer(edit::WithText(key, units_, at, rest.append(text_.substr(plain_from_[j]))));
+      }
+      if (best) {
+        std::string lowest = edit::LowestWith(key, units_, at, *best);
+        if (!next || lowest < *next) next = std::move(lowest);
+      }
+      if (next) return next;
     }
     return std::nullopt;
   }
 
+  static constexpr std::size_t kNotPlain = std::string_view::npos;
+
+  std::string_view text_;
   std::vector<char32_t> term_;
+  // The offset in text_ where units j.. begin (j <= n_), when they are all
+  // code points outside the conjoining jamo (so that one string has them);
+  // else kNotPlain.
+  std::vector<std::size_t> plain_from_;
   std::size_t n_;
   std::uint8_t max_;
   std::vector<std::uint8_t> rows_;  // rows 0, 1, ... of n_ + 1 each
@@ -181,7 +218,7 @@ Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& 
   if (units.empty()) return out;
   const std::int64_t max = MaxEdits(term);
 
-  Walk walk(units, max);
+  Walk walk(term, units, max);
   Candidates found;
   NearMissWork counted;
   Status walked = store.WalkHeadwords(ctx, group, [&](std::size_t db, db::HeadwordCursor& cursor) {

@@ -111,11 +111,14 @@ class RandomWords {
  public:
   explicit RandomWords(unsigned seed) : rng_(seed) {}
 
-  std::string Token() {
+  enum class Script { kLatin, kHangul, kMixed };
+
+  std::string Token(Script script) {
     static const char* const kLatin[] = {"a", "b", "c", "d", "e", "é", "ß", "-", "z"};
     static const char* const kOther[] = {"\u1100", "\u3131", "й", "\U0001F600"};
-    if (Chance(45)) return kLatin[Below(std::size(kLatin))];
-    if (Chance(95)) {
+    if (script == Script::kLatin || (script == Script::kMixed && Chance(50)))
+      return Chance(97) ? kLatin[Below(std::size(kLatin))] : kOther[Below(std::size(kOther))];
+    if (Chance(97)) {
       // Neighbours in each and the last of each, so that a skip one too far
       // passes over a headword.
       static const int kLeads[] = {0, 1, 2, 18}, kVowels[] = {0, 1, 20}, kTails[] = {0, 1, 2, 27};
@@ -128,9 +131,11 @@ class RandomWords {
     return kOther[Below(std::size(kOther))];
   }
 
+  // Each script alone or both, up to eight letters.
   std::string Word() {
+    const auto script = static_cast<Script>(Below(3));
     std::string w;
-    for (std::size_t n = 1 + Below(6); n > 0; --n) w += Token();
+    for (std::size_t n = 1 + Below(8); n > 0; --n) w += Token(script);
     return w;
   }
 
@@ -149,13 +154,13 @@ class RandomWords {
       const std::size_t at = Below(cps.size() + 1);
       switch (Below(4)) {
         case 0:
-          cps.insert(cps.begin() + static_cast<std::ptrdiff_t>(at), Token());
+          cps.insert(cps.begin() + static_cast<std::ptrdiff_t>(at), Token(Script::kMixed));
           break;
         case 1:
           if (at < cps.size()) cps.erase(cps.begin() + static_cast<std::ptrdiff_t>(at));
           break;
         case 2:
-          if (at < cps.size()) cps[at] = Token();
+          if (at < cps.size()) cps[at] = Token(Script::kMixed);
           break;
         default:
           if (at + 1 < cps.size()) std::swap(cps[at], cps[at + 1]);
