@@ -90,17 +90,20 @@ def measure(path, set_name):
         benchlib.row(f"suggest, {c}, in-process ({set_name}; {s['seeks']:.0f} seeks)",
                      s["cpu_time"] / s["terms"], "ms", "exact lookup of the same terms", e["cpu_time"] / e["terms"],
                      "<=2")
-    # One term of each class in a fresh process, as the console runs it.
+    # One term of each class in a fresh process, as the console runs it; the
+    # row shows the slowest class.
     quillix = os.path.join(benchlib.BUILD, "quillix")
     bench = os.path.join(benchlib.BUILD, "suggest_bench")
-    firsts = [next(t for t in workload if t[0] == c) for c in classes]
-    res = benchlib.interleaved({
-        "suggest": [[bench, "--once", path, g, t] for _, g, t in firsts],
-        "exact": [[quillix, "--db", path, "--group", g, "--output", "json", "exact", "--term", t]
-                  for _, g, t in firsts],
-    })
-    benchlib.row(f"suggest, one process per term (target <=50 ms) ({set_name})", res["suggest"], "ms CPU",
-                 "quillix exact, same terms", res["exact"])
+    firsts = {c: next(t for t in workload if t[0] == c) for c in classes}
+    cases = {c: [[bench, "--once", path, g, t]] for c, (_, g, t) in firsts.items()}
+    cases["exact"] = [[quillix, "--db", path, "--group", g, "--output", "json", "exact", "--term", t]
+                      for _, g, t in firsts.values()]
+    res = benchlib.interleaved(cases)
+    for c in classes:
+        benchlib.log(f"suggest {c} ({set_name}), one process: {res[c]:.1f} ms CPU")
+    slowest = max(classes, key=lambda c: res[c])
+    benchlib.row(f"suggest in one process, slowest class ({slowest}; target <=50 ms) ({set_name})", res[slowest],
+                 "ms CPU", "quillix exact, same terms", res["exact"])
 
 
 def main():

@@ -33,9 +33,11 @@ using Candidates = std::unordered_map<std::string, Candidate>;
 // depends only on the units before it, so keys read in order share the rows
 // of their common start. Once a row holds nothing within max, no key that
 // starts with those units can come near the term, and the walk seeks to the
-// smallest string that still could: past every key with that start, and
-// where the row before leaves no edit to spare, straight to the next unit
-// that continues an alignment (one of the term's units).
+// smallest string that still could: past every key with that start while
+// the row before has an edit to spare, else straight to the next string
+// that goes on as an alignment within reach must (the rest of the term, or
+// at least one of its units). Keys read by a scan, where no index serves
+// the seeks, are compared one by one the same way.
 class Walk {
  public:
   Walk(std::string_view text, const std::vector<edit::Unit>& term, std::int64_t max)
