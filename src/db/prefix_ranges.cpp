@@ -30,17 +30,6 @@ std::optional<std::string_view> LiteralStart(std::string_view term) {
   return term.substr(0, end);
 }
 
-// The type affinity of a declared column type, by SQLite's rules: only a
-// type naming CHAR, CLOB or TEXT (and not INT) gives TEXT.
-bool HasTextAffinity(std::string_view declared) {
-  std::string upper(declared);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (upper.find("INT") != std::string::npos) return false;
-  return upper.find("CHAR") != std::string::npos || upper.find("CLOB") != std::string::npos ||
-         upper.find("TEXT") != std::string::npos;
-}
-
 }  // namespace
 
 PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db) {
@@ -51,7 +40,7 @@ PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db) {
                                     nullptr, nullptr, nullptr) != SQLITE_OK)
     return support;
   support.known = true;
-  if (!HasTextAffinity(declared ? declared : "") ||
+  if (!sqlite::HasTextAffinity(declared ? declared : "") ||
       sqlite3_stricmp(collation ? collation : "", "BINARY") != 0)
     return support;
   // The rows of the matches are read by rowid: `entries` must have one.
@@ -116,9 +105,9 @@ std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::s
   return ids;
 }
 
-std::string SpellingsJson(const std::vector<std::string>& spellings) {
+std::string StringsJson(const std::vector<std::string>& texts) {
   std::string json = "[";
-  for (const std::string& s : spellings) {
+  for (const std::string& s : texts) {
     if (json.size() > 1) json += ',';
     AppendJsonString(json, s, /*escape_html=*/false);
   }

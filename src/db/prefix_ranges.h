@@ -66,7 +66,8 @@ struct RowLength {
 // is NULL (sorted first) or at most the limit-th smallest.
 std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::size_t limit);
 
-// The spellings as the JSON array of strings PrefixMatchesSql reads.
-std::string SpellingsJson(const std::vector<std::string>& spellings);
+// Texts as the JSON array of strings that json_each reads (the spellings
+// of PrefixMatchesSql, the headwords of ExactOfEachSql).
+std::string StringsJson(const std::vector<std::string>& texts);
 
 }  // namespace quillix::db

@@ -16,6 +16,15 @@ Status Exec(sqlite3* db, const std::string& sql) {
   return Fail(std::move(e));
 }
 
+bool HasTextAffinity(std::string_view declared) {
+  std::string upper(declared);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (upper.find("INT") != std::string::npos) return false;
+  return upper.find("CHAR") != std::string::npos || upper.find("CLOB") != std::string::npos ||
+         upper.find("TEXT") != std::string::npos;
+}
+
 Database::~Database() { (void)Close(); }
 
 Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}

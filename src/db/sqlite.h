@@ -26,6 +26,10 @@ Error LastError(sqlite3* db);
 // For the checks of a file's schema and settings, outside any context.
 bool FirstRowText(sqlite3* db, const char* sql, std::vector<std::string>& out);
 
+// Whether a declared column type gives TEXT affinity, by SQLite's rules:
+// only a type naming CHAR, CLOB or TEXT (and not INT) does.
+bool HasTextAffinity(std::string_view declared);
+
 // Runs one or more statements that return no rows (sqlite3_exec).
 Status Exec(sqlite3* db, const std::string& sql);
 

@@ -131,6 +131,27 @@ const std::string& PrefixSql(bool filtered) {
   return sql[filtered];
 }
 
+const std::string& HeadwordsFromSql() {
+  static const std::string sql =
+      "SELECT normalized_headword FROM entries\n"
+      "\t\t WHERE dictionary_group_id = ? AND normalized_headword >= ?\n"
+      "\t\t ORDER BY normalized_headword";
+  return sql;
+}
+
+const std::string& GroupHeadwordsSql() {
+  static const std::string sql =
+      "SELECT DISTINCT normalized_headword FROM entries WHERE dictionary_group_id = ?";
+  return sql;
+}
+
+const std::string& ExactOfEachSql(bool filtered) {
+  static const std::string sql[2] = {
+      std::string(kEntryColumns).append("IN (SELECT value FROM json_each(?))"),
+      std::string(kEntryColumns).append("IN (SELECT value FROM json_each(?)) AND lower(source_dict) LIKE ?")};
+  return sql[filtered];
+}
+
 const std::string& PrefixMatchesSql() {
   static const std::string sql(kPrefixMatches);
   return sql;

@@ -32,6 +32,17 @@ const std::string& PrefixLengthsSql(bool filtered);
 // and those rows in PrefixSql's order and limit (arguments: the rowids,
 // [source pattern], limit).
 const std::string& PrefixRowsSql(bool filtered);
+// The normalised headwords of a group from a key on, in byte order, read
+// from the (dictionary_group_id, normalized_headword) index alone: one seek,
+// then a step per row (arguments: group, first key).
+const std::string& HeadwordsFromSql();
+// The distinct normalised headwords of a group in no particular order, for
+// databases whose index cannot serve HeadwordsFromSql (arguments: group).
+const std::string& GroupHeadwordsSql();
+// The rows of ExactSql for every normalised headword of a JSON array of
+// strings, in no particular order and without a limit (arguments: group, the
+// headwords, [source pattern]).
+const std::string& ExactOfEachSql(bool filtered);
 // Arguments: query, group, [source pattern], candidate count. The ranked
 // form orders by bm25 before the LIMIT.
 const std::string& MeaningSql(bool filtered, bool fast);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "base/utf8.h"
@@ -11,6 +12,7 @@
 #include "db/db_paths.h"
 #include "db/entry_order.h"
 #include "db/group_index.h"
+#include "db/headword_cursor.h"
 #include "db/prefix_ranges.h"
 #include "db/statements.h"
 
@@ -22,10 +24,11 @@ struct Store::Impl {
     // Whether prefix lookups may scan index ranges here: read on first use.
     std::atomic<int> prefix_ranges{kUnknown};
     std::atomic<std::size_t> max_pattern_bytes{0};
-    // Whether groups are read by skipping through an index: read on first use.
-    std::atomic<int> group_index{kUnknown};
+    // What index seeks serve here (kKnown and the bits below): read on first use.
+    std::atomic<int> index_seeks{kUnknown};
   };
   static constexpr int kUnknown = 0, kUsable = 1, kUnusable = 2;
+  static constexpr int kKnown = 1, kGroupSeeks = 2, kHeadwordSeeks = 4;
   std::vector<std::unique_ptr<Db>> dbs;  // store order
   PageCache cache = PageCache::kKeep;
 
@@ -53,16 +56,23 @@ struct Store::Impl {
            pattern_bytes <= db.max_pattern_bytes.load(std::memory_order_relaxed);
   }
 
+  // What index seeks database `i` serves (kKnown and the seek bits), or
+  // kUnknown when that could not be read (asked again next time).
+  int IndexSeeks(const Context& ctx, std::size_t i) {
+    Db& db = *dbs[i];
+    if (const int known = db.index_seeks.load(std::memory_order_acquire); known != kUnknown) return known;
+    GroupIndexSupport support;
+    if (!db.conn->Use(ctx, [&](sqlite3* h) { support = ReadGroupIndexSupport(h); }) || !support.known)
+      return kUnknown;
+    const int bits =
+        kKnown | (support.usable ? kGroupSeeks : 0) | (support.headword_seeks ? kHeadwordSeeks : 0);
+    db.index_seeks.store(bits, std::memory_order_release);
+    return bits;
+  }
+
   // The statement that lists the groups of database `i`.
   const std::string& GroupsStatement(const Context& ctx, std::size_t i) {
-    Db& db = *dbs[i];
-    if (db.group_index.load(std::memory_order_acquire) == kUnknown) {
-      GroupIndexSupport support;
-      if (!db.conn->Use(ctx, [&](sqlite3* h) { support = ReadGroupIndexSupport(h); })) return GroupsSql();
-      if (!support.known) return GroupsSql();
-      db.group_index.store(support.usable ? kUsable : kUnusable, std::memory_order_release);
-    }
-    return db.group_index.load(std::memory_order_acquire) == kUsable ? GroupsSkipScanSql() : GroupsSql();
+    return IndexSeeks(ctx, i) & kGroupSeeks ? GroupsSkipScanSql() : GroupsSql();
   }
 };
 
@@ -95,6 +105,11 @@ internal::Query LookupQuery(std::string_view sql, std::string_view first, std::s
 }
 
 bool Filtered(std::string_view source_prefix) { return !utf8::TrimSpace(source_prefix).empty(); }
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 }  // namespace
 
@@ -268,7 +283,7 @@ Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view gr
       LookupQuery(PrefixSql(Filtered(source_prefix)), group, trimmed, source_prefix, limit);
   std::optional<PrefixOverRanges> ranged;
   if (auto spellings = PrefixSpellings(trimmed); spellings && limit != 0)
-    ranged = PrefixOverRanges{group, trimmed, SpellingsJson(*spellings), SourcePattern(source_prefix), limit};
+    ranged = PrefixOverRanges{group, trimmed, StringsJson(*spellings), SourcePattern(source_prefix), limit};
   // Both LIKE patterns must stay within the length limit, or the ranges
   // could hide the error every row of the group would give.
   std::size_t pattern_bytes = trimmed.size() + 1;
@@ -287,6 +302,55 @@ Result<std::vector<Entry>> Store::Meaning(const Context& ctx, std::string_view g
   const internal::Query q = LookupQuery(MeaningSql(Filtered(source_prefix), fast), utf8::TrimSpace(query),
                                         group, source_prefix, MeaningCandidates(limit, fast));
   return QueryEntries(ctx, q, EntryOrder::kDefinitionQuality, limit);
+}
+
+Status Store::WalkHeadwords(const Context& ctx, std::string_view group,
+                            const std::function<Status(std::size_t, HeadwordCursor&)>& walk) const {
+  for (std::size_t i = 0; i < impl_->dbs.size(); ++i) {
+    const bool indexed = impl_->IndexSeeks(ctx, i) & Impl::kHeadwordSeeks;
+    bool began = false;
+    Status st = impl_->dbs[i]->conn->Read(ctx, [&](ReadTransaction& tx) -> Status {
+      began = true;
+      const auto cursor = OpenHeadwordCursor(tx, ctx, group, indexed);
+      return walk(i, *cursor);
+    });
+    if (!st && !began) return Wrap("query headwords", std::move(st.error()));
+    if (!st) return st;
+    impl_->DoneReading(ctx, i);
+  }
+  return {};
+}
+
+Result<std::vector<Entry>> Store::FirstExactEntries(const Context& ctx, std::string_view group,
+                                                    std::span<const std::vector<std::string>> by_db,
+                                                    std::string_view source_prefix) const {
+  const auto pattern = SourcePattern(source_prefix);
+  const std::string& sql = ExactOfEachSql(pattern.has_value());
+  // The best entry of each headword so far, kept in Exact's order.
+  std::unordered_map<std::string, BestEntries, TextHash, std::equal_to<>> best;
+  constexpr int kHeadwordColumn = 3;
+  for (std::size_t i = 0; i < by_db.size() && i < impl_->dbs.size(); ++i) {
+    if (by_db[i].empty()) continue;
+    std::vector<sqlite::Arg> args{std::string(group), StringsJson(by_db[i])};
+    if (pattern) args.emplace_back(*pattern);
+    Status st = RunQuery(
+        *impl_->dbs[i]->conn, ctx, "query entries", sql, args, [&](const sqlite::Statement& row) -> Status {
+          auto key = row.Text(kHeadwordColumn);
+          if (!key) return Wrap("scan entry", std::move(key.error()));
+          auto it = best.find(*key);
+          if (it == best.end())
+            it = best.emplace(std::string(*key), BestEntries(EntryOrder::kDefinitionQuality, 1)).first;
+          if (Status read = it->second.Offer(row, static_cast<int>(i)); !read)
+            return Wrap("scan entry", std::move(read.error()));
+          return {};
+        });
+    if (!st) return Fail(std::move(st.error()));
+    impl_->DoneReading(ctx, i);
+  }
+  std::vector<Entry> entries;
+  entries.reserve(best.size());
+  for (auto& [key, kept] : best) entries.push_back(std::move(kept.Take().front()));
+  return entries;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The store knows nothing of output: callers get plain records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,28 @@ namespace internal {
 struct Query;  // one SQL text and its positional arguments
 }  // namespace internal
 
+// The normalised headwords of one group in one database, each distinct one
+// once, as Store::WalkHeadwords hands them out.
+class HeadwordCursor {
+ public:
+  virtual ~HeadwordCursor() = default;
+  // True: the headwords come in byte order and Seek skips to any key. False
+  // (no index of the database serves the seeks): they come in no particular
+  // order, and only Next may be used.
+  virtual bool ordered() const = 0;
+  // Moves to the first headword at or above `from` in byte order, which lies
+  // above the current headword (anywhere, on a fresh cursor); false when
+  // there is none. Ordered cursors only.
+  virtual Result<bool> Seek(std::string_view from) = 0;
+  // Moves to the next headword (the first, on a fresh cursor); false after
+  // the last.
+  virtual Result<bool> Next() = 0;
+  // The current headword, valid until the next move.
+  virtual std::string_view headword() const = 0;
+  // The index seeks made so far (a Seek that could step there is none).
+  virtual std::size_t seeks() const = 0;
+};
+
 class Store {
  public:
   // A database file, or every "*.db" entry of a directory in byte order.
@@ -56,6 +79,23 @@ class Store {
                                     std::int64_t limit, std::string_view source_prefix) const;
   Result<std::vector<Entry>> Meaning(const Context& ctx, std::string_view group, std::string_view query,
                                      std::int64_t limit, bool fast, std::string_view source_prefix) const;
+
+  // Hands `walk` a cursor over the normalised headwords of `group` in each
+  // database, in store order, each within one read transaction; the first
+  // failure (walk's own, unchanged) ends the walk. Headwords that are not
+  // text (BLOBs, and numbers in a column without TEXT affinity) are left out:
+  // Exact compares terms as text, so it never finds them.
+  Status WalkHeadwords(const Context& ctx, std::string_view group,
+                       const std::function<Status(std::size_t, HeadwordCursor&)>& walk) const;
+
+  // For each distinct headword h of `by_db` (by_db[i]: the normalised
+  // headwords to look for in database i), the entry that Exact(group, h,
+  // limit, source_prefix) lists first (entries equal in its order: the first
+  // read), from the databases that list h; in no particular order. A
+  // headword with no entry that passes the source filter has none.
+  Result<std::vector<Entry>> FirstExactEntries(const Context& ctx, std::string_view group,
+                                               std::span<const std::vector<std::string>> by_db,
+                                               std::string_view source_prefix) const;
 
   Result<std::vector<DuplicateEntry>> DuplicatesForEntry(const Context& ctx, std::string_view source_prefix,
                                                          const Entry& entry) const;

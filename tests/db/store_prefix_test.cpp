@@ -58,7 +58,7 @@ TEST(PrefixSpellings, ReachTheStatementUnchanged) {
   sqlite3_stmt* stmt = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM json_each(?) ORDER BY key", -1, &stmt, nullptr),
             SQLITE_OK);
-  const std::string json = SpellingsJson(spellings);
+  const std::string json = StringsJson(spellings);
   sqlite3_bind_text(stmt, 1, json.data(), static_cast<int>(json.size()), SQLITE_STATIC);
   std::vector<std::string> got;
   while (sqlite3_step(stmt) == SQLITE_ROW)
