@@ -236,6 +236,36 @@ TEST_F(Routes, PageUnderUi) {
   EXPECT_EQ(head.headers["content-length"], std::to_string(Fetch(port_, "/ui/app.js").body.size()));
 }
 
+// Dictionary forms load in the background: /exact answers a miss without
+// them until they are ready, then with them; /suggest names near misses
+// at once and dictionary forms once they are loaded.
+TEST_F(Routes, DictionaryFormsAndSuggestions) {
+  const std::string kSajeon =
+      "{\"results\":[{\"group\":\"ko-en\",\"headword\":\"사전\",\"source_dict\":\"lingoes_ko_en\","
+      "\"overlap_count\":2,\"definition\":\"Tom & Jerry x < y\",\"duplicates\":[{\"source_dict\":"
+      "\"lingoes_ko_en\",\"definition\":\"lexicon\"},{\"source_dict\":\"naver_ko_en\",\"definition\":\"word "
+      "book\"}]}]}\n";
+  testing::HttpAnswer a;
+  for (int i = 0; i < 300; ++i) {
+    a = Fetch(port_, "/exact?term=사전을");
+    if (a.body != "{\"results\":[]}\n") break;
+    usleep(20000);
+  }
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, kSajeon);
+  const std::pair<std::string, std::string> rows[] = {
+      {"/suggest?term=사잔",
+       "{\"results\":[{\"headword\":\"사전\",\"distance\":1,\"overlap_count\":2,\"form\":false}]}\n"},
+      {"/suggest?term=사전을&limit=1",
+       "{\"results\":[{\"headword\":\"사전\",\"distance\":3,\"overlap_count\":2,\"form\":true}]}\n"},
+      {"/suggest?term=dicx&group=en-ko",
+       "{\"results\":[{\"headword\":\"dict\",\"distance\":1,\"overlap_count\":1,\"form\":false}]}\n"},
+      {"/suggest?term=zzzz", "{\"results\":[]}\n"},
+      {"/suggest?group=ko-en", "{\"error\":\"suggest requires query params: term, group\"}\n"},
+  };
+  for (const auto& [target, body] : rows) EXPECT_EQ(Fetch(port_, target).body, body) << target;
+}
+
 TEST(Serve, BrokenDatabaseFailsLookupsButNotHealthz) {
   TempDir dir;
   Prepare(dir);

@@ -79,6 +79,15 @@ test('tools/list gives the five read-only tools sorted by name', async () => {
     ['group', 'limit', 'source_prefix', 'term', 'timeout']);
 });
 
+test('suggest names the headwords a term may have meant', async () => {
+  const { results } = payload(await call('suggest', { term: '사잔', limit: 3 }));
+  assert.ok(results.length > 0 && results.length <= 3);
+  assert.deepEqual(Object.keys(results[0]), ['distance', 'form', 'headword', 'overlap_count']);
+  assert.deepEqual(results[0], { distance: 1, form: false, headword: '사전', overlap_count: 3 });
+  const missing = await call('suggest', {});
+  assert.equal(missing.isError, true);
+});
+
 test('groups lists the dictionary groups', async () => {
   assert.deepEqual(payload(await call('groups', { ignored: true })), { groups: ['en-ko', 'ko-en'] });
 });
