@@ -127,6 +127,16 @@ def bench_sets():
     return sets
 
 
+def measure_sets(measure, argv):
+    """Runs measure(path, set name) on the set named by argv[1] (a folder;
+    "real" names the Debian set), else on every set of the bench data."""
+    if len(argv) > 1:
+        measure(argv[1], REAL if os.path.basename(os.path.normpath(argv[1])) == "real" else GENERATED)
+        return
+    for path, set_name in bench_sets():
+        measure(path, set_name)
+
+
 def sqlite_column(db, sql):
     out = subprocess.run(["sqlite3", db, sql], capture_output=True, text=True, check=True).stdout
     return [w for w in out.splitlines() if w]

@@ -135,12 +135,7 @@ def measure(path, set_name):
 
 
 def main():
-    if len(sys.argv) > 1:
-        measure(sys.argv[1], benchlib.REAL if os.path.basename(os.path.normpath(sys.argv[1])) == "real"
-                else benchlib.GENERATED)
-        return
-    for path, set_name in benchlib.bench_sets():
-        measure(path, set_name)
+    benchlib.measure_sets(measure, sys.argv)
 
 
 if __name__ == "__main__":
