@@ -22,6 +22,9 @@ work=$(mktemp -d)
 server_pid=
 target="/prefix?term=%25&limit=50000&group=ko-en"
 
+# The answers' memory alone: without the language data, which a server
+# otherwise loads in the background at start.
+export QUILLIX_FORMS=off
 . "$root/bench/serve_lib.sh"
 trap serve_cleanup EXIT
 serve_need quillix gen_dict

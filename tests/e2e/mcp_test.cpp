@@ -71,7 +71,12 @@ TEST(Mcp, SignalWhileTheClientReadsNothing) {
 TEST(Mcp, EndlessLineIsAnsweredWithoutBeingHeld) {
   TempDir dir;
   MakeBigDictionary(dir);
-  McpProcess mcp({"--db=" + dir.file("big.db"), "--group=ko-en", "mcp"}, dir.path());
+  // Without the language data, which would be loading in the background
+  // while the line comes in.
+  dir.Write("no-forms.ini", "[search]\nforms = off\n");
+  McpProcess mcp(
+      {"--config=" + dir.file("no-forms.ini"), "--db=" + dir.file("big.db"), "--group=ko-en", "mcp"},
+      dir.path());
   ASSERT_TRUE(mcp.Send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"));
   ASSERT_EQ(mcp.ReadLine(), R"({"id":1,"jsonrpc":"2.0","result":{}})");
   const long rss_before = mcp.StatusKb("VmRSS");
