@@ -52,6 +52,7 @@ build-tsan/build.ninja:
 	  -DQUILLIX_SANITIZE=thread -DCMAKE_CXX_FLAGS=-O1 >/dev/null
 
 test-tsan: deps build-tsan/build.ninja
+	@ninja -C build-tsan build.ninja >/dev/null  # new test folders become targets first
 	@targets=$$(ninja -C build-tsan -t targets all | grep -o '^quillix_[a-z0-9_]*_concurrency_tests' | sort -u); \
 	  if [ -n "$$targets" ]; then { ninja -C build-tsan -j $(JOBS) $$targets >/dev/null || ninja -C build-tsan -j 1 $$targets; } && \
 	  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L concurrency; fi
