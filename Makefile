@@ -29,7 +29,9 @@ demo: build
 	run $(DEMO) --group en-ko --limit 5 prefix --term dict; \
 	run $(DEMO) --group ko-en --limit 3 meaning --query dictionary --ranking; \
 	run $(DEMO) --group ko-en --output json --source-prefix lingoes exact --term 가게; \
-	run $(DEMO) --group en-ko --output plain --limit 2 exact --term run
+	run $(DEMO) --group en-ko --output plain --limit 2 exact --term run; \
+	run $(DEMO) --group ko-en --output plain --limit 1 exact --term 먹었어요; \
+	run $(DEMO) --group ko-en suggest --term 사잔
 
 # Release tests, then the whole suite under AddressSanitizer +
 # UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer.
