@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "check.h"
-#include "download/elf_check.h"
+#include "download/module_loader.h"
 
 namespace {
 

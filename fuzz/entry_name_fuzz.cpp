@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "download/file_names.h"
+#include "download/files.h"
 
 namespace {
 

@@ -9,9 +9,8 @@
 #include <string_view>
 
 #include "check.h"
-#include "download/digest.h"
+#include "download/fetch.h"
 #include "download/release.h"
-#include "download/release_parse.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "check.h"
-#include "download/zip_layout.h"
+#include "download/archive.h"
 
 using quillix::fuzz::Check;
 

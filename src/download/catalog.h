@@ -1,9 +1,12 @@
-// The listing of the catalog (download --list) and the choice of one asset.
+// The release catalog: the downloadable assets of the latest release joined
+// with the descriptions of metadata.json by asset file name; its listing
+// (download --list) and the choice of one asset.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "download/module_api.h"
@@ -11,6 +14,11 @@
 #include "render/output_mode.h"
 
 namespace quillix::download {
+
+struct ReleaseCatalog {
+  std::vector<ReleaseAsset> assets;  // sorted by name, byte order
+  MetadataMap metadata;
+};
 
 // Reads the latest release at the release API URL and, when it lists a
 // metadata.json, joins its descriptions; a metadata.json that cannot be read

@@ -6,12 +6,10 @@
 
 #include "base/strconv.h"
 #include "base/utf8.h"
+#include "download/archive.h"
 #include "download/catalog.h"
-#include "download/digest.h"
-#include "download/download_file.h"
-#include "download/ensure_dir.h"
-#include "download/extract.h"
-#include "download/file_names.h"
+#include "download/fetch.h"
+#include "download/files.h"
 #include "download/module_loader.h"
 #include "download/safe_text.h"
 

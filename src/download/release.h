@@ -1,5 +1,6 @@
-// The release catalog: the downloadable assets of the latest release and the
-// descriptions of metadata.json, joined by asset file name.
+// The release documents as read: the latest release's answer (its assets)
+// and metadata.json (the descriptions of the dictionaries), decoded from the
+// bytes a server sent, keeping only what is read.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/error.h"
 
 namespace quillix::download {
 
@@ -29,17 +32,18 @@ struct ReleaseMetadata {
 // Keyed by the asset file name a record describes (case-sensitive).
 using MetadataMap = std::map<std::string, ReleaseMetadata>;
 
-struct ReleaseCatalog {
-  std::vector<ReleaseAsset> assets;  // sorted by name, byte order
-  MetadataMap metadata;
-};
-
 // The assets of a release response and the download address of its
 // metadata.json (empty when the release has none).
 struct ReleaseListing {
   std::vector<ReleaseAsset> assets;
   std::string metadata_url;
 };
+
+// The release API's answer; see ReadReleaseAssets.
+Result<ReleaseListing> ParseReleaseResponse(std::string_view body);
+
+// metadata.json; see ReadMetadataRecords.
+Result<MetadataMap> ParseReleaseMetadata(std::string_view body);
 
 // Reads the release API's answer, a JSON object: only `assets` and, of each,
 // `name`, `browser_download_url`, `size` and `digest`. nullopt when `assets`
@@ -49,5 +53,18 @@ std::optional<ReleaseListing> ReadReleaseAssets(const nlohmann::json& doc);
 // Reads metadata.json, a JSON object: only its `dictionaries` array. nullopt
 // when that is missing or not an array.
 std::optional<MetadataMap> ReadMetadataRecords(const nlohmann::json& doc);
+
+// How the documents' values are read as text and as whole numbers:
+
+// A number in the shortest form that reads back exactly; exponent form
+// ("1e+06", "1e-05") when the decimal exponent is below -4 or at least 6.
+std::string NumberText(double v);
+
+// A member of `object` as text, trimmed: a string as it is, a number by
+// NumberText, true/false as words; absent, null, arrays and objects give "".
+std::string MemberText(const nlohmann::json& object, std::string_view key);
+
+// A numeric member truncated toward zero (saturating); 0 for anything else.
+std::int64_t MemberWhole(const nlohmann::json& object, std::string_view key);
 
 }  // namespace quillix::download

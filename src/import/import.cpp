@@ -11,7 +11,7 @@
 
 #include "base/strconv.h"
 #include "base/utf8.h"
-#include "download/atomic_file.h"
+#include "download/files.h"
 #include "import/data_file.h"
 #include "import/dictd.h"
 #include "import/inputs.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "download/digest.h"
+#include "download/fetch.h"
 #include "module_fixture.h"
 #include "support/process.h"
 #include "zip_writer.h"

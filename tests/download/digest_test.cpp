@@ -1,7 +1,6 @@
-#include "download/digest.h"
-
 #include <gtest/gtest.h>
 
+#include "download/fetch.h"
 #include "download/safe_text.h"
 
 namespace quillix::download {

@@ -2,9 +2,7 @@
 // local release server.
 #include <gtest/gtest.h>
 
-#include "download/digest.h"
-#include "download/download_file.h"
-#include "download/http.h"
+#include "download/fetch.h"
 #include "module_fixture.h"
 
 namespace quillix::download {

@@ -1,10 +1,9 @@
 // Extraction through the real module, on archives built byte by byte.
-#include "download/extract.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "download/archive.h"
 #include "module_fixture.h"
 #include "zip_writer.h"
 

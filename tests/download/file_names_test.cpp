@@ -1,6 +1,6 @@
-#include "download/file_names.h"
-
 #include <gtest/gtest.h>
+
+#include "download/files.h"
 
 namespace quillix::download {
 namespace {

@@ -1,9 +1,8 @@
+#include "download/release.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
-#include "download/json_text.h"
-#include "download/release_parse.h"
 
 namespace quillix::download {
 namespace {

@@ -1,7 +1,6 @@
-#include "download/zip_layout.h"
-
 #include <gtest/gtest.h>
 
+#include "download/archive.h"
 #include "zip_writer.h"
 
 namespace quillix::download {

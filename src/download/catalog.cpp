@@ -1,12 +1,36 @@
+#include "download/catalog.h"
+
 #include <cstdio>
 
 #include "base/strconv.h"
 #include "base/utf8.h"
-#include "download/catalog.h"
+#include "download/fetch.h"
 #include "download/safe_text.h"
 #include "base/json_writer.h"
 
 namespace quillix::download {
+
+Result<ReleaseCatalog> FetchReleaseCatalog(const QxDownloadModule& m, std::string_view release_api) {
+  const std::string url(utf8::TrimSpace(release_api));
+  if (url.empty()) return Fail("release API URL is empty");
+  auto body = HttpGetString(m, url, "application/vnd.github+json");
+  if (!body) return Wrap("fetch latest release", body.error());
+  auto listing = ParseReleaseResponse(*body);
+  if (!listing) return Fail(listing.error());
+
+  ReleaseCatalog catalog{.assets = std::move(listing->assets)};
+  if (!listing->metadata_url.empty()) {
+    if (auto metadata = FetchReleaseMetadata(m, listing->metadata_url))
+      catalog.metadata = std::move(*metadata);
+  }
+  return catalog;
+}
+
+Result<MetadataMap> FetchReleaseMetadata(const QxDownloadModule& m, const std::string& url) {
+  auto body = HttpGetString(m, url, "application/json");
+  if (!body) return Fail(body.error());
+  return ParseReleaseMetadata(*body);
+}
 
 namespace {
 
@@ -78,6 +102,38 @@ Status PrintReleaseCatalog(const std::vector<ReleaseAsset>& assets, const Metada
       std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
   if (!written && mode == render::OutputMode::kJson) return Fail("write /dev/stdout: " + ErrnoText(errno));
   return {};
+}
+
+namespace {
+
+const ReleaseAsset* ByArchiveName(const std::vector<ReleaseAsset>& assets, const std::string& key) {
+  for (const auto& a : assets) {
+    if (!IsOfferedArchive(a.name)) continue;
+    const std::string lower = utf8::ToLower(a.name);
+    if (lower == key || std::string_view(lower).substr(0, lower.size() - 4) == key) return &a;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Result<std::pair<ReleaseAsset, ReleaseMetadata>> ResolveReleaseAsset(const std::vector<ReleaseAsset>& assets,
+                                                                     const MetadataMap& metadata,
+                                                                     std::string_view selector) {
+  if (selector.empty()) return Fail("empty selector");
+  const std::string key = utf8::ToLower(utf8::TrimSpace(selector));
+  if (const ReleaseAsset* a = ByArchiveName(assets, key)) {
+    const auto it = metadata.find(a->name);
+    return std::pair{*a, it == metadata.end() ? ReleaseMetadata{} : it->second};
+  }
+  const std::string folded = utf8::ToLower(selector);
+  for (const auto& [asset_name, record] : metadata) {
+    if (utf8::ToLower(record.source_dict) != folded) continue;
+    for (const auto& a : assets) {
+      if (a.name == asset_name) return std::pair{a, record};
+    }
+  }
+  return Fail("no downloadable asset matches " + Quote(selector));
 }
 
 }  // namespace quillix::download

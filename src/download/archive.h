@@ -1,8 +1,9 @@
-// Where each entry of a ZIP archive lies, read from the archive's end
-// records, central directory and local headers independently of the ZIP
-// library that unpacks the entries. An archive whose entries share bytes
-// (twenty central directory entries pointing at one 1 MiB record unpack
-// twenty copies of it) is refused before anything is written.
+// The saved archive: where each entry of the ZIP file lies, read from its
+// end records, central directory and local headers independently of the ZIP
+// library that unpacks the entries, and the unpacking of its databases. An
+// archive whose entries share bytes (twenty central directory entries
+// pointing at one 1 MiB record unpack twenty copies of it) is refused before
+// anything is written.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,23 @@
 #include <vector>
 
 #include "base/error.h"
+#include "download/module_api.h"
 
 namespace quillix::download {
+
+struct ExtractResult {
+  int count = 0;  // databases completed, also when `status` is a failure
+  Status status;
+};
+
+// Extracts every ".db" entry (stored or deflated) of the archive into
+// `out_dir`, flattened to the last element of its name (see
+// DatabaseFileName); directories and other files are skipped. Each file is
+// written under a temporary name and renamed into place once its data and
+// CRC-32 have checked out, so a failing entry leaves any earlier file of that
+// name intact.
+ExtractResult ExtractDbFiles(const QxDownloadModule& m, const std::string& archive,
+                             const std::string& out_dir);
 
 // Random access to an archive's bytes.
 class ByteSource {

@@ -1,0 +1,282 @@
+#include "download/files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <utility>
+
+#include "base/strconv.h"
+#include "base/utf8.h"
+
+namespace quillix::download {
+
+namespace {
+
+Result<std::string> AbsoluteClean(std::string_view out) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(out), ec);
+  if (ec) return Fail("getwd: " + ec.message());
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Status MakeAll(const std::string& path) {
+  if (IsDirectory(path)) return {};
+  const auto cut = path.find_last_of('/');
+  if (cut != std::string::npos && cut > 0) {
+    if (auto st = MakeAll(path.substr(0, cut)); !st) return st;
+  }
+  if (mkdir(path.c_str(), 0755) != 0 && !(errno == EEXIST && IsDirectory(path))) {
+    return Fail("mkdir " + path + ": " + ErrnoText(errno));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> EnsureDir(std::string_view out) {
+  std::string_view trimmed = utf8::TrimSpace(out);
+  if (trimmed.empty()) trimmed = ".";
+  auto path = AbsoluteClean(trimmed);
+  if (!path) return path;
+  if (auto st = MakeAll(*path); !st) return Fail(st.error());
+  return path;
+}
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string_view LastElement(std::string_view name) {
+  while (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
+  const auto cut = name.find_last_of("/\\");
+  return cut == name.npos ? name : name.substr(cut + 1);
+}
+
+bool NamesAFile(std::string_view element) { return !element.empty() && element != "." && element != ".."; }
+
+}  // namespace
+
+std::optional<std::string> DatabaseFileName(std::string_view entry_name) {
+  if (entry_name.size() >= 2 && IsAsciiLetter(entry_name[0]) && entry_name[1] == ':')
+    entry_name.remove_prefix(2);
+  const std::string_view element = LastElement(entry_name);
+  // A NUL would cut the name short at the system's boundary.
+  if (!NamesAFile(element) || element.find('\0') != element.npos) return std::nullopt;
+  if (!utf8::ToLower(element).ends_with(".db")) return std::nullopt;
+  return std::string(element);
+}
+
+bool IsDirectoryEntry(std::string_view entry_name, std::uint8_t host_system,
+                      std::uint32_t external_attributes) {
+  constexpr std::uint8_t kMsDos = 0, kUnix = 3, kNtfs = 10, kVfat = 14, kOsX = 19;
+  constexpr std::uint32_t kDosDirectory = 0x10, kUnixTypeMask = 0170000, kUnixDirectory = 0040000;
+  if (entry_name.ends_with('/')) return true;
+  switch (host_system) {
+    case kMsDos:
+    case kNtfs:
+    case kVfat:
+      return (external_attributes & kDosDirectory) != 0;
+    case kUnix:
+    case kOsX:
+      return ((external_attributes >> 16) & kUnixTypeMask) == kUnixDirectory;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::string> ArchiveFileName(std::string_view asset_name) {
+  if (asset_name.starts_with('.') ||
+      asset_name.find_first_of(std::string_view("/\\\0", 3)) != asset_name.npos)
+    return std::nullopt;
+  // The name's own last four bytes, in any letter case: a letter that only
+  // lower-cases to an ASCII one (U+0130) does not make a ".zip" file.
+  if (asset_name.size() < 4) return std::nullopt;
+  std::string ending(asset_name.substr(asset_name.size() - 4));
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (ending != ".zip") return std::nullopt;
+  return std::string(asset_name);
+}
+
+namespace {
+
+// The temporary files of downloads and imports in progress, removed when the
+// process is ended by one of these signals.
+constexpr int kPartFileSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// A download or an import writes one file at a time; a few slots leave room
+// to spare.
+constexpr int kSlots = 4;
+
+struct Slot {
+  char path[PATH_MAX];
+  std::atomic<bool> used{false};  // set after `path` is written, cleared before it is reused
+};
+Slot slots[kSlots];
+std::mutex claim_mu;  // taking and installing; the handler takes no lock
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void OnSignal(int sig) {
+  const int saved = errno;
+  for (Slot& s : slots)
+    if (s.used.load(std::memory_order_acquire)) unlink(s.path);
+  errno = saved;
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered when the handler returns: the signal is blocked while it runs
+}
+
+void InstallHandlers() {
+  for (const int sig : kPartFileSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction on {};
+    on.sa_handler = &OnSignal;
+    sigemptyset(&on.sa_mask);
+    for (const int other : kPartFileSignals) sigaddset(&on.sa_mask, other);
+    sigaction(sig, &on, nullptr);
+  }
+}
+
+// Remembers `path` until ForgetPartFile; returns its slot, or -1 when every
+// slot is taken (the file is then not cleaned up on a signal). The first call
+// installs the signal handlers for the signals whose action is the default;
+// an ignored signal stays ignored. The handler removes the remembered files,
+// then ends the process by the same signal, as the default action would.
+int RememberPartFile(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  std::lock_guard lock(claim_mu);
+  static const bool installed = (InstallHandlers(), true);
+  (void)installed;
+  for (int i = 0; i < kSlots; ++i) {
+    Slot& s = slots[i];
+    if (s.used.load(std::memory_order_relaxed)) continue;
+    std::memcpy(s.path, path.c_str(), path.size() + 1);
+    s.used.store(true, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+// Stops remembering the file of `slot` (nothing happens for -1).
+void ForgetPartFile(int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  std::lock_guard lock(claim_mu);
+  slots[slot].used.store(false, std::memory_order_release);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const auto cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);  // reading the mask means setting it
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+Error SystemError(std::string_view op, const std::string& path, int err) {
+  return Error(std::string(op) + " " + path + ": " + ErrnoText(err));
+}
+
+}  // namespace
+
+Status SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(SystemError("open", dir, errno));
+  const int rc = fsync(fd);
+  const int err = errno;
+  close(fd);
+  if (rc != 0 && err != EINVAL) return Fail(SystemError("sync", dir, err));
+  return {};
+}
+
+Result<AtomicFile> AtomicFile::Create(std::string final_path) {
+  std::string temp = DirectoryOf(final_path) + "/.quillix-XXXXXX.part";
+  // A signal between creating the file and remembering it would leave it.
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  for (const int sig : kPartFileSignals) sigaddset(&stop, sig);
+  pthread_sigmask(SIG_BLOCK, &stop, &old);
+  const int fd = mkostemps(temp.data(), 5, O_CLOEXEC);
+  const int err = errno;
+  const int slot = fd < 0 ? -1 : RememberPartFile(temp);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (fd < 0) return Fail(SystemError("open", final_path, err));
+  AtomicFile file(std::move(final_path), std::move(temp), fd, slot);
+  if (fchmod(fd, NewFileMode()) != 0) return Fail(SystemError("chmod", file.temp_path_, errno));
+  return file;
+}
+
+AtomicFile::AtomicFile(std::string final_path, std::string temp_path, int fd, int slot)
+    : final_path_(std::move(final_path)), temp_path_(std::move(temp_path)), fd_(fd), slot_(slot) {}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : final_path_(std::move(other.final_path_)),
+      temp_path_(std::move(other.temp_path_)),
+      fd_(other.fd_),
+      slot_(other.slot_) {
+  other.fd_ = -1;
+  other.slot_ = -1;
+  other.temp_path_.clear();
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+void AtomicFile::Discard() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temp_path_.empty()) unlink(temp_path_.c_str());
+  temp_path_.clear();
+  ForgetPartFile(std::exchange(slot_, -1));
+}
+
+Status AtomicFile::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(SystemError("write", final_path_, errno));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Status AtomicFile::Commit(bool sync_folder) {
+  // The data reach the disk before the name does: after a power loss the
+  // name never points at an empty or partial file.
+  const int fd = fd_;
+  fd_ = -1;
+  if (fsync(fd) != 0) {
+    const int err = errno;
+    close(fd);
+    return Fail(SystemError("sync", final_path_, err));
+  }
+  if (close(fd) != 0) return Fail(SystemError("close", final_path_, errno));
+  if (rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
+    return Fail(SystemError("rename", final_path_, errno));
+  }
+  temp_path_.clear();
+  ForgetPartFile(std::exchange(slot_, -1));
+  return sync_folder ? SyncDirectory(DirectoryOf(final_path_)) : Status{};
+}
+
+}  // namespace quillix::download
