@@ -29,7 +29,7 @@ std::string ControlsReplaced(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto d = quillix::utf8::DecodeAt(text, i);
-    if (quillix::utf8::IsNonSpaceControl(d.cp)) {
+    if (quillix::controls::IsNonSpaceControl(d.cp)) {
       out += "\uFFFD";
     } else {
       out.append(text.substr(i, d.size));

@@ -2,7 +2,7 @@
 
 #include "base/utf8.h"
 
-namespace quillix::utf8 {
+namespace quillix::controls {
 
 namespace {
 
@@ -50,7 +50,9 @@ void ReplaceNonSpaceControls(std::string& text, ControlSet set, std::string& spa
   text.swap(spare);
 }
 
-void AppendTerminalSafe(std::string& out, std::string_view text) {
+void AppendTerminalSafe(std::string& out, std::string_view text, Keep keep) {
+  const bool keep_lf = keep != Keep::kNothing;
+  const bool keep_tab = keep == Keep::kLineFeedAndTab;
   std::size_t copied = 0;
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
@@ -58,9 +60,10 @@ void AppendTerminalSafe(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    const Decoded d = DecodeAt(text, i);
-    const bool invalid = d.cp == kReplacement && d.size == 1;
-    if (invalid || (d.cp != '\n' && (d.cp < 0x20 || (d.cp >= 0x7F && d.cp <= 0x9F)))) {
+    const utf8::Decoded d = utf8::DecodeAt(text, i);
+    const bool invalid = d.cp == utf8::kReplacement && d.size == 1;
+    const bool kept = (d.cp == '\n' && keep_lf) || (d.cp == '\t' && keep_tab);
+    if (invalid || (!kept && (d.cp < 0x20 || (d.cp >= 0x7F && d.cp <= 0x9F)))) {
       out.append(text.substr(copied, i - copied)).append(kReplacementText);
       copied = i + d.size;
     }
@@ -69,11 +72,11 @@ void AppendTerminalSafe(std::string& out, std::string_view text) {
   out.append(text.substr(copied));
 }
 
-std::string TerminalSafe(std::string_view text) {
+std::string TerminalSafe(std::string_view text, Keep keep) {
   std::string out;
   out.reserve(text.size());
-  AppendTerminalSafe(out, text);
+  AppendTerminalSafe(out, text, keep);
   return out;
 }
 
-}  // namespace quillix::utf8
+}  // namespace quillix::controls

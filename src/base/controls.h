@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillix::utf8 {
+namespace quillix::controls {
 
 // A control character that is not white space: U+0000..U+0008,
 // U+000E..U+001F, U+007F, U+0080..U+0084 and U+0086..U+009F.
@@ -25,11 +25,19 @@ enum class ControlSet {
 // changes (its content is of no meaning afterwards).
 void ReplaceNonSpaceControls(std::string& text, ControlSet set, std::string& spare);
 
-// Appends `text` with every control character except line feed (tab
-// included) and every byte that is not valid UTF-8 written as U+FFFD.
-void AppendTerminalSafe(std::string& out, std::string_view text);
+// The white space that text bound for a terminal keeps.
+enum class Keep {
+  kNothing,         // one line: line feeds and tabs become U+FFFD too
+  kLineFeed,        // lines: line feeds stay, tabs become U+FFFD
+  kLineFeedAndTab,  // lines with their tabs
+};
+
+// Appends `text` with every control character (C0, DEL, C1) but the white
+// space `keep` names, and every byte that is not valid UTF-8, written as
+// U+FFFD.
+void AppendTerminalSafe(std::string& out, std::string_view text, Keep keep = Keep::kLineFeed);
 
 // AppendTerminalSafe into a new string.
-std::string TerminalSafe(std::string_view text);
+std::string TerminalSafe(std::string_view text, Keep keep = Keep::kLineFeed);
 
-}  // namespace quillix::utf8
+}  // namespace quillix::controls

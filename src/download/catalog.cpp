@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "base/controls.h"
+#include "base/json_writer.h"
 #include "base/strconv.h"
 #include "base/utf8.h"
 #include "download/fetch.h"
-#include "download/safe_text.h"
-#include "base/json_writer.h"
 
 namespace quillix::download {
 
@@ -77,7 +77,7 @@ std::string TextListing(const std::vector<Row>& rows) {
     if (!r.meta.source_dict.empty()) line += " | source_dict=" + r.meta.source_dict;
     if (!r.meta.direction.empty()) line += " | " + r.meta.direction;
     if (r.meta.word_count > 0) line += " | word_count=" + std::to_string(r.meta.word_count);
-    out += TerminalSafe(line) + "\n";
+    out += controls::TerminalSafe(line, controls::Keep::kNothing) + "\n";
   }
   return out;
 }

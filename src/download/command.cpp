@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/controls.h"
 #include "base/strconv.h"
 #include "base/utf8.h"
 #include "download/archive.h"
@@ -11,7 +12,6 @@
 #include "download/fetch.h"
 #include "download/files.h"
 #include "download/module_loader.h"
-#include "download/safe_text.h"
 
 #ifndef QUILLIX_RELEASE_API
 #error "QUILLIX_RELEASE_API must name the default release endpoint"
@@ -23,7 +23,7 @@ namespace {
 
 // Progress lines: a failure to write them does not stop the command.
 void Say(const std::string& line) {
-  const std::string text = TerminalSafe(line) + "\n";
+  const std::string text = controls::TerminalSafe(line, controls::Keep::kNothing) + "\n";
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
@@ -94,7 +94,7 @@ Status RunDownload(const DownloadOptions& options, render::OutputMode mode) {
   sigaction(SIGPIPE, &old_pipe, nullptr);
   if (st) return st;
   // Errors carry names and answers from the server onto the terminal.
-  const std::string safe = TerminalSafe(st.error().message(), true);
+  const std::string safe = controls::TerminalSafe(st.error().message(), controls::Keep::kLineFeedAndTab);
   if (safe == st.error().message()) return st;
   return Fail(safe);
 }

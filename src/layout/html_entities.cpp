@@ -71,7 +71,7 @@ int DigitValue(char c, bool hex) {
 char32_t NumericReplacement(char32_t cp, bool replace_controls) {
   if (cp == 0 || cp >= kTooLarge || (cp >= 0xD800 && cp <= 0xDFFF)) return utf8::kReplacement;
   if (cp >= 0x80 && cp <= 0x9F) cp = kWindows1252[cp - 0x80];
-  if (replace_controls && utf8::IsNonSpaceControl(cp)) return utf8::kReplacement;
+  if (replace_controls && controls::IsNonSpaceControl(cp)) return utf8::kReplacement;
   return cp;
 }
 

@@ -60,7 +60,7 @@ void SubEntryLines(std::string& s, bool replace_controls, std::string& spare) {
   // reading them as U+FFFD at each step gives, and the item-marker step
   // would write them as U+FFFD anyway.
   utf8::MakeValid(s, spare);
-  if (replace_controls) utf8::ReplaceNonSpaceControls(s, utf8::ControlSet::kC1, spare);
+  if (replace_controls) controls::ReplaceNonSpaceControls(s, controls::ControlSet::kC1, spare);
   BreakAtSquares(s, spare);  // may bring a digit and a '[' together
   if (MayHoldHeading(s)) ReplacePattern(s, Pattern::kSentenceSubEntry, "\\1\n\\2", spare);
 }
@@ -94,7 +94,7 @@ std::string FormatDefinition(std::string_view text, const FormatOptions& options
   s.assign(text);
   RemoveReplacementsAndCarriageReturns(s);
   // Before the bold markers go in, so that the text cannot forge them.
-  if (options.replace_controls) utf8::ReplaceNonSpaceControls(s, utf8::ControlSet::kAll, spare);
+  if (options.replace_controls) controls::ReplaceNonSpaceControls(s, controls::ControlSet::kAll, spare);
   ReplaceTags(s, options.colour, spare);
   DecodeReferences(s, options.replace_controls, spare);
   if (s.find("]]") != npos) ReplacePattern(s, Pattern::kCdataEnd, "", spare);

@@ -10,7 +10,7 @@ namespace {
 // replaced (Markdown is read on a terminal).
 void AppendTicked(std::string& out, std::string_view prefix, std::string_view value) {
   out.append(prefix).append("`");
-  utf8::AppendTerminalSafe(out, value);
+  controls::AppendTerminalSafe(out, value);
   out.append("`\n");
 }
 
@@ -26,7 +26,7 @@ void AppendMarkdownRecord(std::string& out, std::size_t k, const EntryOut& r) {
   for (std::size_t j = 0; j < r.duplicates.size(); ++j) {
     const DuplicateOut& d = r.duplicates[j];
     out.append("- ").append(std::to_string(j + 1)).append(". `");
-    utf8::AppendTerminalSafe(out, d.source_dict);
+    controls::AppendTerminalSafe(out, d.source_dict);
     out.append("`: ");
     out.append(d.definition).append("\n");
   }
@@ -48,7 +48,7 @@ void AppendGroupsMarkdown(const std::vector<std::string>& groups, std::string& o
   out += "# Dictionary Groups\n\n";
   for (const auto& g : groups) {
     out.append("- `");
-    utf8::AppendTerminalSafe(out, g);
+    controls::AppendTerminalSafe(out, g);
     out.append("`\n");
   }
 }
@@ -61,7 +61,7 @@ void AppendSuggestionsMarkdown(const std::vector<lookup::Suggestion>& suggestion
   out.append("# Suggestions (").append(std::to_string(suggestions.size())).append(")\n\n");
   for (const lookup::Suggestion& s : suggestions) {
     out.append("- `");
-    utf8::AppendTerminalSafe(out, s.headword);
+    controls::AppendTerminalSafe(out, s.headword);
     out.append(s.form ? "` (dictionary form)\n" : "` (distance " + std::to_string(s.distance) + ")\n");
   }
 }

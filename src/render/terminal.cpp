@@ -27,7 +27,7 @@ constexpr int kRuleWidth = 60;
 
 // Text of the dictionary: shown with its control characters replaced (see
 // base/controls.h).
-void AppendData(std::string& out, std::string_view text) { utf8::AppendTerminalSafe(out, text); }
+void AppendData(std::string& out, std::string_view text) { controls::AppendTerminalSafe(out, text); }
 
 std::string PlainDefinition(std::string_view text) {
   return layout::FormatDefinition(text, {.colour = false, .replace_controls = true});
@@ -139,12 +139,12 @@ std::string SafeList(const std::vector<std::string_view>& words) {
   std::string out;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i > 0) out.append(", ");
-    utf8::AppendTerminalSafe(out, words[i]);
+    controls::AppendTerminalSafe(out, words[i]);
   }
   return out;
 }
 
-std::string NoEntry(std::string_view term) { return "no entry for " + utf8::TerminalSafe(term) + ": "; }
+std::string NoEntry(std::string_view term) { return "no entry for " + controls::TerminalSafe(term) + ": "; }
 
 }  // namespace
 
@@ -205,7 +205,7 @@ void AppendSuggestionsTerminal(const std::vector<lookup::Suggestion>& suggestion
   }
   out.append(suggestions.empty() ? "\n" : "\n\n");
   for (const lookup::Suggestion& s : suggestions) {
-    utf8::AppendTerminalSafe(out, s.headword);
+    controls::AppendTerminalSafe(out, s.headword);
     out.append(" ");
     if (rich && colour) out.append(kNoteColour);
     out.append(Why(s));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace quillix::utf8 {
+namespace quillix::controls {
 namespace {
 
 const std::string kR = "\uFFFD";
@@ -23,6 +23,19 @@ TEST(TerminalSafe, EveryControlButLineFeedAndEveryInvalidByte) {
       {"\xED\xA0\x80", kR + kR + kR},  // a surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(TerminalSafe(c.in), c.want) << c.in;
+}
+
+// The one-line form that download prints names and answers in, and the form
+// with tabs that its errors keep.
+TEST(TerminalSafe, OneLineAndWithTabs) {
+  EXPECT_EQ(TerminalSafe("plain 사전 text", Keep::kNothing), "plain 사전 text");
+  EXPECT_EQ(TerminalSafe("a\x1b[2Jb\rc\x7f"
+                         "d\xc2\x9b"
+                         "e\xff",
+                         Keep::kNothing),
+            "a\uFFFD[2Jb\uFFFDc\uFFFDd\uFFFDe\uFFFD");
+  EXPECT_EQ(TerminalSafe("line\nnext\tcol", Keep::kNothing), "line\uFFFDnext\uFFFDcol");
+  EXPECT_EQ(TerminalSafe("line\nnext\tcol\x1b", Keep::kLineFeedAndTab), "line\nnext\tcol\uFFFD");
 }
 
 TEST(ReplaceNonSpaceControls, ControlsThatAreNotWhiteSpaceOnly) {
@@ -47,4 +60,4 @@ TEST(ReplaceNonSpaceControls, ControlsThatAreNotWhiteSpaceOnly) {
 }
 
 }  // namespace
-}  // namespace quillix::utf8
+}  // namespace quillix::controls

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "download/fetch.h"
-#include "download/safe_text.h"
 
 namespace quillix::download {
 namespace {
@@ -23,16 +22,6 @@ TEST(Digest, Sha256MustBeWellFormedOthersAreUnchecked) {
     ASSERT_FALSE(r) << bad;
     EXPECT_TRUE(r.error().message().starts_with("malformed digest \"")) << r.error().message();
   }
-}
-
-TEST(TerminalSafe, ControlsAndBrokenUtf8Replaced) {
-  EXPECT_EQ(TerminalSafe("plain 사전 text"), "plain 사전 text");
-  EXPECT_EQ(TerminalSafe("a\x1b[2Jb\rc\x7f"
-                         "d\xc2\x9b"
-                         "e\xff"),
-            "a\uFFFD[2Jb\uFFFDc\uFFFDd\uFFFDe\uFFFD");
-  EXPECT_EQ(TerminalSafe("line\nnext\tcol"), "line\uFFFDnext\uFFFDcol");
-  EXPECT_EQ(TerminalSafe("line\nnext\tcol\x1b", true), "line\nnext\tcol\uFFFD");
 }
 
 }  // namespace
