@@ -2,13 +2,12 @@
 
 #include <ini.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
-#include <vector>
 
+#include "base/path.h"
 #include "base/strconv.h"
 #include "base/utf8.h"
 
@@ -54,30 +53,6 @@ std::string ChooseConfigFile(const std::string& given) {
   return "config.ini";
 }
 
-// Lexical clean in the usual way: collapse "//", drop ".", resolve "..".
-std::string Clean(const std::string& path) {
-  const bool rooted = !path.empty() && path[0] == '/';
-  std::vector<std::string> parts;
-  std::size_t i = 0;
-  while (i <= path.size()) {
-    std::size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string part = path.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..")
-        parts.pop_back();
-      else if (!rooted)
-        parts.push_back(part);
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = j + 1;
-  }
-  std::string out = rooted ? "/" : "";
-  for (std::size_t k = 0; k < parts.size(); ++k) out += (k ? "/" : "") + parts[k];
-  return out.empty() ? "." : out;
-}
-
 // The forms switch: $QUILLIX_FORMS when set, else the file's value, else on.
 Result<bool> FormsSetting(const std::optional<std::string>& file_value) {
   std::string where = "QUILLIX_FORMS";
@@ -99,13 +74,9 @@ Result<bool> FormsSetting(const std::optional<std::string>& file_value) {
 }  // namespace
 
 Result<std::string> AbsPath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) {
-    return Wrap("resolve database path", Error("getwd: " + ErrnoText(errno)));
-  }
-  cwd.resize(cwd.find('\0'));
-  return Clean(cwd + "/" + path);
+  auto abs = AbsolutePath(path, false);
+  if (!abs) return Wrap("resolve database path", abs.error());
+  return abs;
 }
 
 Result<Settings> Load(const std::string& config_path, const std::string& db_hint) {

@@ -22,7 +22,9 @@ struct Settings {
 // with the database path hint (already trimmed; it wins over the file).
 Result<Settings> Load(const std::string& config_path, const std::string& db_hint);
 
-// Makes a path absolute against the working directory and cleans it.
+// The database path made absolute against the working directory (see
+// AbsolutePath; an absolute path stays as given); failures are wrapped in
+// "resolve database path".
 Result<std::string> AbsPath(const std::string& path);
 
 }  // namespace quillix::config

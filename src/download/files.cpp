@@ -10,25 +10,16 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <utility>
 
+#include "base/path.h"
 #include "base/strconv.h"
 #include "base/utf8.h"
 
 namespace quillix::download {
 
 namespace {
-
-Result<std::string> AbsoluteClean(std::string_view out) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(out), ec);
-  if (ec) return Fail("getwd: " + ec.message());
-  std::string s = p.lexically_normal().string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
@@ -52,7 +43,7 @@ Status MakeAll(const std::string& path) {
 Result<std::string> EnsureDir(std::string_view out) {
   std::string_view trimmed = utf8::TrimSpace(out);
   if (trimmed.empty()) trimmed = ".";
-  auto path = AbsoluteClean(trimmed);
+  auto path = AbsolutePath(trimmed);
   if (!path) return path;
   if (auto st = MakeAll(*path); !st) return Fail(st.error());
   return path;

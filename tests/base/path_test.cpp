@@ -1,0 +1,36 @@
+#include "base/path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace quillix {
+namespace {
+
+TEST(AbsolutePath, AgainstTheWorkingDirectoryAndCleaned) {
+  std::string cwd(4096, '\0');
+  ASSERT_NE(getcwd(cwd.data(), cwd.size()), nullptr);
+  cwd.resize(cwd.find('\0'));
+  const struct {
+    std::string in;
+    bool clean_absolute;
+    std::string want;
+  } cases[] = {
+      {"dicts", true, cwd + "/dicts"},
+      {"./a//b/../c/", true, cwd + "/a/c"},
+      {".", true, cwd},
+      {"/x//y/./../z/", true, "/x/z"},
+      {"/../..", true, "/"},
+      {"/x//y/../z/", false, "/x//y/../z/"},
+      {"rel/../x", false, cwd + "/x"},
+  };
+  for (const auto& c : cases) {
+    auto got = AbsolutePath(c.in, c.clean_absolute);
+    ASSERT_TRUE(got) << c.in;
+    EXPECT_EQ(*got, c.want) << c.in;
+  }
+}
+
+}  // namespace
+}  // namespace quillix
