@@ -73,11 +73,15 @@ bool IsRequest(const nlohmann::json& v) {
 }
 
 // A batch line under the version with batches: each of its requests gets
-// exactly one answer in the one array written for it.
+// exactly one answer in the one array written for it. An invalid item that
+// bears the same id as a request is refused under that id, so an id may be
+// answered as often as items bear it, and no less often than requests do.
 void CheckBatch(const nlohmann::json& batch, const std::vector<std::string>& written, std::string_view line) {
-  std::multiset<std::string> asked, answered;
-  for (const auto& item : batch)
+  std::multiset<std::string> asked, bearing, answered;
+  for (const auto& item : batch) {
     if (IsRequest(item)) asked.insert(item["id"].dump());
+    if (item.is_object() && item.contains("id")) bearing.insert(item["id"].dump());
+  }
   if (written.size() > 1) Die("batch answered in pieces", line);
   if (written.empty()) {
     if (!asked.empty()) Die("batch left unanswered", line);
@@ -89,7 +93,10 @@ void CheckBatch(const nlohmann::json& batch, const std::vector<std::string>& wri
     if (!a.is_object() || !a.contains("id")) Die("malformed answer in batch", written[0]);
     if (asked.contains(a["id"].dump())) answered.insert(a["id"].dump());
   }
-  if (answered != asked) Die("batch requests not answered once", line);
+  for (const auto& id : asked) {
+    const std::size_t n = answered.count(id);
+    if (n < asked.count(id) || n > bearing.count(id)) Die("batch requests not answered once", line);
+  }
 }
 
 // The version an initialize line agrees on batches for, if it is one.
