@@ -13,8 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillix::db {
@@ -36,6 +38,12 @@ inline constexpr std::size_t kMaxPrefixSpellings = 16;
 // so that no number is stored), and stored headwords are valid UTF-8.
 std::optional<std::vector<std::string>> PrefixSpellings(std::string_view term,
                                                         std::size_t max_spellings = kMaxPrefixSpellings);
+
+// Whether every headword in the ranges of `spellings` (those of `term`)
+// matches term || '%', so that the ranges need no LIKE: the spellings hold
+// the whole term, which has no wildcard and was not cut. Relies on what the
+// ranges rely on (below).
+bool RangesMatchOnlyTheTerm(std::string_view term, const std::vector<std::string>& spellings);
 
 // What a database allows for the ranges, read once per connection.
 struct PrefixRangeSupport {
@@ -60,6 +68,15 @@ struct RowLength {
   std::int64_t rowid;
   std::optional<std::int64_t> length;
 };
+
+// Sorted rowids, split into those that stand alone and the stretches of
+// consecutive ones, as [first, last]: a stretch is read in one pass over
+// the table, a rowid alone by one seek (a pass would read one row more).
+struct RowidStretches {
+  std::vector<std::int64_t> alone;
+  std::vector<std::pair<std::int64_t, std::int64_t>> stretches;
+};
+RowidStretches SplitIntoStretches(std::span<const std::int64_t> sorted_ids);
 
 // The rowids, in the given order, of the rows that ORDER BY length ...
 // LIMIT `limit` can return: when more than `limit` rows, those whose length

@@ -73,11 +73,12 @@ std::string BuildDuplicatesSql(bool filtered) {
 // headwords, which sort after all text and which LIKE reads as text unless
 // SQLite was built with SQLITE_LIKE_DOESNT_MATCH_BLOBS. A range holds the
 // headwords that start with its spelling: up to the spelling followed by
-// byte 0xFF, which no UTF-8 text holds.
+// byte 0xFF, which no UTF-8 text holds. Where every headword of the ranges
+// matches the pattern (?4 true), the ranges skip the LIKE.
 constexpr std::string_view kPrefixMatches =
     "SELECT e.rowid FROM json_each(?3) AS r CROSS JOIN entries AS e\n"
     "\t\t WHERE e.dictionary_group_id = ?1 AND e.normalized_headword >= r.value\n"
-    "\t\t   AND e.normalized_headword < r.value || x'FF' AND e.normalized_headword LIKE ?2 || '%'\n"
+    "\t\t   AND e.normalized_headword < r.value || x'FF' AND (?4 OR e.normalized_headword LIKE ?2 || '%')\n"
     "\t\t UNION ALL\n"
     "\t\t SELECT rowid FROM entries\n"
     "\t\t WHERE dictionary_group_id = ?1 AND normalized_headword >= x'' AND normalized_headword LIKE ?2 || "
@@ -90,6 +91,19 @@ std::string ByRowids(std::string_view columns, bool filtered) {
   sql.append(columns).append(" FROM json_each(?1) AS r CROSS JOIN entries AS e ON e.rowid = r.value");
   if (filtered) sql.append("\n\t\t WHERE lower(e.source_dict) LIKE ?2");
   return sql;
+}
+
+// The rowid and headword length of the rows whose rowids the JSON array ?1
+// holds, then of those within the [first, last] pairs of the array ?2, each
+// read by one pass over its stretch of the table ([source pattern] ?3).
+std::string BuildPrefixLengthsSql(bool filtered) {
+  const std::string_view filter = filtered ? " AND lower(e.source_dict) LIKE ?3" : "";
+  std::string sql = "SELECT e.rowid, length(e.headword) FROM json_each(?1) AS r CROSS JOIN entries AS e";
+  sql.append(" ON e.rowid = r.value").append(filter);
+  sql.append(
+      "\n\t\t UNION ALL\n\t\t SELECT e.rowid, length(e.headword) FROM json_each(?2) AS r CROSS JOIN entries "
+      "AS e");
+  return sql.append(" ON e.rowid BETWEEN r.value ->> 0 AND r.value ->> 1").append(filter);
 }
 
 constexpr std::string_view kExactOrder = "overlap_count DESC, length(definition_text) DESC";
@@ -137,8 +151,7 @@ const std::string& PrefixMatchesSql() {
 }
 
 const std::string& PrefixLengthsSql(bool filtered) {
-  static const std::string sql[2] = {ByRowids("e.rowid, length(e.headword)", false),
-                                     ByRowids("e.rowid, length(e.headword)", true)};
+  static const std::string sql[2] = {BuildPrefixLengthsSql(false), BuildPrefixLengthsSql(true)};
   return sql[filtered];
 }
 

@@ -23,11 +23,13 @@ const std::string& PrefixSql(bool filtered);
 // the rowids of the rows that match group and term, read from the ranges
 // of the headwords that start with one of the spellings (PrefixSpellings)
 // and from the stored BLOB headwords (arguments: group, term, the
-// spellings as a JSON array of strings);
+// spellings as a JSON array of strings, and whether every headword of the
+// ranges matches the term: RangesMatchOnlyTheTerm);
 const std::string& PrefixMatchesSql();
-// the headword length of each (arguments: the rowids as a JSON array,
-// [source pattern]), by which only the rows that can make the limit are
-// read whole;
+// the headword length of each (arguments: the rowids that stand alone as a
+// JSON array, the stretches of consecutive rowids as a JSON array of
+// [first, last] pairs, [source pattern]), by which only the rows that can
+// make the limit are read whole;
 const std::string& PrefixLengthsSql(bool filtered);
 // and those rows in PrefixSql's order and limit (arguments: the rowids,
 // [source pattern], limit).

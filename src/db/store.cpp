@@ -173,10 +173,23 @@ std::string RowidsJson(std::span<const std::int64_t> ids) {
   return json += ']';
 }
 
+// Stretches of rowids as the JSON array of [first, last] pairs.
+std::string StretchesJson(std::span<const std::pair<std::int64_t, std::int64_t>> stretches) {
+  std::string json = "[";
+  for (const auto& [first, last] : stretches)
+    json.append(json.size() > 1 ? ",[" : "[")
+        .append(std::to_string(first))
+        .append(",")
+        .append(std::to_string(last))
+        .append("]");
+  return json += ']';
+}
+
 // What a prefix lookup over index ranges needs besides the connection.
 struct PrefixOverRanges {
   std::string_view group, term;
   std::string spellings;  // JSON
+  bool ranges_match_only_term;
   std::optional<std::string> source_pattern;
   std::int64_t limit;  // not 0
 
@@ -188,7 +201,8 @@ struct PrefixOverRanges {
     Status st = conn.Read(ctx, [&](ReadTransaction& tx) -> Status {
       began = true;
       std::vector<std::int64_t> ids;
-      const sqlite::Arg match_args[] = {std::string(group), std::string(term), spellings};
+      const sqlite::Arg match_args[] = {std::string(group), std::string(term), spellings,
+                                        std::int64_t{ranges_match_only_term}};
       Status found = RunQuery(tx, ctx, "query entries", PrefixMatchesSql(), match_args,
                               [&](const sqlite::Statement& row) -> Status {
                                 ids.push_back(sqlite3_column_int64(row.get(), 0));
@@ -215,7 +229,8 @@ struct PrefixOverRanges {
   Status KeepWithinLengthCutoff(ReadTransaction& tx, const Context& ctx,
                                 std::vector<std::int64_t>& ids) const {
     std::vector<RowLength> rows;
-    std::vector<sqlite::Arg> args{RowidsJson(ids)};
+    const RowidStretches split = SplitIntoStretches(ids);
+    std::vector<sqlite::Arg> args{RowidsJson(split.alone), StretchesJson(split.stretches)};
     if (source_pattern) args.emplace_back(*source_pattern);
     Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(source_pattern.has_value()), args,
                          [&](const sqlite::Statement& row) -> Status {
@@ -227,6 +242,8 @@ struct PrefixOverRanges {
                          });
     if (!st) return st;
     ids = WithinLengthCutoff(std::move(rows), static_cast<std::size_t>(limit));
+    // In rowid order again, as the rows were matched.
+    std::sort(ids.begin(), ids.end());
     return {};
   }
 };
@@ -268,7 +285,12 @@ Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view gr
       LookupQuery(PrefixSql(Filtered(source_prefix)), group, trimmed, source_prefix, limit);
   std::optional<PrefixOverRanges> ranged;
   if (auto spellings = PrefixSpellings(trimmed); spellings && limit != 0)
-    ranged = PrefixOverRanges{group, trimmed, SpellingsJson(*spellings), SourcePattern(source_prefix), limit};
+    ranged = PrefixOverRanges{group,
+                              trimmed,
+                              SpellingsJson(*spellings),
+                              RangesMatchOnlyTheTerm(trimmed, *spellings),
+                              SourcePattern(source_prefix),
+                              limit};
   // Both LIKE patterns must stay within the length limit, or the ranges
   // could hide the error every row of the group would give.
   std::size_t pattern_bytes = trimmed.size() + 1;

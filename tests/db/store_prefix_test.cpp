@@ -85,6 +85,27 @@ TEST(PrefixRanges, LengthCutoffKeepsWhatTheLimitCanChoose) {
   EXPECT_EQ(WithinLengthCutoff({{1, null}, {2, 7}, {3, null}}, 2), (Ids{1, 3}));
 }
 
+// Every rowid lands once: alone, or inside exactly one stretch.
+TEST(PrefixRanges, RowidsSplitIntoStretches) {
+  using Ids = std::vector<std::int64_t>;
+  using Stretches = std::vector<std::pair<std::int64_t, std::int64_t>>;
+  struct Case {
+    Ids ids, alone;
+    Stretches stretches;
+  } cases[] = {
+      {{}, {}, {}},
+      {{7}, {7}, {}},
+      {{1, 2, 3}, {}, {{1, 3}}},
+      {{1, 3, 4, 9, 11, 12, 13}, {1, 9}, {{3, 4}, {11, 13}}},
+      {{-2, -1, 5}, {5}, {{-2, -1}}},
+  };
+  for (const Case& c : cases) {
+    const RowidStretches got = SplitIntoStretches(c.ids);
+    EXPECT_EQ(got.alone, c.alone);
+    EXPECT_EQ(got.stretches, c.stretches);
+  }
+}
+
 // One row as the store returns it, comparable as a whole.
 using RowKey = std::tuple<std::string, std::string, std::string, std::string, std::int64_t>;
 
