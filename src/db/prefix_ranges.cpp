@@ -126,7 +126,7 @@ RowidStretches SplitIntoStretches(std::span<const std::int64_t> sorted_ids) {
   RowidStretches out;
   for (std::size_t i = 0; i < sorted_ids.size();) {
     std::size_t j = i;
-    while (j + 1 < sorted_ids.size() && sorted_ids[j + 1] == sorted_ids[j] + 1) ++j;
+    while (j + 1 < sorted_ids.size() && sorted_ids[j + 1] - 1 == sorted_ids[j]) ++j;  // no overflow: ids grow
     if (j == i)
       out.alone.push_back(sorted_ids[i]);
     else

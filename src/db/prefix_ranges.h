@@ -69,7 +69,7 @@ struct RowLength {
   std::optional<std::int64_t> length;
 };
 
-// Sorted rowids, split into those that stand alone and the stretches of
+// Sorted distinct rowids, split into those that stand alone and the stretches of
 // consecutive ones, as [first, last]: a stretch is read in one pass over
 // the table, a rowid alone by one seek (a pass would read one row more).
 struct RowidStretches {

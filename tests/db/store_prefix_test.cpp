@@ -98,6 +98,7 @@ TEST(PrefixRanges, RowidsSplitIntoStretches) {
       {{1, 2, 3}, {}, {{1, 3}}},
       {{1, 3, 4, 9, 11, 12, 13}, {1, 9}, {{3, 4}, {11, 13}}},
       {{-2, -1, 5}, {5}, {{-2, -1}}},
+      {{INT64_MIN, INT64_MAX - 1, INT64_MAX}, {INT64_MIN}, {{INT64_MAX - 1, INT64_MAX}}},
   };
   for (const Case& c : cases) {
     const RowidStretches got = SplitIntoStretches(c.ids);
