@@ -209,6 +209,8 @@ struct PrefixOverRanges {
                                 return {};
                               });
       if (!found || ids.empty()) return found;
+      // The lengths and rows of neighbouring matches lie on neighbouring pages.
+      tx.ReadAhead();
       // Read in rowid order, each table page is visited once.
       std::sort(ids.begin(), ids.end());
       if (limit > 0 && ids.size() > static_cast<std::uint64_t>(limit)) {
