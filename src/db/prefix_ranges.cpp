@@ -4,7 +4,6 @@
 #include <atomic>
 #include <string>
 
-#include "base/json_string.h"
 #include "base/utf8.h"
 #include "db/sqlite.h"
 
@@ -152,13 +151,12 @@ std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::s
   return ids;
 }
 
-std::string SpellingsJson(const std::vector<std::string>& spellings) {
-  std::string json = "[";
-  for (const std::string& s : spellings) {
-    if (json.size() > 1) json += ',';
-    AppendJsonString(json, s, /*escape_html=*/false);
-  }
-  return json += ']';
+std::int64_t LikelyLengthBound(std::vector<std::int64_t> normalized_lengths, std::size_t limit) {
+  if (normalized_lengths.empty()) return 0;
+  const std::size_t k = std::min(normalized_lengths.size(), 2 * std::max<std::size_t>(limit, 1)) - 1;
+  std::nth_element(normalized_lengths.begin(), normalized_lengths.begin() + static_cast<std::ptrdiff_t>(k),
+                   normalized_lengths.end());
+  return normalized_lengths[k];
 }
 
 }  // namespace quillix::db

@@ -83,7 +83,10 @@ RowidStretches SplitIntoStretches(std::span<const std::int64_t> sorted_ids);
 // is NULL (sorted first) or at most the limit-th smallest.
 std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::size_t limit);
 
-// The spellings as the JSON array of strings PrefixMatchesSql reads.
-std::string SpellingsJson(const std::vector<std::string>& spellings);
+// A headword length within which, judged by the lengths of the matches'
+// normalized headwords, the rows that can make `limit` are likely to lie:
+// the (2 x limit)-th smallest of those lengths (the largest when fewer).
+// Only a guess: a headword may be longer than its normalized form.
+std::int64_t LikelyLengthBound(std::vector<std::int64_t> normalized_lengths, std::size_t limit);
 
 }  // namespace quillix::db

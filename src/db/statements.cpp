@@ -68,21 +68,20 @@ std::string BuildDuplicatesSql(bool filtered) {
   return sql.append(kDuplicatesOrderBy).append(kDuplicatesOrderKeys);
 }
 
-// The rowids of the matches (read from the index alone): one arm over the
-// ranges, one per spelling of the JSON array ?3, and one for BLOB
-// headwords, which sort after all text and which LIKE reads as text unless
-// SQLite was built with SQLITE_LIKE_DOESNT_MATCH_BLOBS. A range holds the
-// headwords that start with its spelling: up to the spelling followed by
-// byte 0xFF, which no UTF-8 text holds. Where every headword of the ranges
-// matches the pattern (?4 true), the ranges skip the LIKE.
+// The rowids and normalized headword lengths of the matches, read from the
+// index alone: one arm over the range [?2, ?3), and, when ?6 is true, one
+// over the BLOB headwords, which sort after all text and which LIKE reads
+// as text unless SQLite was built with SQLITE_LIKE_DOESNT_MATCH_BLOBS.
+// Where every headword of the range matches the pattern (?4 true), the
+// range skips the LIKE.
 constexpr std::string_view kPrefixMatches =
-    "SELECT e.rowid FROM json_each(?3) AS r CROSS JOIN entries AS e\n"
-    "\t\t WHERE e.dictionary_group_id = ?1 AND e.normalized_headword >= r.value\n"
-    "\t\t   AND e.normalized_headword < r.value || x'FF' AND (?4 OR e.normalized_headword LIKE ?2 || '%')\n"
+    "SELECT rowid, length(normalized_headword) FROM entries\n"
+    "\t\t WHERE dictionary_group_id = ?1 AND normalized_headword >= ?2 AND normalized_headword < ?3\n"
+    "\t\t   AND (?4 OR normalized_headword LIKE ?5 || '%')\n"
     "\t\t UNION ALL\n"
-    "\t\t SELECT rowid FROM entries\n"
-    "\t\t WHERE dictionary_group_id = ?1 AND normalized_headword >= x'' AND normalized_headword LIKE ?2 || "
-    "'%'";
+    "\t\t SELECT rowid, length(normalized_headword) FROM entries\n"
+    "\t\t WHERE ?6 AND dictionary_group_id = ?1 AND normalized_headword >= x''\n"
+    "\t\t   AND normalized_headword LIKE ?5 || '%'";
 
 // Rows of `entries` by the rowids of the JSON array ?1, visited in the
 // array's order.
@@ -95,9 +94,11 @@ std::string ByRowids(std::string_view columns, bool filtered) {
 
 // The rowid and headword length of the rows whose rowids the JSON array ?1
 // holds, then of those within the [first, last] pairs of the array ?2, each
-// read by one pass over its stretch of the table ([source pattern] ?3).
+// read by one pass over its stretch of the table; only rows whose headword
+// is NULL or at most ?3 long ([source pattern] ?4).
 std::string BuildPrefixLengthsSql(bool filtered) {
-  const std::string_view filter = filtered ? " AND lower(e.source_dict) LIKE ?3" : "";
+  const std::string filter = std::string(" AND (length(e.headword) <= ?3 OR e.headword IS NULL)")
+                                 .append(filtered ? " AND lower(e.source_dict) LIKE ?4" : "");
   std::string sql = "SELECT e.rowid, length(e.headword) FROM json_each(?1) AS r CROSS JOIN entries AS e";
   sql.append(" ON e.rowid = r.value").append(filter);
   sql.append(

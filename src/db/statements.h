@@ -20,16 +20,19 @@ const std::string& ExactSql(bool filtered);
 const std::string& PrefixSql(bool filtered);
 // A prefix lookup over index ranges gives the rows of PrefixSql in three
 // steps, within one read transaction:
-// the rowids of the rows that match group and term, read from the ranges
-// of the headwords that start with one of the spellings (PrefixSpellings)
-// and from the stored BLOB headwords (arguments: group, term, the
-// spellings as a JSON array of strings, and whether every headword of the
-// ranges matches the term: RangesMatchOnlyTheTerm);
+// the rowids and normalized headword lengths of the rows that match group
+// and term, read from the range of the headwords that start with one
+// spelling (PrefixSpellings), run once per spelling, and from the stored
+// BLOB headwords (arguments: group, the spelling, the spelling followed by
+// byte 0xFF (which no UTF-8 text holds), whether every headword of the
+// range matches the term (RangesMatchOnlyTheTerm), the term, whether to
+// read the BLOB headwords: on the first run only);
 const std::string& PrefixMatchesSql();
 // the headword length of each (arguments: the rowids that stand alone as a
 // JSON array, the stretches of consecutive rowids as a JSON array of
-// [first, last] pairs, [source pattern]), by which only the rows that can
-// make the limit are read whole;
+// [first, last] pairs, a length above which rows are left out,
+// [source pattern]), by which only the rows that can make the limit are
+// read whole;
 const std::string& PrefixLengthsSql(bool filtered);
 // and those rows in PrefixSql's order and limit (arguments: the rowids,
 // [source pattern], limit).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -188,7 +189,7 @@ std::string StretchesJson(std::span<const std::pair<std::int64_t, std::int64_t>>
 // What a prefix lookup over index ranges needs besides the connection.
 struct PrefixOverRanges {
   std::string_view group, term;
-  std::string spellings;  // JSON
+  std::vector<std::string> spellings;
   bool ranges_match_only_term;
   std::optional<std::string> source_pattern;
   std::int64_t limit;  // not 0
@@ -200,21 +201,16 @@ struct PrefixOverRanges {
     bool began = false;
     Status st = conn.Read(ctx, [&](ReadTransaction& tx) -> Status {
       began = true;
-      std::vector<std::int64_t> ids;
-      const sqlite::Arg match_args[] = {std::string(group), std::string(term), spellings,
-                                        std::int64_t{ranges_match_only_term}};
-      Status found = RunQuery(tx, ctx, "query entries", PrefixMatchesSql(), match_args,
-                              [&](const sqlite::Statement& row) -> Status {
-                                ids.push_back(sqlite3_column_int64(row.get(), 0));
-                                return {};
-                              });
-      if (!found || ids.empty()) return found;
+      std::vector<std::int64_t> ids, normalized_lengths;
+      if (Status found = ReadMatches(tx, ctx, ids, normalized_lengths); !found || ids.empty()) return found;
       // The lengths and rows of neighbouring matches lie on neighbouring pages.
       tx.ReadAhead();
       // Read in rowid order, each table page is visited once.
       std::sort(ids.begin(), ids.end());
       if (limit > 0 && ids.size() > static_cast<std::uint64_t>(limit)) {
-        if (Status cut = KeepWithinLengthCutoff(tx, ctx, ids); !cut || ids.empty()) return cut;
+        const std::int64_t bound =
+            LikelyLengthBound(std::move(normalized_lengths), static_cast<std::size_t>(limit));
+        if (Status cut = KeepWithinLengthCutoff(tx, ctx, ids, bound); !cut || ids.empty()) return cut;
       }
       std::vector<sqlite::Arg> args{RowidsJson(ids)};
       if (source_pattern) args.emplace_back(*source_pattern);
@@ -225,24 +221,50 @@ struct PrefixOverRanges {
     return st;
   }
 
+  // The rowids of the matches, each with its normalized headword's length.
+  Status ReadMatches(ReadTransaction& tx, const Context& ctx, std::vector<std::int64_t>& ids,
+                     std::vector<std::int64_t>& normalized_lengths) const {
+    for (std::size_t k = 0; k < spellings.size(); ++k) {
+      const sqlite::Arg args[] = {std::string(group),    spellings[k],
+                                  spellings[k] + '\xFF', std::int64_t{ranges_match_only_term},
+                                  std::string(term),     std::int64_t{k == 0}};
+      Status st = RunQuery(tx, ctx, "query entries", PrefixMatchesSql(), args,
+                           [&](const sqlite::Statement& row) -> Status {
+                             ids.push_back(sqlite3_column_int64(row.get(), 0));
+                             normalized_lengths.push_back(sqlite3_column_int64(row.get(), 1));
+                             return {};
+                           });
+      if (!st) return st;
+    }
+    return {};
+  }
+
   // Keeps in `ids` the rows the statement's ORDER BY and LIMIT can choose:
   // those (passing the source filter) whose headword is no longer than the
-  // limit-th shortest, and those whose length is NULL (sorted first).
-  Status KeepWithinLengthCutoff(ReadTransaction& tx, const Context& ctx,
-                                std::vector<std::int64_t>& ids) const {
-    std::vector<RowLength> rows;
+  // limit-th shortest, and those whose length is NULL (sorted first). Rows
+  // longer than `bound` are left out: when at least `limit` rows are within
+  // it, the cut falls within it too, and those rows alone decide it; else
+  // the rows are read once more without the bound.
+  Status KeepWithinLengthCutoff(ReadTransaction& tx, const Context& ctx, std::vector<std::int64_t>& ids,
+                                std::int64_t bound) const {
     const RowidStretches split = SplitIntoStretches(ids);
-    std::vector<sqlite::Arg> args{RowidsJson(split.alone), StretchesJson(split.stretches)};
-    if (source_pattern) args.emplace_back(*source_pattern);
-    Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(source_pattern.has_value()), args,
-                         [&](const sqlite::Statement& row) -> Status {
-                           RowLength r{sqlite3_column_int64(row.get(), 0), std::nullopt};
-                           if (sqlite3_column_type(row.get(), 1) != SQLITE_NULL)
-                             r.length = sqlite3_column_int64(row.get(), 1);
-                           rows.push_back(r);
-                           return {};
-                         });
-    if (!st) return st;
+    const std::string alone = RowidsJson(split.alone), stretches = StretchesJson(split.stretches);
+    std::vector<RowLength> rows;
+    for (const std::int64_t within : {bound, std::numeric_limits<std::int64_t>::max()}) {
+      std::vector<sqlite::Arg> args{alone, stretches, within};
+      if (source_pattern) args.emplace_back(*source_pattern);
+      rows.clear();
+      Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(source_pattern.has_value()), args,
+                           [&](const sqlite::Statement& row) -> Status {
+                             RowLength r{sqlite3_column_int64(row.get(), 0), std::nullopt};
+                             if (sqlite3_column_type(row.get(), 1) != SQLITE_NULL)
+                               r.length = sqlite3_column_int64(row.get(), 1);
+                             rows.push_back(r);
+                             return {};
+                           });
+      if (!st) return st;
+      if (rows.size() >= static_cast<std::uint64_t>(limit)) break;
+    }
     ids = WithinLengthCutoff(std::move(rows), static_cast<std::size_t>(limit));
     // In rowid order again, as the rows were matched.
     std::sort(ids.begin(), ids.end());
@@ -287,12 +309,9 @@ Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view gr
       LookupQuery(PrefixSql(Filtered(source_prefix)), group, trimmed, source_prefix, limit);
   std::optional<PrefixOverRanges> ranged;
   if (auto spellings = PrefixSpellings(trimmed); spellings && limit != 0)
-    ranged = PrefixOverRanges{group,
-                              trimmed,
-                              SpellingsJson(*spellings),
-                              RangesMatchOnlyTheTerm(trimmed, *spellings),
-                              SourcePattern(source_prefix),
-                              limit};
+    ranged = PrefixOverRanges{
+        group, trimmed, *spellings, RangesMatchOnlyTheTerm(trimmed, *spellings), SourcePattern(source_prefix),
+        limit};
   // Both LIKE patterns must stay within the length limit, or the ranges
   // could hide the error every row of the group would give.
   std::size_t pattern_bytes = trimmed.size() + 1;

@@ -50,25 +50,6 @@ TEST(PrefixSpellings, LiteralStartAndCaseVariants) {
   EXPECT_EQ(PrefixSpellings("a", 1), std::nullopt);
 }
 
-// The range statement reads the spellings back through SQLite's json_each.
-TEST(PrefixSpellings, ReachTheStatementUnchanged) {
-  const std::vector<std::string> spellings = {"a\"b", "\\", "\x01\x1F\x7F", "사전 é", ""};
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM json_each(?) ORDER BY key", -1, &stmt, nullptr),
-            SQLITE_OK);
-  const std::string json = SpellingsJson(spellings);
-  sqlite3_bind_text(stmt, 1, json.data(), static_cast<int>(json.size()), SQLITE_STATIC);
-  std::vector<std::string> got;
-  while (sqlite3_step(stmt) == SQLITE_ROW)
-    got.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                     static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  EXPECT_EQ(got, spellings) << json;
-}
-
 // What ORDER BY length LIMIT n can return: NULL lengths sort first, and
 // every row tied with the n-th stays.
 TEST(PrefixRanges, LengthCutoffKeepsWhatTheLimitCanChoose) {
@@ -83,6 +64,17 @@ TEST(PrefixRanges, LengthCutoffKeepsWhatTheLimitCanChoose) {
   for (const Case& c : cases) EXPECT_EQ(WithinLengthCutoff(rows, c.limit), c.want) << c.limit;
   // As many NULLs as the limit: the statement's cut falls among them.
   EXPECT_EQ(WithinLengthCutoff({{1, null}, {2, 7}, {3, null}}, 2), (Ids{1, 3}));
+}
+
+// The guess takes twice the limit of the shortest normalized headwords.
+TEST(PrefixRanges, LikelyLengthBoundCoversTwiceTheLimit) {
+  const std::vector<std::int64_t> lengths = {9, 3, 7, 3, 5, 8};
+  struct Case {
+    std::size_t limit;
+    std::int64_t want;
+  } cases[] = {{1, 3}, {2, 7}, {3, 9}, {9, 9}};
+  for (const Case& c : cases) EXPECT_EQ(LikelyLengthBound(lengths, c.limit), c.want) << c.limit;
+  EXPECT_EQ(LikelyLengthBound({}, 3), 0);
 }
 
 // Every rowid lands once: alone, or inside exactly one stretch.
@@ -297,6 +289,23 @@ TEST(PrefixRanges, SameRowsAsTheStatementOnRandomDictionaries) {
       EXPECT_EQ(kept, best) << where;
     }
   }
+}
+
+// Headwords longer than their normalized forms: the guessed bound holds
+// fewer rows than the limit, and the cut is made over all of them.
+TEST(PrefixRanges, HeadwordsLongerThanTheGuessStillMakeTheCut) {
+  TempDir dir;
+  MakeDictionary(dir.file("d.db"), {{.headword = "ab (1)", .overlap = 2, .normalized = "ab"},
+                                    {.headword = "ac (22)", .normalized = "ac"},
+                                    {.headword = "ad   x", .normalized = "ad"},
+                                    {.headword = "ae", .normalized = "ae"}});
+  auto store = MustOpen(dir.file("d.db"));
+  ASSERT_NE(store, nullptr);
+  auto got = store->Prefix(Context::Background(), "ko-en", "a", 2, "");
+  ASSERT_TRUE(got.has_value()) << ErrorText(got);
+  std::vector<std::string> headwords;
+  for (const Entry& e : *got) headwords.push_back(e.headword);
+  EXPECT_EQ(headwords, (std::vector<std::string>{"ae", "ab (1)"}));
 }
 
 // Databases where byte ranges would miss rows the LIKE matches: the lookup
