@@ -92,20 +92,20 @@ std::string ByRowids(std::string_view columns, bool filtered) {
   return sql;
 }
 
-// The rowid and headword length of the rows whose rowids the JSON array ?1
-// holds, then of those within the [first, last] pairs of the array ?2, each
-// read by one pass over its stretch of the table; only rows whose headword
-// is NULL or at most ?3 long ([source pattern] ?4).
-std::string BuildPrefixLengthsSql(bool filtered) {
-  const std::string filter = std::string(" AND (length(e.headword) <= ?3 OR e.headword IS NULL)")
-                                 .append(filtered ? " AND lower(e.source_dict) LIKE ?4" : "");
-  std::string sql = "SELECT e.rowid, length(e.headword) FROM json_each(?1) AS r CROSS JOIN entries AS e";
-  sql.append(" ON e.rowid = r.value").append(filter);
-  sql.append(
-      "\n\t\t UNION ALL\n\t\t SELECT e.rowid, length(e.headword) FROM json_each(?2) AS r CROSS JOIN entries "
-      "AS e");
-  return sql.append(" ON e.rowid BETWEEN r.value ->> 0 AND r.value ->> 1").append(filter);
+// The rowid and headword length of the rows that `rows` picks, if the
+// headword is NULL or at most ?`bound` long ([source pattern]: the next).
+std::string BuildPrefixLengthsSql(std::string_view rows, int bound, bool filtered) {
+  std::string sql = "SELECT e.rowid, length(e.headword) FROM ";
+  sql.append(rows).append(" AND (length(e.headword) <= ?").append(std::to_string(bound));
+  sql.append(" OR e.headword IS NULL)");
+  if (filtered) sql.append(" AND lower(e.source_dict) LIKE ?").append(std::to_string(bound + 1));
+  return sql;
 }
+
+// The rows by the rowids of the JSON array ?1, and those from rowid ?1 to ?2.
+constexpr std::string_view kRowidsOfJson =
+    "json_each(?1) AS r CROSS JOIN entries AS e ON e.rowid = r.value\n\t\t";
+constexpr std::string_view kRowidStretch = "entries AS e\n\t\t WHERE e.rowid BETWEEN ?1 AND ?2\n\t\t";
 
 constexpr std::string_view kExactOrder = "overlap_count DESC, length(definition_text) DESC";
 constexpr std::string_view kPrefixOrder = "length(headword) ASC, overlap_count DESC";
@@ -152,7 +152,14 @@ const std::string& PrefixMatchesSql() {
 }
 
 const std::string& PrefixLengthsSql(bool filtered) {
-  static const std::string sql[2] = {BuildPrefixLengthsSql(false), BuildPrefixLengthsSql(true)};
+  static const std::string sql[2] = {BuildPrefixLengthsSql(kRowidsOfJson, 2, false),
+                                     BuildPrefixLengthsSql(kRowidsOfJson, 2, true)};
+  return sql[filtered];
+}
+
+const std::string& PrefixStretchLengthsSql(bool filtered) {
+  static const std::string sql[2] = {BuildPrefixLengthsSql(kRowidStretch, 3, false),
+                                     BuildPrefixLengthsSql(kRowidStretch, 3, true)};
   return sql[filtered];
 }
 

@@ -28,12 +28,14 @@ const std::string& PrefixSql(bool filtered);
 // range matches the term (RangesMatchOnlyTheTerm), the term, whether to
 // read the BLOB headwords: on the first run only);
 const std::string& PrefixMatchesSql();
-// the headword length of each (arguments: the rowids that stand alone as a
-// JSON array, the stretches of consecutive rowids as a JSON array of
-// [first, last] pairs, a length above which rows are left out,
-// [source pattern]), by which only the rows that can make the limit are
-// read whole;
+// the headword length of each, by which only the rows that can make the
+// limit are read whole: of rows by rowid (arguments: the rowids as a JSON
+// array, a length above which rows are left out, [source pattern]) and of
+// the rows of a stretch of consecutive rowids, read in one pass over the
+// table (arguments: the first and the last rowid, the length, [source
+// pattern]);
 const std::string& PrefixLengthsSql(bool filtered);
+const std::string& PrefixStretchLengthsSql(bool filtered);
 // and those rows in PrefixSql's order and limit (arguments: the rowids,
 // [source pattern], limit).
 const std::string& PrefixRowsSql(bool filtered);

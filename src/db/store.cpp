@@ -174,18 +174,6 @@ std::string RowidsJson(std::span<const std::int64_t> ids) {
   return json += ']';
 }
 
-// Stretches of rowids as the JSON array of [first, last] pairs.
-std::string StretchesJson(std::span<const std::pair<std::int64_t, std::int64_t>> stretches) {
-  std::string json = "[";
-  for (const auto& [first, last] : stretches)
-    json.append(json.size() > 1 ? ",[" : "[")
-        .append(std::to_string(first))
-        .append(",")
-        .append(std::to_string(last))
-        .append("]");
-  return json += ']';
-}
-
 // What a prefix lookup over index ranges needs besides the connection.
 struct PrefixOverRanges {
   std::string_view group, term;
@@ -248,21 +236,29 @@ struct PrefixOverRanges {
   Status KeepWithinLengthCutoff(ReadTransaction& tx, const Context& ctx, std::vector<std::int64_t>& ids,
                                 std::int64_t bound) const {
     const RowidStretches split = SplitIntoStretches(ids);
-    const std::string alone = RowidsJson(split.alone), stretches = StretchesJson(split.stretches);
+    const std::string alone = RowidsJson(split.alone);
     std::vector<RowLength> rows;
+    const auto add = [&](const sqlite::Statement& row) -> Status {
+      RowLength r{sqlite3_column_int64(row.get(), 0), std::nullopt};
+      if (sqlite3_column_type(row.get(), 1) != SQLITE_NULL) r.length = sqlite3_column_int64(row.get(), 1);
+      rows.push_back(r);
+      return {};
+    };
+    const bool filtered = source_pattern.has_value();
     for (const std::int64_t within : {bound, std::numeric_limits<std::int64_t>::max()}) {
-      std::vector<sqlite::Arg> args{alone, stretches, within};
-      if (source_pattern) args.emplace_back(*source_pattern);
       rows.clear();
-      Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(source_pattern.has_value()), args,
-                           [&](const sqlite::Statement& row) -> Status {
-                             RowLength r{sqlite3_column_int64(row.get(), 0), std::nullopt};
-                             if (sqlite3_column_type(row.get(), 1) != SQLITE_NULL)
-                               r.length = sqlite3_column_int64(row.get(), 1);
-                             rows.push_back(r);
-                             return {};
-                           });
-      if (!st) return st;
+      if (!split.alone.empty()) {
+        std::vector<sqlite::Arg> args{alone, within};
+        if (filtered) args.emplace_back(*source_pattern);
+        if (Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(filtered), args, add); !st)
+          return st;
+      }
+      for (const auto& [first, last] : split.stretches) {
+        std::vector<sqlite::Arg> args{first, last, within};
+        if (filtered) args.emplace_back(*source_pattern);
+        if (Status st = RunQuery(tx, ctx, "query entries", PrefixStretchLengthsSql(filtered), args, add); !st)
+          return st;
+      }
       if (rows.size() >= static_cast<std::uint64_t>(limit)) break;
     }
     ids = WithinLengthCutoff(std::move(rows), static_cast<std::size_t>(limit));
