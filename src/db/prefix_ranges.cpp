@@ -153,7 +153,7 @@ std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::s
 
 std::int64_t LikelyLengthBound(std::vector<std::int64_t> normalized_lengths, std::size_t limit) {
   if (normalized_lengths.empty()) return 0;
-  const std::size_t k = std::min(normalized_lengths.size(), 2 * std::max<std::size_t>(limit, 1)) - 1;
+  const std::size_t k = std::min(normalized_lengths.size(), std::max<std::size_t>(limit, 1)) - 1;
   std::nth_element(normalized_lengths.begin(), normalized_lengths.begin() + static_cast<std::ptrdiff_t>(k),
                    normalized_lengths.end());
   return normalized_lengths[k];

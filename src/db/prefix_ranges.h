@@ -85,8 +85,8 @@ std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::s
 
 // A headword length within which, judged by the lengths of the matches'
 // normalized headwords, the rows that can make `limit` are likely to lie:
-// the (2 x limit)-th smallest of those lengths (the largest when fewer).
-// Only a guess: a headword may be longer than its normalized form.
+// the limit-th smallest of those lengths (the largest when fewer). Only a
+// guess: a headword may be longer than its normalized form.
 std::int64_t LikelyLengthBound(std::vector<std::int64_t> normalized_lengths, std::size_t limit);
 
 }  // namespace quillix::db

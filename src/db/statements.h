@@ -28,17 +28,18 @@ const std::string& PrefixSql(bool filtered);
 // range matches the term (RangesMatchOnlyTheTerm), the term, whether to
 // read the BLOB headwords: on the first run only);
 const std::string& PrefixMatchesSql();
-// the headword length of each, by which only the rows that can make the
-// limit are read whole: of rows by rowid (arguments: the rowids as a JSON
-// array, a length above which rows are left out, [source pattern]) and of
-// the rows of a stretch of consecutive rowids, read in one pass over the
-// table (arguments: the first and the last rowid, the length, [source
-// pattern]);
-const std::string& PrefixLengthsSql(bool filtered);
-const std::string& PrefixStretchLengthsSql(bool filtered);
-// and those rows in PrefixSql's order and limit (arguments: the rowids,
-// [source pattern], limit).
-const std::string& PrefixRowsSql(bool filtered);
+// then the rows, whole, in PrefixSql's order and limit, of those matches
+// whose headword length lies in a window (PrefixRowsSql), and where that
+// may leave out rows the limit can choose, first the headword length of
+// each (PrefixLengthsSql), by which only the rows that can make the limit
+// are read whole. Both read the rows by rowid or, for a `stretch` of
+// consecutive rowids, in one pass over the table. Arguments: the rowids as
+// a JSON array, or the first and the last rowid of the stretch; the window:
+// a length above which and one up to which the headword length lies (NULL
+// lengths count when the first is negative); [source pattern]; and for the
+// rows, the limit.
+const std::string& PrefixLengthsSql(bool stretch, bool filtered);
+const std::string& PrefixRowsSql(bool stretch, bool filtered);
 // Arguments: query, group, [source pattern], candidate count. The ranked
 // form orders by bm25 before the LIMIT.
 const std::string& MeaningSql(bool filtered, bool fast);

@@ -156,13 +156,15 @@ Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
 
 namespace {
 
-// Offers every row of one statement to `best` as an entry of database i.
+// Offers every row of one statement to `best` as an entry of database i,
+// counting them in `offered` if given.
 template <class Source>
 Status OfferRows(Source& source, const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args,
-                 BestEntries& best, std::size_t i) {
+                 BestEntries& best, std::size_t i, std::int64_t* offered = nullptr) {
   return RunQuery(source, ctx, "query entries", sql, args, [&](const sqlite::Statement& row) -> Status {
     if (Status read = best.Offer(row, static_cast<int>(i)); !read)
       return Wrap("scan entry", std::move(read.error()));
+    if (offered) ++*offered;
     return {};
   });
 }
@@ -174,6 +176,13 @@ std::string RowidsJson(std::span<const std::int64_t> ids) {
   return json += ']';
 }
 
+// Headword lengths a step reads: above `above` and up to `up_to`, and NULL
+// ones when `above` is negative.
+struct LengthWindow {
+  std::int64_t above = -1;
+  std::int64_t up_to = std::numeric_limits<std::int64_t>::max();
+};
+
 // What a prefix lookup over index ranges needs besides the connection.
 struct PrefixOverRanges {
   std::string_view group, term;
@@ -183,8 +192,11 @@ struct PrefixOverRanges {
   std::int64_t limit;  // not 0
 
   // The rows of the plain prefix statement on this database, offered to
-  // `best`: the matches from the index, their headword lengths when more
-  // than `limit` match, then the rows that can make the limit, whole.
+  // `best`: the matches from the index, then the rows that can make the
+  // limit, whole. When more than `limit` match, those no longer than the
+  // limit-th shortest normalized headword come first; when they are fewer
+  // than the limit, all of them make it, and the rest is filled from the
+  // longer rows, whose headword lengths are read first.
   Status Read(Connection& conn, const Context& ctx, BestEntries& best, std::size_t i) const {
     bool began = false;
     Status st = conn.Read(ctx, [&](ReadTransaction& tx) -> Status {
@@ -195,15 +207,17 @@ struct PrefixOverRanges {
       tx.ReadAhead();
       // Read in rowid order, each table page is visited once.
       std::sort(ids.begin(), ids.end());
-      if (limit > 0 && ids.size() > static_cast<std::uint64_t>(limit)) {
-        const std::int64_t bound =
-            LikelyLengthBound(std::move(normalized_lengths), static_cast<std::size_t>(limit));
-        if (Status cut = KeepWithinLengthCutoff(tx, ctx, ids, bound); !cut || ids.empty()) return cut;
-      }
-      std::vector<sqlite::Arg> args{RowidsJson(ids)};
-      if (source_pattern) args.emplace_back(*source_pattern);
-      args.emplace_back(limit);
-      return OfferRows(tx, ctx, PrefixRowsSql(source_pattern.has_value()), args, best, i);
+      std::int64_t offered = 0;
+      if (limit < 0 || ids.size() <= static_cast<std::uint64_t>(limit))
+        return OfferRowsWithin(tx, ctx, ids, {}, limit, best, i, offered);
+      const LengthWindow likely{
+          -1, LikelyLengthBound(std::move(normalized_lengths), static_cast<std::size_t>(limit))};
+      if (Status st = OfferRowsWithin(tx, ctx, ids, likely, limit, best, i, offered); !st || offered == limit)
+        return st;
+      const LengthWindow longer{likely.up_to};
+      const std::int64_t rest = limit - offered;
+      if (Status cut = KeepWithinLengthCutoff(tx, ctx, ids, longer, rest); !cut || ids.empty()) return cut;
+      return OfferRowsWithin(tx, ctx, ids, longer, rest, best, i, offered);
     });
     if (!st && !began) return Wrap("query entries", std::move(st.error()));
     return st;
@@ -227,41 +241,63 @@ struct PrefixOverRanges {
     return {};
   }
 
-  // Keeps in `ids` the rows the statement's ORDER BY and LIMIT can choose:
-  // those (passing the source filter) whose headword is no longer than the
-  // limit-th shortest, and those whose length is NULL (sorted first). Rows
-  // longer than `bound` are left out: when at least `limit` rows are within
-  // it, the cut falls within it too, and those rows alone decide it; else
-  // the rows are read once more without the bound.
+  // The arguments of the by-rowid statements: the rows of `ids` (a JSON
+  // array, or first and last rowid of a stretch), the window, the source.
+  std::vector<sqlite::Arg> ByRowidArgs(std::span<const std::int64_t> ids, bool stretch,
+                                       const LengthWindow& window) const {
+    std::vector<sqlite::Arg> args;
+    if (stretch)
+      args = {ids.front(), ids.back()};
+    else
+      args = {RowidsJson(ids)};
+    args.emplace_back(window.above);
+    args.emplace_back(window.up_to);
+    if (source_pattern) args.emplace_back(*source_pattern);
+    return args;
+  }
+
+  // Offers the best `rows` rows of sorted, non-empty `ids` within `window`
+  // in the statement's order (read in one pass when the rowids are
+  // consecutive), counting them in `offered`.
+  Status OfferRowsWithin(ReadTransaction& tx, const Context& ctx, std::span<const std::int64_t> ids,
+                         const LengthWindow& window, std::int64_t rows, BestEntries& best, std::size_t i,
+                         std::int64_t& offered) const {
+    // Sorted and distinct: consecutive when first and last are size - 1 apart.
+    const bool stretch =
+        ids.size() > 1 &&
+        static_cast<std::uint64_t>(ids.back()) - static_cast<std::uint64_t>(ids.front()) == ids.size() - 1;
+    std::vector<sqlite::Arg> args = ByRowidArgs(ids, stretch, window);
+    args.emplace_back(rows);
+    return OfferRows(tx, ctx, PrefixRowsSql(stretch, source_pattern.has_value()), args, best, i, &offered);
+  }
+
+  // Keeps in `ids` the rows within `window` that the statement's ORDER BY
+  // and a LIMIT of `rows` can choose: those (passing the source filter)
+  // whose headword is no longer than the rows-th shortest, and those whose
+  // length is NULL (sorted first).
   Status KeepWithinLengthCutoff(ReadTransaction& tx, const Context& ctx, std::vector<std::int64_t>& ids,
-                                std::int64_t bound) const {
+                                const LengthWindow& window, std::int64_t rows) const {
     const RowidStretches split = SplitIntoStretches(ids);
-    const std::string alone = RowidsJson(split.alone);
-    std::vector<RowLength> rows;
+    std::vector<RowLength> lengths;
     const auto add = [&](const sqlite::Statement& row) -> Status {
       RowLength r{sqlite3_column_int64(row.get(), 0), std::nullopt};
       if (sqlite3_column_type(row.get(), 1) != SQLITE_NULL) r.length = sqlite3_column_int64(row.get(), 1);
-      rows.push_back(r);
+      lengths.push_back(r);
       return {};
     };
     const bool filtered = source_pattern.has_value();
-    for (const std::int64_t within : {bound, std::numeric_limits<std::int64_t>::max()}) {
-      rows.clear();
-      if (!split.alone.empty()) {
-        std::vector<sqlite::Arg> args{alone, within};
-        if (filtered) args.emplace_back(*source_pattern);
-        if (Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(filtered), args, add); !st)
-          return st;
-      }
-      for (const auto& [first, last] : split.stretches) {
-        std::vector<sqlite::Arg> args{first, last, within};
-        if (filtered) args.emplace_back(*source_pattern);
-        if (Status st = RunQuery(tx, ctx, "query entries", PrefixStretchLengthsSql(filtered), args, add); !st)
-          return st;
-      }
-      if (rows.size() >= static_cast<std::uint64_t>(limit)) break;
+    if (!split.alone.empty()) {
+      const auto args = ByRowidArgs(split.alone, false, window);
+      if (Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(false, filtered), args, add); !st)
+        return st;
     }
-    ids = WithinLengthCutoff(std::move(rows), static_cast<std::size_t>(limit));
+    for (const auto& [first, last] : split.stretches) {
+      const std::int64_t ends[] = {first, last};
+      const auto args = ByRowidArgs(ends, true, window);
+      if (Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(true, filtered), args, add); !st)
+        return st;
+    }
+    ids = WithinLengthCutoff(std::move(lengths), static_cast<std::size_t>(rows));
     // In rowid order again, as the rows were matched.
     std::sort(ids.begin(), ids.end());
     return {};

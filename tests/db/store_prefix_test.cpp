@@ -66,13 +66,13 @@ TEST(PrefixRanges, LengthCutoffKeepsWhatTheLimitCanChoose) {
   EXPECT_EQ(WithinLengthCutoff({{1, null}, {2, 7}, {3, null}}, 2), (Ids{1, 3}));
 }
 
-// The guess takes twice the limit of the shortest normalized headwords.
-TEST(PrefixRanges, LikelyLengthBoundCoversTwiceTheLimit) {
+// The guess is the limit-th shortest normalized headword.
+TEST(PrefixRanges, LikelyLengthBoundIsTheLimitThShortest) {
   const std::vector<std::int64_t> lengths = {9, 3, 7, 3, 5, 8};
   struct Case {
     std::size_t limit;
     std::int64_t want;
-  } cases[] = {{1, 3}, {2, 7}, {3, 9}, {9, 9}};
+  } cases[] = {{1, 3}, {2, 3}, {3, 5}, {5, 8}, {9, 9}};
   for (const Case& c : cases) EXPECT_EQ(LikelyLengthBound(lengths, c.limit), c.want) << c.limit;
   EXPECT_EQ(LikelyLengthBound({}, 3), 0);
 }
