@@ -205,8 +205,9 @@ struct PrefixOverRanges {
       if (Status found = ReadMatches(tx, ctx, ids, normalized_lengths); !found || ids.empty()) return found;
       // The lengths and rows of neighbouring matches lie on neighbouring pages.
       tx.ReadAhead();
-      // Read in rowid order, each table page is visited once.
-      std::sort(ids.begin(), ids.end());
+      // Read in rowid order, each table page is visited once. Rows stored in
+      // headword order come that way already.
+      if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
       std::int64_t offered = 0;
       if (limit < 0 || ids.size() <= static_cast<std::uint64_t>(limit))
         return OfferRowsWithin(tx, ctx, ids, {}, limit, best, i, offered);
