@@ -17,18 +17,26 @@ namespace {
 using testing::MakeDb;
 using testing::TempDir;
 
-// `rows` rows of 1 KiB text, three to a page: pages read one after another.
-std::string PagesSql(int rows) {
-  return "PRAGMA page_size = 4096; CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT);"
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-         std::to_string(rows) + ") INSERT INTO t SELECT i, 'a' || i || printf('%.1000c', 'x') FROM n;";
-}
+// A file of `rows` rows of 1 KiB text, three to a page, so that a scan
+// reads its pages one after another; opened with read-ahead on.
+class PagesFile {
+ public:
+  explicit PagesFile(int rows) {
+    MakeDb(path(),
+           "PRAGMA page_size = 4096; CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT);"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+               std::to_string(rows) + ") INSERT INTO t SELECT i, 'a' || i || printf('%.1000c', 'x') FROM n;");
+    EXPECT_EQ(sqlite3_open_v2(path().c_str(), &db_, SQLITE_OPEN_READONLY, ReadAheadVfs()), SQLITE_OK);
+    SetReadAhead(db_, true);
+  }
+  ~PagesFile() { sqlite3_close(db_); }
+  std::string path() const { return dir_.file("d.db"); }
+  sqlite3* db() const { return db_; }
 
-sqlite3* OpenReadAhead(const std::string& path) {
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, ReadAheadVfs()), SQLITE_OK);
-  return db;
-}
+ private:
+  TempDir dir_;
+  sqlite3* db_ = nullptr;
+};
 
 // Every value of the scan, and the step that ended it.
 struct Scan {
@@ -49,18 +57,14 @@ Scan ScanAll(sqlite3* db, int stop_after = -1, const std::function<void()>& at_s
 }
 
 TEST(ReadAhead, ScansReadWhatThePlainFileHolds) {
-  TempDir dir;
-  MakeDb(dir.file("d.db"), PagesSql(400));
+  PagesFile file(400);
   sqlite3* plain = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(dir.file("d.db").c_str(), &plain, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3* db = OpenReadAhead(dir.file("d.db"));
-  SetReadAhead(db, true);
-  const Scan want = ScanAll(plain), got = ScanAll(db);
+  ASSERT_EQ(sqlite3_open_v2(file.path().c_str(), &plain, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  const Scan want = ScanAll(plain), got = ScanAll(file.db());
+  sqlite3_close(plain);
   EXPECT_EQ(got.end, SQLITE_DONE);
   EXPECT_EQ(got.values.size(), 400u);
   EXPECT_EQ(got.values, want.values);
-  sqlite3_close(db);
-  sqlite3_close(plain);
 }
 
 // What was read ahead ends with the lock: another connection's write
@@ -68,30 +72,22 @@ TEST(ReadAhead, ScansReadWhatThePlainFileHolds) {
 // stayed on. The table fits in the first read ahead, which the next
 // transaction would read first.
 TEST(ReadAhead, ANewTransactionSeesAnotherConnectionsWrite) {
-  TempDir dir;
-  MakeDb(dir.file("d.db"), PagesSql(6));
-  sqlite3* db = OpenReadAhead(dir.file("d.db"));
-  SetReadAhead(db, true);
-  ASSERT_EQ(ScanAll(db).values.size(), 6u);
+  PagesFile file(6);
+  ASSERT_EQ(ScanAll(file.db()).values.size(), 6u);
   // Values of the same size stay on their pages.
-  MakeDb(dir.file("d.db"), "UPDATE t SET v = 'b' || substr(v, 2);");
-  const Scan again = ScanAll(db);
+  MakeDb(file.path(), "UPDATE t SET v = 'b' || substr(v, 2);");
+  const Scan again = ScanAll(file.db());
   ASSERT_EQ(again.values.size(), 6u);
   EXPECT_EQ(again.values[4].substr(0, 2), "b5");
-  sqlite3_close(db);
 }
 
 // A file cut short under a scan: the pages past its new end are SQLite's
 // short read (a malformed database), never memory past the file.
 TEST(ReadAhead, AFileCutShortUnderAScanIsAShortRead) {
-  TempDir dir;
-  MakeDb(dir.file("d.db"), PagesSql(400));
-  sqlite3* db = OpenReadAhead(dir.file("d.db"));
-  SetReadAhead(db, true);
-  const Scan scan = ScanAll(db, 20, [&] { ASSERT_EQ(::truncate(dir.file("d.db").c_str(), 8 * 4096), 0); });
+  PagesFile file(400);
+  const Scan scan = ScanAll(file.db(), 20, [&] { ASSERT_EQ(::truncate(file.path().c_str(), 8 * 4096), 0); });
   EXPECT_LT(scan.values.size(), 400u);
-  EXPECT_EQ(scan.end, SQLITE_CORRUPT) << sqlite3_errmsg(db);
-  sqlite3_close(db);
+  EXPECT_EQ(scan.end, SQLITE_CORRUPT) << sqlite3_errmsg(file.db());
 }
 
 }  // namespace
