@@ -67,11 +67,11 @@ int Read(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
   const auto follows = [&](sqlite3_int64 end) { return end >= 0 && offset >= end && offset - end <= skip; };
   const bool in_order = follows(f->next) || (f->filled > 0 && follows(f->offset + f->filled));
   f->next = offset + amount;
-  // Out of order, or near the end of the file: read as asked, so that a
-  // short read is SQLite's own.
   if (in_order && f->size < 0 && Real(file)->xFileSize(f->real, &f->size) != SQLITE_OK) f->size = 0;
   const int window = f->window > 0 ? f->window : kFirstBlockPages * amount;
   const sqlite3_int64 want = std::min<sqlite3_int64>(std::min(window, kMaxBlock), f->size - offset);
+  // Out of order, or near the end of the file: read as asked, so that a
+  // short read is SQLite's own.
   if (!in_order || want < amount) return Real(file)->xRead(f->real, out, amount, offset);
   if (f->block == nullptr && (f->block = static_cast<char*>(sqlite3_malloc(kMaxBlock))) == nullptr)
     return Real(file)->xRead(f->real, out, amount, offset);

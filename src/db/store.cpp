@@ -192,11 +192,13 @@ struct PrefixOverRanges {
   std::int64_t limit;  // not 0
 
   // The rows of the plain prefix statement on this database, offered to
-  // `best`: the matches from the index, then the rows that can make the
-  // limit, whole. When more than `limit` match, those no longer than the
-  // limit-th shortest normalized headword come first; when they are fewer
-  // than the limit, all of them make it, and the rest is filled from the
-  // longer rows, whose headword lengths are read first.
+  // `best`: the matches from the index, then the rows the statement's
+  // ORDER BY and LIMIT choose among them, whole. When more than `limit`
+  // match, the choice is made first among the rows whose headword is no
+  // longer than the limit-th shortest normalized headword: if `limit` of
+  // them pass (the source filter), no longer row can be chosen; if fewer,
+  // all of them are chosen, and the rest of the limit is chosen among the
+  // longer rows, by their headword lengths, read first.
   Status Read(Connection& conn, const Context& ctx, BestEntries& best, std::size_t i) const {
     bool began = false;
     Status st = conn.Read(ctx, [&](ReadTransaction& tx) -> Status {
@@ -299,7 +301,7 @@ struct PrefixOverRanges {
         return st;
     }
     ids = WithinLengthCutoff(std::move(lengths), static_cast<std::size_t>(rows));
-    // In rowid order again, as the rows were matched.
+    // In rowid order again, for the pass that reads them whole.
     std::sort(ids.begin(), ids.end());
     return {};
   }
@@ -341,10 +343,11 @@ Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view gr
   const internal::Query plain =
       LookupQuery(PrefixSql(Filtered(source_prefix)), group, trimmed, source_prefix, limit);
   std::optional<PrefixOverRanges> ranged;
-  if (auto spellings = PrefixSpellings(trimmed); spellings && limit != 0)
-    ranged = PrefixOverRanges{
-        group, trimmed, *spellings, RangesMatchOnlyTheTerm(trimmed, *spellings), SourcePattern(source_prefix),
-        limit};
+  if (auto spellings = PrefixSpellings(trimmed); spellings && limit != 0) {
+    const bool only_term = RangesMatchOnlyTheTerm(trimmed, *spellings);
+    ranged = PrefixOverRanges{group, trimmed, std::move(*spellings), only_term, SourcePattern(source_prefix),
+                              limit};
+  }
   // Both LIKE patterns must stay within the length limit, or the ranges
   // could hide the error every row of the group would give.
   std::size_t pattern_bytes = trimmed.size() + 1;
