@@ -69,9 +69,10 @@ struct RowLength {
   std::optional<std::int64_t> length;
 };
 
-// Sorted distinct rowids, split into those that stand alone and the stretches of
-// consecutive ones, as [first, last]: a stretch is read in one pass over
-// the table, a rowid alone by one seek (a pass would read one row more).
+// Sorted distinct rowids, split into those that stand alone and the
+// stretches of consecutive ones, as [first, last]: a stretch is read in one
+// pass over the table, a rowid alone by one seek (a pass would read one row
+// more).
 struct RowidStretches {
   std::vector<std::int64_t> alone;
   std::vector<std::pair<std::int64_t, std::int64_t>> stretches;
