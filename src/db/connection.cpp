@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "db/db_file.h"
+#include "db/read_ahead.h"
 
 namespace quillix::db {
 
@@ -55,7 +56,7 @@ Result<bool> Cursor::Next() {
 
 Result<std::unique_ptr<Connection>> Connection::Open(const std::string& path, bool immutable) {
   const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
-  auto db = sqlite::Database::Open(immutable ? ImmutableUri(path) : path, flags);
+  auto db = sqlite::Database::Open(immutable ? ImmutableUri(path) : path, flags, ReadAheadVfs());
   if (!db) return Fail(std::move(db.error()));
   std::unique_ptr<Connection> conn(new Connection());
   conn->db_ = std::move(*db);
@@ -150,6 +151,12 @@ Result<Cursor> ReadTransaction::Start(const Context& ctx, std::string_view sql,
   return conn_->StartHeld(ctx, sql, args, /*holds_connection=*/false);
 }
 
+void ReadTransaction::ReadAhead() {
+  if (read_ahead_ || conn_->db_.get() == nullptr) return;
+  SetReadAhead(conn_->db_.get(), true);
+  read_ahead_ = true;
+}
+
 // The connection is held by the caller; a cursor that holds it hands it back
 // on every way out.
 Result<Cursor> Connection::StartHeld(const Context& ctx, std::string_view sql,
@@ -178,6 +185,7 @@ Status Connection::Read(const Context& ctx, const std::function<Status(ReadTrans
     } else {
       ReadTransaction tx(this);
       st = body(tx);
+      if (tx.read_ahead_) SetReadAhead(db, false);
       // A failed statement may have ended the transaction already.
       if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

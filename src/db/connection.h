@@ -57,10 +57,15 @@ class ReadTransaction {
   // Prepares `sql` (or reuses the kept statement) and binds `args`.
   Result<Cursor> Start(const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args);
 
+  // From here to the end of the transaction, pages read in file order are
+  // read ahead (db/read_ahead.h): for scans over consecutive rows.
+  void ReadAhead();
+
  private:
   friend class Connection;
   explicit ReadTransaction(Connection* conn) : conn_(conn) {}
   Connection* conn_;
+  bool read_ahead_ = false;
 };
 
 class Connection {

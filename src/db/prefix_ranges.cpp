@@ -1,6 +1,7 @@
 #include "db/prefix_ranges.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "base/json_string.h"
@@ -30,6 +31,30 @@ std::optional<std::string_view> LiteralStart(std::string_view term) {
   return term.substr(0, end);
 }
 
+enum class LikeFolding { kUnknown, kAsciiOnly, kOther };
+
+// Whether LIKE folds exactly the ASCII letters: ASCII letters fold both
+// ways, a Latin-1 letter and U+FFFD variants do not (a case-sensitive or a
+// Unicode-aware LIKE fails here). That is the library's behaviour, the same
+// on every connection of this program (none sets case_sensitive_like or
+// defines a like() of its own), so it is asked once per process; a query
+// that fails (on a broken file) is asked again.
+LikeFolding ReadLikeFolding(sqlite3* db) {
+  static std::atomic<LikeFolding> known{LikeFolding::kUnknown};
+  if (const LikeFolding f = known.load(std::memory_order_relaxed); f != LikeFolding::kUnknown) return f;
+  std::vector<std::string> like;
+  if (!sqlite::FirstRowText(db,
+                            "SELECT 'a' LIKE 'A', 'Z' LIKE 'z', 'ä' LIKE 'Ä', 'a' LIKE 'b', '@' LIKE '`', "
+                            "'[' LIKE '{'",
+                            like))
+    return LikeFolding::kUnknown;
+  const LikeFolding f = like == std::vector<std::string>{"1", "1", "0", "0", "0", "0"}
+                            ? LikeFolding::kAsciiOnly
+                            : LikeFolding::kOther;
+  known.store(f, std::memory_order_relaxed);
+  return f;
+}
+
 }  // namespace
 
 PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db) {
@@ -49,20 +74,13 @@ PrefixRangeSupport ReadPrefixRangeSupport(sqlite3* db) {
                                     nullptr) != SQLITE_OK ||
       !primary_key || sqlite3_stricmp(declared ? declared : "", "INTEGER") != 0)
     return support;
-  // ASCII letters fold both ways, a Latin-1 letter and U+FFFD variants do
-  // not (a case-sensitive or a Unicode-aware LIKE fails here).
-  std::vector<std::string> encoding, like;
-  if (!sqlite::FirstRowText(db, "PRAGMA main.encoding", encoding) ||
-      !sqlite::FirstRowText(db,
-                            "SELECT 'a' LIKE 'A', 'Z' LIKE 'z', 'ä' LIKE 'Ä', 'a' LIKE 'b', '@' LIKE '`', "
-                            "'[' LIKE '{'",
-                            like)) {
+  std::vector<std::string> encoding;
+  const LikeFolding folding = ReadLikeFolding(db);
+  if (folding == LikeFolding::kUnknown || !sqlite::FirstRowText(db, "PRAGMA main.encoding", encoding)) {
     support.known = false;
     return support;
   }
-  if (encoding != std::vector<std::string>{"UTF-8"} ||
-      like != std::vector<std::string>{"1", "1", "0", "0", "0", "0"})
-    return support;
+  if (folding != LikeFolding::kAsciiOnly || encoding != std::vector<std::string>{"UTF-8"}) return support;
   support.max_pattern_bytes =
       static_cast<std::size_t>(std::max(0, sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)));
   support.usable = true;
@@ -89,6 +107,24 @@ std::optional<std::vector<std::string>> PrefixSpellings(std::string_view term, s
   return spellings;
 }
 
+bool RangesMatchOnlyTheTerm(std::string_view term, const std::vector<std::string>& spellings) {
+  return !spellings.empty() && spellings.front().size() == term.size();
+}
+
+RowidStretches SplitIntoStretches(std::span<const std::int64_t> sorted_ids) {
+  RowidStretches out;
+  for (std::size_t i = 0; i < sorted_ids.size();) {
+    std::size_t j = i;
+    while (j + 1 < sorted_ids.size() && sorted_ids[j + 1] - 1 == sorted_ids[j]) ++j;  // no overflow: ids grow
+    if (j == i)
+      out.alone.push_back(sorted_ids[i]);
+    else
+      out.stretches.emplace_back(sorted_ids[i], sorted_ids[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
 std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::size_t limit) {
   std::vector<std::int64_t> ids;
   if (limit == 0 || rows.size() <= limit) {
@@ -112,6 +148,14 @@ std::string StringsJson(const std::vector<std::string>& texts) {
     AppendJsonString(json, s, /*escape_html=*/false);
   }
   return json += ']';
+}
+
+std::int64_t LikelyLengthBound(std::vector<std::int64_t> normalized_lengths, std::size_t limit) {
+  if (normalized_lengths.empty()) return 0;
+  const std::size_t k = std::min(normalized_lengths.size(), std::max<std::size_t>(limit, 1)) - 1;
+  std::nth_element(normalized_lengths.begin(), normalized_lengths.begin() + static_cast<std::ptrdiff_t>(k),
+                   normalized_lengths.end());
+  return normalized_lengths[k];
 }
 
 }  // namespace quillix::db

@@ -13,8 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillix::db {
@@ -36,6 +38,12 @@ inline constexpr std::size_t kMaxPrefixSpellings = 16;
 // so that no number is stored), and stored headwords are valid UTF-8.
 std::optional<std::vector<std::string>> PrefixSpellings(std::string_view term,
                                                         std::size_t max_spellings = kMaxPrefixSpellings);
+
+// Whether every headword in the ranges of `spellings` (those of `term`)
+// matches term || '%', so that the ranges need no LIKE: the spellings hold
+// the whole term, which has no wildcard and was not cut. Relies on what the
+// ranges rely on (below).
+bool RangesMatchOnlyTheTerm(std::string_view term, const std::vector<std::string>& spellings);
 
 // What a database allows for the ranges, read once per connection.
 struct PrefixRangeSupport {
@@ -61,13 +69,29 @@ struct RowLength {
   std::optional<std::int64_t> length;
 };
 
+// Sorted distinct rowids, split into those that stand alone and the
+// stretches of consecutive ones, as [first, last]: a stretch is read in one
+// pass over the table, a rowid alone by one seek (a pass would read one row
+// more).
+struct RowidStretches {
+  std::vector<std::int64_t> alone;
+  std::vector<std::pair<std::int64_t, std::int64_t>> stretches;
+};
+RowidStretches SplitIntoStretches(std::span<const std::int64_t> sorted_ids);
+
 // The rowids, in the given order, of the rows that ORDER BY length ...
 // LIMIT `limit` can return: when more than `limit` rows, those whose length
 // is NULL (sorted first) or at most the limit-th smallest.
 std::vector<std::int64_t> WithinLengthCutoff(std::vector<RowLength> rows, std::size_t limit);
 
-// Texts as the JSON array of strings that json_each reads (the spellings
-// of PrefixMatchesSql, the headwords of ExactOfEachSql).
+// Texts as the JSON array of strings that json_each reads (the headwords
+// of ExactOfEachSql).
 std::string StringsJson(const std::vector<std::string>& texts);
+
+// A headword length within which, judged by the lengths of the matches'
+// normalized headwords, the rows that can make `limit` are likely to lie:
+// the limit-th smallest of those lengths (the largest when fewer). Only a
+// guess: a headword may be longer than its normalized form.
+std::int64_t LikelyLengthBound(std::vector<std::int64_t> normalized_lengths, std::size_t limit);
 
 }  // namespace quillix::db

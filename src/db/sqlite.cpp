@@ -37,13 +37,10 @@ Database& Database::operator=(Database&& other) noexcept {
   return *this;
 }
 
-namespace {
-
-// Process-wide settings, made once before SQLite first initialises. Page
-// caches start empty instead of carving out a block of pages up front
+// Page caches start empty instead of carving out a block of pages up front
 // (each lookup's temporary tables get a cache of their own), and SQLite
 // keeps no allocation statistics, which would take a lock per allocation.
-void ConfigureOnce() {
+void ConfigureProcess() {
   static const bool done = [] {
     sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
@@ -52,12 +49,10 @@ void ConfigureOnce() {
   (void)done;
 }
 
-}  // namespace
-
-Result<Database> Database::Open(const std::string& path, int flags) {
-  ConfigureOnce();
+Result<Database> Database::Open(const std::string& path, int flags, const char* vfs) {
+  ConfigureProcess();
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, vfs);
   if (rc != SQLITE_OK) {
     Error e = db ? LastError(db) : Error(sqlite3_errstr(rc));
     sqlite3_close_v2(db);

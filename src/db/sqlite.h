@@ -30,6 +30,11 @@ bool FirstRowText(sqlite3* db, const char* sql, std::vector<std::string>& out);
 // only a type naming CHAR, CLOB or TEXT (and not INT) does.
 bool HasTextAffinity(std::string_view declared);
 
+// Makes the process-wide settings of SQLite, once, before it first
+// initialises; whatever may initialise it (opening, registering a VFS)
+// calls this first.
+void ConfigureProcess();
+
 // Runs one or more statements that return no rows (sqlite3_exec).
 Status Exec(sqlite3* db, const std::string& sql);
 
@@ -41,9 +46,10 @@ class Database {
   Database(Database&& other) noexcept;
   Database& operator=(Database&& other) noexcept;
 
-  // sqlite3_open_v2 on the plain path (no URI form). Failure carries
-  // SQLite's message, e.g. "unable to open database file".
-  static Result<Database> Open(const std::string& path, int flags);
+  // sqlite3_open_v2 on the plain path (no URI form), through the named VFS
+  // or the default one. Failure carries SQLite's message, e.g. "unable to
+  // open database file".
+  static Result<Database> Open(const std::string& path, int flags, const char* vfs = nullptr);
 
   sqlite3* get() const { return db_; }
   // Closes the connection; the statements on it must be finalized first.

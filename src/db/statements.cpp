@@ -1,6 +1,7 @@
 #include "db/statements.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace quillix::db {
@@ -68,28 +69,51 @@ std::string BuildDuplicatesSql(bool filtered) {
   return sql.append(kDuplicatesOrderBy).append(kDuplicatesOrderKeys);
 }
 
-// The rowids of the matches (read from the index alone): one arm over the
-// ranges, one per spelling of the JSON array ?3, and one for BLOB
-// headwords, which sort after all text and which LIKE reads as text unless
-// SQLite was built with SQLITE_LIKE_DOESNT_MATCH_BLOBS. A range holds the
-// headwords that start with its spelling: up to the spelling followed by
-// byte 0xFF, which no UTF-8 text holds.
+// The rowids and normalized headword lengths of the matches, read from the
+// index alone: one arm over the range [?2, ?3), and, when ?6 is true, one
+// over the BLOB headwords, which sort after all text and which LIKE reads
+// as text unless SQLite was built with SQLITE_LIKE_DOESNT_MATCH_BLOBS.
+// Where every headword of the range matches the pattern (?4 true), the
+// range skips the LIKE.
 constexpr std::string_view kPrefixMatches =
-    "SELECT e.rowid FROM json_each(?3) AS r CROSS JOIN entries AS e\n"
-    "\t\t WHERE e.dictionary_group_id = ?1 AND e.normalized_headword >= r.value\n"
-    "\t\t   AND e.normalized_headword < r.value || x'FF' AND e.normalized_headword LIKE ?2 || '%'\n"
+    "SELECT rowid, length(normalized_headword) FROM entries\n"
+    "\t\t WHERE dictionary_group_id = ?1 AND normalized_headword >= ?2 AND normalized_headword < ?3\n"
+    "\t\t   AND (?4 OR normalized_headword LIKE ?5 || '%')\n"
     "\t\t UNION ALL\n"
-    "\t\t SELECT rowid FROM entries\n"
-    "\t\t WHERE dictionary_group_id = ?1 AND normalized_headword >= x'' AND normalized_headword LIKE ?2 || "
-    "'%'";
+    "\t\t SELECT rowid, length(normalized_headword) FROM entries\n"
+    "\t\t WHERE ?6 AND dictionary_group_id = ?1 AND normalized_headword >= x''\n"
+    "\t\t   AND normalized_headword LIKE ?5 || '%'";
 
-// Rows of `entries` by the rowids of the JSON array ?1, visited in the
-// array's order.
-std::string ByRowids(std::string_view columns, bool filtered) {
+// The rows by the rowids of the JSON array ?1, and those from rowid ?1 to ?2.
+constexpr std::string_view kRowidsOfJson =
+    "json_each(?1) AS r CROSS JOIN entries AS e ON e.rowid = r.value\n\t\t";
+constexpr std::string_view kRowidStretch = "entries AS e\n\t\t WHERE e.rowid BETWEEN ?1 AND ?2\n\t\t";
+
+// `columns` of the rows that `rows` picks (its parameters come first) whose
+// headword length lies in the window the next two parameters give, then
+// [source pattern], then, when `ordered`, the prefix statement's ORDER BY
+// and a LIMIT.
+std::string BuildByRowidsSql(std::string_view columns, std::string_view rows, int params, bool filtered,
+                             bool ordered) {
+  const std::string above = std::to_string(params + 1), up_to = std::to_string(params + 2);
+  int next = params + 3;
   std::string sql = "SELECT ";
-  sql.append(columns).append(" FROM json_each(?1) AS r CROSS JOIN entries AS e ON e.rowid = r.value");
-  if (filtered) sql.append("\n\t\t WHERE lower(e.source_dict) LIKE ?2");
+  sql.append(columns).append(" FROM ").append(rows).append(" AND (length(e.headword) > ?").append(above);
+  sql.append(" AND length(e.headword) <= ?").append(up_to).append(" OR ?").append(above);
+  sql.append(" < 0 AND e.headword IS NULL)");
+  if (filtered) sql.append(" AND lower(e.source_dict) LIKE ?").append(std::to_string(next++));
+  if (ordered)
+    sql.append("\n\t\t ORDER BY length(e.headword) ASC, e.overlap_count DESC LIMIT ?")
+        .append(std::to_string(next));
   return sql;
+}
+
+// The by-rowid statements of `columns`, indexed by 2 x stretch + filtered.
+std::array<std::string, 4> ByRowidsSql(std::string_view columns, bool ordered) {
+  return {BuildByRowidsSql(columns, kRowidsOfJson, 1, false, ordered),
+          BuildByRowidsSql(columns, kRowidsOfJson, 1, true, ordered),
+          BuildByRowidsSql(columns, kRowidStretch, 2, false, ordered),
+          BuildByRowidsSql(columns, kRowidStretch, 2, true, ordered)};
 }
 
 constexpr std::string_view kExactOrder = "overlap_count DESC, length(definition_text) DESC";
@@ -157,19 +181,14 @@ const std::string& PrefixMatchesSql() {
   return sql;
 }
 
-const std::string& PrefixLengthsSql(bool filtered) {
-  static const std::string sql[2] = {ByRowids("e.rowid, length(e.headword)", false),
-                                     ByRowids("e.rowid, length(e.headword)", true)};
-  return sql[filtered];
+const std::string& PrefixLengthsSql(bool stretch, bool filtered) {
+  static const std::array<std::string, 4> sql = ByRowidsSql("e.rowid, length(e.headword)", false);
+  return sql[2 * stretch + filtered];
 }
 
-const std::string& PrefixRowsSql(bool filtered) {
-  static const std::string sql[2] = {
-      ByRowids(kAliasedColumns, false)
-          .append("\n\t\t ORDER BY length(e.headword) ASC, e.overlap_count DESC LIMIT ?2"),
-      ByRowids(kAliasedColumns, true)
-          .append("\n\t\t ORDER BY length(e.headword) ASC, e.overlap_count DESC LIMIT ?3")};
-  return sql[filtered];
+const std::string& PrefixRowsSql(bool stretch, bool filtered) {
+  static const std::array<std::string, 4> sql = ByRowidsSql(kAliasedColumns, true);
+  return sql[2 * stretch + filtered];
 }
 
 const std::string& MeaningSql(bool filtered, bool fast) {

@@ -20,18 +20,26 @@ const std::string& ExactSql(bool filtered);
 const std::string& PrefixSql(bool filtered);
 // A prefix lookup over index ranges gives the rows of PrefixSql in three
 // steps, within one read transaction:
-// the rowids of the rows that match group and term, read from the ranges
-// of the headwords that start with one of the spellings (PrefixSpellings)
-// and from the stored BLOB headwords (arguments: group, term, the
-// spellings as a JSON array of strings);
+// the rowids and normalized headword lengths of the rows that match group
+// and term, read from the range of the headwords that start with one
+// spelling (PrefixSpellings), run once per spelling, and from the stored
+// BLOB headwords (arguments: group, the spelling, the spelling followed by
+// byte 0xFF (which no UTF-8 text holds), whether every headword of the
+// range matches the term (RangesMatchOnlyTheTerm), the term, whether to
+// read the BLOB headwords: on the first run only);
 const std::string& PrefixMatchesSql();
-// the headword length of each (arguments: the rowids as a JSON array,
-// [source pattern]), by which only the rows that can make the limit are
-// read whole;
-const std::string& PrefixLengthsSql(bool filtered);
-// and those rows in PrefixSql's order and limit (arguments: the rowids,
-// [source pattern], limit).
-const std::string& PrefixRowsSql(bool filtered);
+// then the rows, whole, in PrefixSql's order and limit, of those matches
+// whose headword length lies in a window (PrefixRowsSql), and where that
+// may leave out rows the limit can choose, first the headword length of
+// each (PrefixLengthsSql), by which only the rows that can make the limit
+// are read whole. Both read the rows by rowid or, for a `stretch` of
+// consecutive rowids, in one pass over the table. Arguments: the rowids as
+// a JSON array, or the first and the last rowid of the stretch; the window:
+// a length above which and one up to which the headword length lies (NULL
+// lengths count when the first is negative); [source pattern]; and for the
+// rows, the limit.
+const std::string& PrefixLengthsSql(bool stretch, bool filtered);
+const std::string& PrefixRowsSql(bool stretch, bool filtered);
 // The normalised headwords of a group from a key on, in byte order, read
 // from the (dictionary_group_id, normalized_headword) index alone: one seek,
 // then a step per row (arguments: group, first key).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -170,13 +171,15 @@ Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
 
 namespace {
 
-// Offers every row of one statement to `best` as an entry of database i.
+// Offers every row of one statement to `best` as an entry of database i,
+// counting them in `offered` if given.
 template <class Source>
 Status OfferRows(Source& source, const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args,
-                 BestEntries& best, std::size_t i) {
+                 BestEntries& best, std::size_t i, std::int64_t* offered = nullptr) {
   return RunQuery(source, ctx, "query entries", sql, args, [&](const sqlite::Statement& row) -> Status {
     if (Status read = best.Offer(row, static_cast<int>(i)); !read)
       return Wrap("scan entry", std::move(read.error()));
+    if (offered) ++*offered;
     return {};
   });
 }
@@ -188,60 +191,133 @@ std::string RowidsJson(std::span<const std::int64_t> ids) {
   return json += ']';
 }
 
+// Headword lengths a step reads: above `above` and up to `up_to`, and NULL
+// ones when `above` is negative.
+struct LengthWindow {
+  std::int64_t above = -1;
+  std::int64_t up_to = std::numeric_limits<std::int64_t>::max();
+};
+
 // What a prefix lookup over index ranges needs besides the connection.
 struct PrefixOverRanges {
   std::string_view group, term;
-  std::string spellings;  // JSON
+  std::vector<std::string> spellings;
+  bool ranges_match_only_term;
   std::optional<std::string> source_pattern;
   std::int64_t limit;  // not 0
 
   // The rows of the plain prefix statement on this database, offered to
-  // `best`: the matches from the index, their headword lengths when more
-  // than `limit` match, then the rows that can make the limit, whole.
+  // `best`: the matches from the index, then the rows the statement's
+  // ORDER BY and LIMIT choose among them, whole. When more than `limit`
+  // match, the choice is made first among the rows whose headword is no
+  // longer than the limit-th shortest normalized headword: if `limit` of
+  // them pass (the source filter), no longer row can be chosen; if fewer,
+  // all of them are chosen, and the rest of the limit is chosen among the
+  // longer rows, by their headword lengths, read first.
   Status Read(Connection& conn, const Context& ctx, BestEntries& best, std::size_t i) const {
     bool began = false;
     Status st = conn.Read(ctx, [&](ReadTransaction& tx) -> Status {
       began = true;
-      std::vector<std::int64_t> ids;
-      const sqlite::Arg match_args[] = {std::string(group), std::string(term), spellings};
-      Status found = RunQuery(tx, ctx, "query entries", PrefixMatchesSql(), match_args,
-                              [&](const sqlite::Statement& row) -> Status {
-                                ids.push_back(sqlite3_column_int64(row.get(), 0));
-                                return {};
-                              });
-      if (!found || ids.empty()) return found;
-      // Read in rowid order, each table page is visited once.
-      std::sort(ids.begin(), ids.end());
-      if (limit > 0 && ids.size() > static_cast<std::uint64_t>(limit)) {
-        if (Status cut = KeepWithinLengthCutoff(tx, ctx, ids); !cut || ids.empty()) return cut;
-      }
-      std::vector<sqlite::Arg> args{RowidsJson(ids)};
-      if (source_pattern) args.emplace_back(*source_pattern);
-      args.emplace_back(limit);
-      return OfferRows(tx, ctx, PrefixRowsSql(source_pattern.has_value()), args, best, i);
+      std::vector<std::int64_t> ids, normalized_lengths;
+      if (Status found = ReadMatches(tx, ctx, ids, normalized_lengths); !found || ids.empty()) return found;
+      // The lengths and rows of neighbouring matches lie on neighbouring pages.
+      tx.ReadAhead();
+      // Read in rowid order, each table page is visited once. Rows stored in
+      // headword order come that way already.
+      if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
+      std::int64_t offered = 0;
+      if (limit < 0 || ids.size() <= static_cast<std::uint64_t>(limit))
+        return OfferRowsWithin(tx, ctx, ids, {}, limit, best, i, offered);
+      const LengthWindow likely{
+          -1, LikelyLengthBound(std::move(normalized_lengths), static_cast<std::size_t>(limit))};
+      if (Status st = OfferRowsWithin(tx, ctx, ids, likely, limit, best, i, offered); !st || offered == limit)
+        return st;
+      const LengthWindow longer{likely.up_to};
+      const std::int64_t rest = limit - offered;
+      if (Status cut = KeepWithinLengthCutoff(tx, ctx, ids, longer, rest); !cut || ids.empty()) return cut;
+      return OfferRowsWithin(tx, ctx, ids, longer, rest, best, i, offered);
     });
     if (!st && !began) return Wrap("query entries", std::move(st.error()));
     return st;
   }
 
-  // Keeps in `ids` the rows the statement's ORDER BY and LIMIT can choose:
-  // those (passing the source filter) whose headword is no longer than the
-  // limit-th shortest, and those whose length is NULL (sorted first).
-  Status KeepWithinLengthCutoff(ReadTransaction& tx, const Context& ctx,
-                                std::vector<std::int64_t>& ids) const {
-    std::vector<RowLength> rows;
-    std::vector<sqlite::Arg> args{RowidsJson(ids)};
+  // The rowids of the matches, each with its normalized headword's length.
+  Status ReadMatches(ReadTransaction& tx, const Context& ctx, std::vector<std::int64_t>& ids,
+                     std::vector<std::int64_t>& normalized_lengths) const {
+    for (std::size_t k = 0; k < spellings.size(); ++k) {
+      const sqlite::Arg args[] = {std::string(group),    spellings[k],
+                                  spellings[k] + '\xFF', std::int64_t{ranges_match_only_term},
+                                  std::string(term),     std::int64_t{k == 0}};
+      Status st = RunQuery(tx, ctx, "query entries", PrefixMatchesSql(), args,
+                           [&](const sqlite::Statement& row) -> Status {
+                             ids.push_back(sqlite3_column_int64(row.get(), 0));
+                             normalized_lengths.push_back(sqlite3_column_int64(row.get(), 1));
+                             return {};
+                           });
+      if (!st) return st;
+    }
+    return {};
+  }
+
+  // The arguments of the by-rowid statements: the rows of `ids` (a JSON
+  // array, or first and last rowid of a stretch), the window, the source.
+  std::vector<sqlite::Arg> ByRowidArgs(std::span<const std::int64_t> ids, bool stretch,
+                                       const LengthWindow& window) const {
+    std::vector<sqlite::Arg> args;
+    if (stretch)
+      args = {ids.front(), ids.back()};
+    else
+      args = {RowidsJson(ids)};
+    args.emplace_back(window.above);
+    args.emplace_back(window.up_to);
     if (source_pattern) args.emplace_back(*source_pattern);
-    Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(source_pattern.has_value()), args,
-                         [&](const sqlite::Statement& row) -> Status {
-                           RowLength r{sqlite3_column_int64(row.get(), 0), std::nullopt};
-                           if (sqlite3_column_type(row.get(), 1) != SQLITE_NULL)
-                             r.length = sqlite3_column_int64(row.get(), 1);
-                           rows.push_back(r);
-                           return {};
-                         });
-    if (!st) return st;
-    ids = WithinLengthCutoff(std::move(rows), static_cast<std::size_t>(limit));
+    return args;
+  }
+
+  // Offers the best `rows` rows of sorted, non-empty `ids` within `window`
+  // in the statement's order (read in one pass when the rowids are
+  // consecutive), counting them in `offered`.
+  Status OfferRowsWithin(ReadTransaction& tx, const Context& ctx, std::span<const std::int64_t> ids,
+                         const LengthWindow& window, std::int64_t rows, BestEntries& best, std::size_t i,
+                         std::int64_t& offered) const {
+    // Sorted and distinct: consecutive when first and last are size - 1 apart.
+    const bool stretch =
+        ids.size() > 1 &&
+        static_cast<std::uint64_t>(ids.back()) - static_cast<std::uint64_t>(ids.front()) == ids.size() - 1;
+    std::vector<sqlite::Arg> args = ByRowidArgs(ids, stretch, window);
+    args.emplace_back(rows);
+    return OfferRows(tx, ctx, PrefixRowsSql(stretch, source_pattern.has_value()), args, best, i, &offered);
+  }
+
+  // Keeps in `ids` the rows within `window` that the statement's ORDER BY
+  // and a LIMIT of `rows` can choose: those (passing the source filter)
+  // whose headword is no longer than the rows-th shortest, and those whose
+  // length is NULL (sorted first).
+  Status KeepWithinLengthCutoff(ReadTransaction& tx, const Context& ctx, std::vector<std::int64_t>& ids,
+                                const LengthWindow& window, std::int64_t rows) const {
+    const RowidStretches split = SplitIntoStretches(ids);
+    std::vector<RowLength> lengths;
+    const auto add = [&](const sqlite::Statement& row) -> Status {
+      RowLength r{sqlite3_column_int64(row.get(), 0), std::nullopt};
+      if (sqlite3_column_type(row.get(), 1) != SQLITE_NULL) r.length = sqlite3_column_int64(row.get(), 1);
+      lengths.push_back(r);
+      return {};
+    };
+    const bool filtered = source_pattern.has_value();
+    if (!split.alone.empty()) {
+      const auto args = ByRowidArgs(split.alone, false, window);
+      if (Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(false, filtered), args, add); !st)
+        return st;
+    }
+    for (const auto& [first, last] : split.stretches) {
+      const std::int64_t ends[] = {first, last};
+      const auto args = ByRowidArgs(ends, true, window);
+      if (Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(true, filtered), args, add); !st)
+        return st;
+    }
+    ids = WithinLengthCutoff(std::move(lengths), static_cast<std::size_t>(rows));
+    // In rowid order again, for the pass that reads them whole.
+    std::sort(ids.begin(), ids.end());
     return {};
   }
 };
@@ -282,8 +358,11 @@ Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view gr
   const internal::Query plain =
       LookupQuery(PrefixSql(Filtered(source_prefix)), group, trimmed, source_prefix, limit);
   std::optional<PrefixOverRanges> ranged;
-  if (auto spellings = PrefixSpellings(trimmed); spellings && limit != 0)
-    ranged = PrefixOverRanges{group, trimmed, StringsJson(*spellings), SourcePattern(source_prefix), limit};
+  if (auto spellings = PrefixSpellings(trimmed); spellings && limit != 0) {
+    const bool only_term = RangesMatchOnlyTheTerm(trimmed, *spellings);
+    ranged = PrefixOverRanges{group, trimmed, std::move(*spellings), only_term, SourcePattern(source_prefix),
+                              limit};
+  }
   // Both LIKE patterns must stay within the length limit, or the ranges
   // could hide the error every row of the group would give.
   std::size_t pattern_bytes = trimmed.size() + 1;

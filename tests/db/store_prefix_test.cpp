@@ -50,8 +50,8 @@ TEST(PrefixSpellings, LiteralStartAndCaseVariants) {
   EXPECT_EQ(PrefixSpellings("a", 1), std::nullopt);
 }
 
-// The range statement reads the spellings back through SQLite's json_each.
-TEST(PrefixSpellings, ReachTheStatementUnchanged) {
+// Texts reach a statement through SQLite's json_each unchanged.
+TEST(StringsJson, ReachTheStatementUnchanged) {
   const std::vector<std::string> spellings = {"a\"b", "\\", "\x01\x1F\x7F", "사전 é", ""};
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
@@ -83,6 +83,39 @@ TEST(PrefixRanges, LengthCutoffKeepsWhatTheLimitCanChoose) {
   for (const Case& c : cases) EXPECT_EQ(WithinLengthCutoff(rows, c.limit), c.want) << c.limit;
   // As many NULLs as the limit: the statement's cut falls among them.
   EXPECT_EQ(WithinLengthCutoff({{1, null}, {2, 7}, {3, null}}, 2), (Ids{1, 3}));
+}
+
+// The guess is the limit-th shortest normalized headword.
+TEST(PrefixRanges, LikelyLengthBoundIsTheLimitThShortest) {
+  const std::vector<std::int64_t> lengths = {9, 3, 7, 3, 5, 8};
+  struct Case {
+    std::size_t limit;
+    std::int64_t want;
+  } cases[] = {{1, 3}, {2, 3}, {3, 5}, {5, 8}, {9, 9}};
+  for (const Case& c : cases) EXPECT_EQ(LikelyLengthBound(lengths, c.limit), c.want) << c.limit;
+  EXPECT_EQ(LikelyLengthBound({}, 3), 0);
+}
+
+// Every rowid lands once: alone, or inside exactly one stretch.
+TEST(PrefixRanges, RowidsSplitIntoStretches) {
+  using Ids = std::vector<std::int64_t>;
+  using Stretches = std::vector<std::pair<std::int64_t, std::int64_t>>;
+  struct Case {
+    Ids ids, alone;
+    Stretches stretches;
+  } cases[] = {
+      {{}, {}, {}},
+      {{7}, {7}, {}},
+      {{1, 2, 3}, {}, {{1, 3}}},
+      {{1, 3, 4, 9, 11, 12, 13}, {1, 9}, {{3, 4}, {11, 13}}},
+      {{-2, -1, 5}, {5}, {{-2, -1}}},
+      {{INT64_MIN, INT64_MAX - 1, INT64_MAX}, {INT64_MIN}, {{INT64_MAX - 1, INT64_MAX}}},
+  };
+  for (const Case& c : cases) {
+    const RowidStretches got = SplitIntoStretches(c.ids);
+    EXPECT_EQ(got.alone, c.alone);
+    EXPECT_EQ(got.stretches, c.stretches);
+  }
 }
 
 // One row as the store returns it, comparable as a whole.
@@ -275,6 +308,23 @@ TEST(PrefixRanges, SameRowsAsTheStatementOnRandomDictionaries) {
       EXPECT_EQ(kept, best) << where;
     }
   }
+}
+
+// Headwords longer than their normalized forms: the guessed bound holds
+// fewer rows than the limit, and the cut is made over all of them.
+TEST(PrefixRanges, HeadwordsLongerThanTheGuessStillMakeTheCut) {
+  TempDir dir;
+  MakeDictionary(dir.file("d.db"), {{.headword = "ab (1)", .overlap = 2, .normalized = "ab"},
+                                    {.headword = "ac (22)", .normalized = "ac"},
+                                    {.headword = "ad   x", .normalized = "ad"},
+                                    {.headword = "ae", .normalized = "ae"}});
+  auto store = MustOpen(dir.file("d.db"));
+  ASSERT_NE(store, nullptr);
+  auto got = store->Prefix(Context::Background(), "ko-en", "a", 2, "");
+  ASSERT_TRUE(got.has_value()) << ErrorText(got);
+  std::vector<std::string> headwords;
+  for (const Entry& e : *got) headwords.push_back(e.headword);
+  EXPECT_EQ(headwords, (std::vector<std::string>{"ae", "ab (1)"}));
 }
 
 // Databases where byte ranges would miss rows the LIKE matches: the lookup
