@@ -41,8 +41,8 @@ struct Invocation {
 enum class Needs {
   kNothing,  // runs before the configuration is read (help, version, download, import)
   // Run after the configuration is read and the store opened:
-  kDictionary,        // one lookup, then the process ends
-  kServedDictionary,  // lookups until stopped (serve, mcp)
+  kDictionary,              // one lookup, then the process ends
+  kDictionaryUntilStopped,  // lookups until stopped (serve, mcp)
 };
 
 struct Command {

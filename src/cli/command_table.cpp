@@ -11,12 +11,18 @@ namespace {
 // must be able to read the usage, tell the version and fetch or make a
 // dictionary. version, import and suggest are not listed in the usage text.
 constexpr Command kCommands[] = {
-    {"groups", Needs::kDictionary, RunGroups},   {"download", Needs::kNothing, RunDownload},
-    {"exact", Needs::kDictionary, RunExact},     {"prefix", Needs::kDictionary, RunPrefix},
-    {"meaning", Needs::kDictionary, RunMeaning}, {"serve", Needs::kServedDictionary, RunServe},
-    {"mcp", Needs::kServedDictionary, RunMcp},   {"version", Needs::kNothing, RunVersion},
-    {"help", Needs::kNothing, RunHelp},          {"-h", Needs::kNothing, RunHelp},
-    {"--help", Needs::kNothing, RunHelp},        {"import", Needs::kNothing, RunImport},
+    {"groups", Needs::kDictionary, RunGroups},
+    {"download", Needs::kNothing, RunDownload},
+    {"exact", Needs::kDictionary, RunExact},
+    {"prefix", Needs::kDictionary, RunPrefix},
+    {"meaning", Needs::kDictionary, RunMeaning},
+    {"serve", Needs::kDictionaryUntilStopped, RunServe},
+    {"mcp", Needs::kDictionaryUntilStopped, RunMcp},
+    {"version", Needs::kNothing, RunVersion},
+    {"help", Needs::kNothing, RunHelp},
+    {"-h", Needs::kNothing, RunHelp},
+    {"--help", Needs::kNothing, RunHelp},
+    {"import", Needs::kNothing, RunImport},
     {"suggest", Needs::kDictionary, RunSuggest},
 };
 

@@ -49,7 +49,7 @@ Status Run(const Args& args) {
   if (!settings) return Fail(settings.error());
   // A process that runs one lookup never reads a page twice: each database's
   // pages are freed once read, and the next one reuses their memory.
-  const bool serving = command && command->needs == Needs::kServedDictionary;
+  const bool serving = command && command->needs == Needs::kDictionaryUntilStopped;
   auto store =
       db::Store::Open(settings->db_path, serving ? db::PageCache::kKeep : db::PageCache::kFreeAfterRead);
   if (!store) return Fail(store.error());

@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "layout/colours.h"
 #include "layout/headings.h"
-#include "layout/squares.h"
+#include "layout/sub_entries.h"
 #include "layout/tags.h"
 #include "layout/text.h"
 

@@ -1,4 +1,4 @@
-#include "layout/squares.h"
+#include "layout/sub_entries.h"
 
 #include "layout/bytes.h"
 #include "layout/match.h"
