@@ -13,8 +13,6 @@ namespace quillix::lookup {
 
 namespace {
 
-// Longer terms are no typing slips worth a walk.
-constexpr std::size_t kMaxTermBytes = 256;
 // Headwords read between two looks at the context.
 constexpr std::size_t kHeadwordsPerCheck = 64;
 
@@ -59,9 +57,11 @@ class Walk {
   }
 
   // Reads every headword of `cursor` that can be within reach and adds the
-  // near misses (other than `term` itself) to `found`.
-  Status Run(const Context& ctx, db::HeadwordCursor& cursor, std::size_t db, std::string_view term,
-             Candidates& found, NearMissWork& work) {
+  // near misses (other than `term` itself) to `found`, where
+  // add_holders(dbs) appends the databases that hold the current one.
+  template <class AddHolders>
+  Status Run(const Context& ctx, db::HeadwordCursor& cursor, std::string_view term, Candidates& found,
+             NearMissWork& work, AddHolders&& add_holders) {
     units_.clear();
     alive_ = 0;
     auto more = cursor.Next();
@@ -75,7 +75,7 @@ class Walk {
       const bool whole = Load(key);
       if (whole && Row(units_.size())[n_] <= max_ && key != term) {
         auto [it, added] = found.try_emplace(std::string(key), Candidate{Row(units_.size())[n_], {}});
-        it->second.dbs.push_back(db);
+        add_holders(it->second.dbs);
       }
       if (whole || !cursor.ordered()) {
         more = cursor.Next();
@@ -211,10 +211,12 @@ bool Before(const Suggestion& a, const Suggestion& b) {
 
 Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& store, std::string_view group,
                                            std::string_view normalized_term, std::int64_t limit,
-                                           std::string_view source_prefix, NearMissWork* work) {
+                                           std::string_view source_prefix, const HeadwordIndex* index,
+                                           NearMissWork* work) {
   const std::string_view term = utf8::TrimSpace(normalized_term);
   std::vector<Suggestion> out;
-  if (limit <= 0 || term.size() > kMaxTermBytes || utf8::ValidPrefix(term, 0) != term.size()) return out;
+  if (limit <= 0 || term.size() > kMaxNearMissTermBytes || utf8::ValidPrefix(term, 0) != term.size())
+    return out;
   std::vector<edit::Unit> units;
   edit::AppendUnits(term, units);
   if (units.empty()) return out;
@@ -223,9 +225,17 @@ Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& 
   Walk walk(term, units, max);
   Candidates found;
   NearMissWork counted;
-  Status walked = store.WalkHeadwords(ctx, group, [&](std::size_t db, db::HeadwordCursor& cursor) {
-    return walk.Run(ctx, cursor, db, term, found, counted);
-  });
+  Status walked;
+  if (const GroupHeadwords* keys = index ? index->Find(group) : nullptr) {
+    GroupHeadwords::Cursor cursor(*keys);
+    walked = walk.Run(ctx, cursor, term, found, counted,
+                      [&](std::vector<std::size_t>& dbs) { keys->AppendHolders(cursor.position(), dbs); });
+  } else {
+    walked = store.WalkHeadwords(ctx, group, [&](std::size_t db, db::HeadwordCursor& cursor) {
+      return walk.Run(ctx, cursor, term, found, counted,
+                      [db](std::vector<std::size_t>& dbs) { dbs.push_back(db); });
+    });
+  }
   if (work) {
     work->headwords += counted.headwords;
     work->seeks += counted.seeks;
@@ -258,7 +268,7 @@ Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& 
 Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& store, std::string_view group,
                                            std::string_view normalized_term, std::int64_t limit,
                                            std::string_view source_prefix) {
-  return NearMisses(ctx, store, group, normalized_term, limit, source_prefix, nullptr);
+  return NearMisses(ctx, store, group, normalized_term, limit, source_prefix, nullptr, nullptr);
 }
 
 }  // namespace quillix::lookup

@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "db/store.h"
 #include "forms/forms.h"
+#include "lookup/headword_index.h"
 
 namespace quillix::lookup {
 
@@ -28,6 +29,9 @@ struct SuggestRequest {
   std::string source_prefix;            // trimmed; empty = no filter
   const forms::Forms* forms = nullptr;  // null: no dictionary forms
   forms::Wait wait = forms::Wait::kLoad;
+  // The headwords in memory (null, or the group's not there yet: the near
+  // misses are walked in the databases).
+  const HeadwordIndex* headwords = nullptr;
 };
 
 // The dictionary forms with entries first, in the order they were found,
