@@ -1,6 +1,8 @@
 #include "lookup/headword_index.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -47,6 +49,22 @@ class KeyList {
   PackedKeys keys_;
   bool ascending_ = true;
 };
+
+// a < b in byte order, eight bytes at a time: keys are short, and most of
+// those a seek compares share their first bytes.
+bool KeyLess(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return std::byteswap(x) < std::byteswap(y);
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  return a.size() < b.size();
+}
 
 Error OverBound(std::size_t max_bytes) {
   return Error("more headwords than " + std::to_string(max_bytes >> 20) + " MiB of memory hold");
@@ -135,7 +153,7 @@ Result<bool> GroupHeadwords::Cursor::Seek(std::string_view from) {
   std::size_t lo = begin, hi = n;
   for (std::size_t step = 1; begin + step - 1 < n; step *= 2) {
     const std::size_t probe = begin + step - 1;
-    if (keys_.key(probe) >= from) {
+    if (!KeyLess(keys_.key(probe), from)) {
       hi = probe;
       break;
     }
@@ -143,7 +161,7 @@ Result<bool> GroupHeadwords::Cursor::Seek(std::string_view from) {
   }
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (keys_.key(mid) < from)
+    if (KeyLess(keys_.key(mid), from))
       lo = mid + 1;
     else
       hi = mid;
