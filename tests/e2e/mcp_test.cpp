@@ -71,6 +71,9 @@ TEST(Mcp, SignalWhileTheClientReadsNothing) {
 TEST(Mcp, EndlessLineIsAnsweredWithoutBeingHeld) {
   TempDir dir;
   MakeBigDictionary(dir);
+  // The language data of the dictionary forms (tens of MiB) load in the
+  // background meanwhile: off, so that only the reading of lines counts.
+  dir.Write("config.ini", "[search]\nforms = off\n");
   McpProcess mcp({"--db=" + dir.file("big.db"), "--group=ko-en", "mcp"}, dir.path());
   ASSERT_TRUE(mcp.Send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"));
   ASSERT_EQ(mcp.ReadLine(), R"({"id":1,"jsonrpc":"2.0","result":{}})");
