@@ -184,8 +184,9 @@ class Walk {
       // only (no Hangul), the next such key is a known string; elsewhere the
       // next unit is one of the term's (that of a transposition, term[j - 2],
       // among them: this row reaches it one insertion after the row before).
-      const std::optional<edit::UnitKind> previous =
-          at > 0 ? std::optional(units_[at - 1].kind) : std::nullopt;
+      // The places of the term's units after the unit before this one.
+      const edit::Placed* placed =
+          placed_.data() + (at > 0 ? 1 + static_cast<std::size_t>(units_[at - 1].kind) : 0) * n_;
       const std::uint32_t after = units_[at].rank;
       std::optional<std::uint32_t> best;
       std::optional<std::string> next;
@@ -205,9 +206,7 @@ class Walk {
             least_rest = rest;
           continue;
         }
-        const edit::Placed& placed =
-            placed_[(previous ? 1 + static_cast<std::size_t>(*previous) : 0) * n_ + j];
-        for (const auto rank : {placed.rank, placed.jamo_rank})
+        for (const auto rank : {placed[j].rank, placed[j].jamo_rank})
           if (rank && *rank > after && (!best || *rank < *best)) best = rank;
       }
       for (std::size_t j = 2; at > 0 && j <= n_; ++j) {
