@@ -7,7 +7,7 @@
 #include "cli/command.h"
 #include "db/store.h"
 #include "forms/forms.h"
-#include "lookup/headword_index.h"
+#include "lookup/suggest.h"
 #include "mcp/server.h"
 
 namespace quillix::cli {

@@ -10,9 +10,10 @@
 #include "base/error.h"
 #include "db/store.h"
 #include "forms/forms.h"
-#include "lookup/headword_index.h"
 
 namespace quillix::lookup {
+
+class HeadwordIndex;  // lookup/headword_index.h
 
 struct Suggestion {
   std::string headword;  // as the group's best entry of it shows it

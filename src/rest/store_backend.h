@@ -2,7 +2,6 @@
 #pragma once
 
 #include "db/store.h"
-#include "lookup/headword_index.h"
 #include "rest/backend.h"
 
 namespace quillix::rest {
