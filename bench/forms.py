@@ -8,7 +8,8 @@ Rows, on each bench set:
 - the language data: the CPU time and peak RSS of an exact miss that loads
   them (forms on) beside the same miss with QUILLIX_FORMS=off;
 - in `serve` (keep-alive requests from one client, median latency):
-  /suggest and a form-answered /exact beside an exact hit.
+  /suggest and a form-answered /exact beside an exact hit, once the server
+  holds the headwords in memory.
 
     bench/forms.py [DIR]      (default: every set of the bench data)
 """
@@ -25,6 +26,9 @@ import benchlib
 import lookup_cli
 
 LIMIT = 20
+# How long a server has to read what it reads in the background before it
+# is measured.
+WARM_SECONDS = 3
 # Inflected words whose dictionary form the set may hold: (group, word, form).
 FORM_WORDS = [
     ("ko-en", "사전을", "사전"), ("ko-en", "학교에서", "학교"), ("ko-en", "했습니다", "하다"),
@@ -74,8 +78,10 @@ def free_port():
 
 def serve_latency(quillix, path, groups, forms, rounds=200):
     """Median ms per request of /exact hits, /suggest and form-answered
-    /exact, over one kept-alive connection, once the forms are loaded."""
+    /exact, over one kept-alive connection, once the forms are loaded and
+    the headwords read into memory (both in the background)."""
     port = free_port()
+    started = time.time()
     server = subprocess.Popen([quillix, "--db", path, "--limit", str(LIMIT), "serve", "--port", str(port)],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -107,6 +113,12 @@ def serve_latency(quillix, path, groups, forms, rounds=200):
             "suggest": [("suggest", g, misspelt(w)) for g, ws in groups for w in ws],
             "form": [("exact", g, w) for g, w in forms],
         }
+        # The headwords take about as long as the forms to read: unmeasured
+        # rounds until the server has had WARM_SECONDS.
+        while time.time() < started + WARM_SECONDS:
+            for reqs in kinds.values():
+                for req in reqs:
+                    get(*req)
         times = {k: [] for k in kinds}
         for _ in range(rounds):
             for kind, reqs in kinds.items():

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Near-miss suggestions ("did you mean") against the exact lookup of the
 same terms: build/suggest_bench (google-benchmark), least CPU time of
-QUILLIX_BENCH_REPS repetitions, per term, in-process; and one suggestion list
+QUILLIX_BENCH_REPS repetitions, per term, in-process, walking the files (as
+the console does) and walking the headwords the servers hold in memory; the
+time and memory that reading those headwords takes; and one suggestion list
 in a fresh process against `quillix exact` of the same term (CPU ms, median
 of interleaved rounds). Terms per class: short (under 6 units) and long
 Latin and Hangul headwords with one slip in them ("hit": the headword is a
@@ -10,6 +12,7 @@ when bench/run.py built it, on the set made from Debian's dictionaries
 (Latin only)."""
 import json
 import os
+import re
 import subprocess
 import tempfile
 
@@ -73,7 +76,10 @@ def in_process(path, workload):
             check=True, capture_output=True, text=True,
             env=dict(os.environ, QUILLIX_BENCH_DB=path, QUILLIX_BENCH_WORDS=f.name))
     report, _ = json.JSONDecoder().raw_decode(out.stdout[out.stdout.index("{"):])
-    return {b["run_name"]: b for b in report["benchmarks"] if b.get("aggregate_name") == "min"}
+    built = re.search(r"headwords in memory: (\d+) groups, (\d+) keys, (\d+) bytes, built in ([0-9.]+) ms",
+                      out.stderr)
+    keys, size, ms = int(built.group(2)), int(built.group(3)), float(built.group(4))
+    return {b["run_name"]: b for b in report["benchmarks"] if b.get("aggregate_name") == "min"}, (keys, size, ms)
 
 
 def measure(path, set_name):
@@ -81,14 +87,20 @@ def measure(path, set_name):
     dbs = benchlib.database_files(path)
     benchlib.warm(dbs)
     workload = terms(dbs, ["en-en", "de-en"] if real else ["en-ko"], None if real else "ko-en")
-    got = in_process(path, workload)
+    got, (keys, size, build_ms) = in_process(path, workload)
+    benchlib.row(f"headwords in memory: reading every group ({set_name}; {keys} keys)", build_ms, "ms")
+    benchlib.row(f"headwords in memory: size ({set_name}; {size / keys:.1f} bytes per key)", size / 2**20, "MiB")
     classes = sorted({c for c, _, _ in workload})
     for c in classes:
-        s, e = got[f"Suggest/{c}"], got[f"Exact/{c}"]
+        s, m, e = got[f"Suggest/{c}"], got[f"SuggestInMemory/{c}"], got[f"Exact/{c}"]
         benchlib.log(f"suggest {c} ({set_name}): {s['seeks']:.0f} seeks, {s['headwords']:.0f} headwords, "
-                     f"{s['found']:.1f} found per term")
+                     f"{s['found']:.1f} found per term; in memory {m['seeks']:.0f} seeks, "
+                     f"{m['headwords']:.0f} headwords")
         benchlib.row(f"suggest, {c}, in-process ({set_name}; {s['seeks']:.0f} seeks)",
                      s["cpu_time"] / s["terms"], "ms", "exact lookup of the same terms", e["cpu_time"] / e["terms"],
+                     "<=2")
+        benchlib.row(f"suggest, {c}, in-process, headwords in memory ({set_name}; {m['seeks']:.0f} seeks)",
+                     m["cpu_time"] / m["terms"], "ms", "exact lookup of the same terms", e["cpu_time"] / e["terms"],
                      "<=2")
     # One term of each class in a fresh process, as the console runs it; the
     # row shows the slowest class.

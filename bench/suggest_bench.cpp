@@ -1,7 +1,10 @@
 // Near-miss suggestions beside the exact lookup of the same terms, on one
-// store: lookup::NearMisses against lookup::Find (exact, duplicate sources
-// included), per class of term (short or long, Latin or Hangul, a slip of a
-// headword or a miss), with the index seeks and headwords read per term.
+// store: lookup::NearMisses, walking the databases and walking the
+// headwords in memory (lookup::HeadwordIndex, as the servers do), against
+// lookup::Find (exact, duplicate sources included), per class of term (short
+// or long, Latin or Hangul, a slip of a headword or a miss), with the index
+// seeks and headwords read per term. The build of the headwords in memory,
+// its time and size, is printed first on standard error.
 //
 //   QUILLIX_BENCH_DB=DIR QUILLIX_BENCH_WORDS=FILE build/suggest_bench
 //   build/suggest_bench --once DIR GROUP TERM   (one suggestion list in a
@@ -13,6 +16,7 @@
 // iteration runs every term of a class.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "db/store.h"
+#include "lookup/headword_index.h"
 #include "lookup/lookup.h"
 #include "lookup/near_misses.h"
 
@@ -69,13 +74,14 @@ std::unique_ptr<db::Store> OpenStore(const std::string& path, db::PageCache cach
 }
 
 // terms: per class; seeks, headwords and found: per term.
-void RunSuggest(benchmark::State& state, const db::Store& store, const std::vector<Term>& terms) {
+void RunSuggest(benchmark::State& state, const db::Store& store, const lookup::HeadwordIndex* index,
+                const std::vector<Term>& terms) {
   const Context ctx = Context::Background();
   lookup::NearMissWork work;
   std::size_t found = 0;
   for (auto _ : state) {
     for (const Term& t : terms) {
-      auto got = lookup::NearMisses(ctx, store, t.group, t.term, kLimit, "", &work);
+      auto got = lookup::NearMisses(ctx, store, t.group, t.term, kLimit, "", index, &work);
       if (!got) {
         state.SkipWithError(got.error().message().c_str());
         return;
@@ -127,9 +133,25 @@ int main(int argc, char** argv) {
   const char* env = std::getenv("QUILLIX_BENCH_DB");
   const auto store = OpenStore(env && *env ? env : QUILLIX_BENCH_SAMPLE, db::PageCache::kKeep);
   const auto classes = LoadTerms();
+
+  lookup::HeadwordIndex index(*store);
+  const auto start = std::chrono::steady_clock::now();
+  if (Status built = index.Build(Context::Background()); !built) {
+    std::fprintf(stderr, "suggest_bench: %s\n", built.error().message().c_str());
+    return 1;
+  }
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  const lookup::HeadwordIndex::Size size = index.size();
+  std::fprintf(stderr, "headwords in memory: %zu groups, %zu keys, %zu bytes, built in %.1f ms\n",
+               size.groups, size.keys, size.bytes, took.count());
+
   for (const auto& [name, terms] : classes) {
     benchmark::RegisterBenchmark(("Suggest/" + name).c_str(),
-                                 [&](benchmark::State& s) { RunSuggest(s, *store, terms); })
+                                 [&](benchmark::State& s) { RunSuggest(s, *store, nullptr, terms); })
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", Min);
+    benchmark::RegisterBenchmark(("SuggestInMemory/" + name).c_str(),
+                                 [&](benchmark::State& s) { RunSuggest(s, *store, &index, terms); })
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", Min);
     benchmark::RegisterBenchmark(("Exact/" + name).c_str(),

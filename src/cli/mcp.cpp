@@ -5,6 +5,7 @@
 #include "cli/mcp_tools.h"
 #include "cli/option_sets.h"
 #include "forms/forms.h"
+#include "lookup/headword_index.h"
 #include "mcp/server.h"
 
 namespace quillix::cli {
@@ -13,11 +14,14 @@ Status RunMcp(const Invocation& in) {
   FlagSet fs("mcp", stderr);  // standard output carries only protocol messages
   const McpOptions opt(fs);
   if (auto st = fs.Parse(in.args); !st) return st;
-  // Declared before the server, whose calls use it until it stops.
+  // Declared before the server, whose calls use them until it stops.
   forms::Forms forms;
   if (in.defaults.forms) forms.LoadInBackground();
+  lookup::HeadwordIndex headwords(*in.store);
+  headwords.BuildInBackground();
   mcp::Server server(*opt.name, *opt.version);
-  RegisterMcpTools(server, *in.store, in.defaults.forms ? &forms : nullptr, in.defaults, in.timeout);
+  RegisterMcpTools(server, *in.store, in.defaults.forms ? &forms : nullptr, &headwords, in.defaults,
+                   in.timeout);
   return mcp::ServeStdio(server);
 }
 

@@ -89,8 +89,8 @@ mcp::ToolResult RunLookupTool(const LookupTool& tool, const Context& ctx, const 
 }
 
 mcp::ToolResult RunSuggestTool(const Context& ctx, const json& args, const db::Store& store,
-                               const forms::Forms* forms, const LookupDefaults& d,
-                               std::chrono::nanoseconds timeout) {
+                               const forms::Forms* forms, const lookup::HeadwordIndex* headwords,
+                               const LookupDefaults& d, std::chrono::nanoseconds timeout) {
   auto term = mcp::RequiredString(args, "term");
   if (!term) return mcp::ErrorResult("suggest requires term", term.error());
   const lookup::SuggestRequest request{
@@ -100,6 +100,7 @@ mcp::ToolResult RunSuggestTool(const Context& ctx, const json& args, const db::S
       .source_prefix = mcp::StringOr(args, "source_prefix", d.source_prefix),
       .forms = forms,
       .wait = forms::Wait::kIfReady,
+      .headwords = headwords,
   };
   CallDeadline deadline(ctx, CallTimeout(args, timeout));
   auto suggestions = lookup::Suggest(deadline.ctx(), store, request);
@@ -127,7 +128,8 @@ std::vector<mcp::Param> LookupParams(const char* text_param, const char* text_he
 }  // namespace
 
 void RegisterMcpTools(mcp::Server& server, const db::Store& store, const forms::Forms* forms,
-                      const LookupDefaults& defaults, std::chrono::nanoseconds timeout) {
+                      const lookup::HeadwordIndex* headwords, const LookupDefaults& defaults,
+                      std::chrono::nanoseconds timeout) {
   server.AddTool(
       {.name = "groups",
        .description = "List available dictionary groups.",
@@ -165,8 +167,8 @@ void RegisterMcpTools(mcp::Server& server, const db::Store& store, const forms::
                   {"source_prefix", mcp::ParamType::kString, "Optional source_dict prefix filter.", false},
                   {"timeout", mcp::ParamType::kNumber, "Optional timeout in seconds.", false}},
        .annotations = kLookupHints},
-      [&store, forms, defaults, timeout](const Context& ctx, const json& args) {
-        return RunSuggestTool(ctx, args, store, forms, defaults, timeout);
+      [&store, forms, headwords, defaults, timeout](const Context& ctx, const json& args) {
+        return RunSuggestTool(ctx, args, store, forms, headwords, defaults, timeout);
       });
 }
 

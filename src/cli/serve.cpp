@@ -6,6 +6,7 @@
 #include "cli/flags.h"
 #include "cli/option_sets.h"
 #include "cli/output.h"
+#include "lookup/headword_index.h"
 #include "rest/api.h"
 #include "rest/server.h"
 #include "rest/store_backend.h"
@@ -28,7 +29,9 @@ Status RunServe(const Invocation& in) {
 
   forms::Forms forms;
   if (in.defaults.forms) forms.LoadInBackground();
-  const rest::StoreBackend backend(*in.store, in.defaults.forms ? &forms : nullptr);
+  lookup::HeadwordIndex headwords(*in.store);
+  headwords.BuildInBackground();
+  const rest::StoreBackend backend(*in.store, in.defaults.forms ? &forms : nullptr, &headwords);
   const rest::Api api(backend, {.group = in.defaults.group,
                                 .limit = in.defaults.limit,
                                 .timeout = in.timeout,

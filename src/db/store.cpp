@@ -386,17 +386,25 @@ Result<std::vector<Entry>> Store::Meaning(const Context& ctx, std::string_view g
 Status Store::WalkHeadwords(const Context& ctx, std::string_view group,
                             const std::function<Status(std::size_t, HeadwordCursor&)>& walk) const {
   for (std::size_t i = 0; i < impl_->dbs.size(); ++i) {
-    const bool indexed = impl_->IndexSeeks(ctx, i) & Impl::kHeadwordSeeks;
-    bool began = false;
-    Status st = impl_->dbs[i]->conn->Read(ctx, [&](ReadTransaction& tx) -> Status {
-      began = true;
-      const auto cursor = OpenHeadwordCursor(tx, ctx, group, indexed);
-      return walk(i, *cursor);
-    });
-    if (!st && !began) return Wrap("query headwords", std::move(st.error()));
+    Status st = WalkHeadwordsOf(ctx, group, i, [&](HeadwordCursor& cursor) { return walk(i, cursor); });
     if (!st) return st;
-    impl_->DoneReading(ctx, i);
   }
+  return {};
+}
+
+Status Store::WalkHeadwordsOf(const Context& ctx, std::string_view group, std::size_t db,
+                              const std::function<Status(HeadwordCursor&)>& walk) const {
+  if (db >= impl_->dbs.size()) return Fail("query headwords: invalid db index");
+  const bool indexed = impl_->IndexSeeks(ctx, db) & Impl::kHeadwordSeeks;
+  bool began = false;
+  Status st = impl_->dbs[db]->conn->Read(ctx, [&](ReadTransaction& tx) -> Status {
+    began = true;
+    const auto cursor = OpenHeadwordCursor(tx, ctx, group, indexed);
+    return walk(*cursor);
+  });
+  if (!st && !began) return Wrap("query headwords", std::move(st.error()));
+  if (!st) return st;
+  impl_->DoneReading(ctx, db);
   return {};
 }
 

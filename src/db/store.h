@@ -87,6 +87,9 @@ class Store {
   // Exact compares terms as text, so it never finds them.
   Status WalkHeadwords(const Context& ctx, std::string_view group,
                        const std::function<Status(std::size_t, HeadwordCursor&)>& walk) const;
+  // WalkHeadwords on database `db` (below size()) alone.
+  Status WalkHeadwordsOf(const Context& ctx, std::string_view group, std::size_t db,
+                         const std::function<Status(HeadwordCursor&)>& walk) const;
 
   // For each distinct headword h of `by_db` (by_db[i]: the normalised
   // headwords to look for in database i), the entry that Exact(group, h,

@@ -35,21 +35,23 @@ std::string WithSyllable(std::string_view key, const Unit& part_of, char32_t lea
 
 }  // namespace
 
-void AppendUnits(std::string_view s, std::vector<Unit>& out) {
-  for (std::size_t i = 0; i < s.size();) {
-    const utf8::Decoded d = utf8::DecodeAt(s, i);
-    const auto begin = static_cast<std::uint32_t>(i), end = static_cast<std::uint32_t>(i + d.size);
-    i += d.size;
-    if (d.cp < kFirstSyllable || d.cp > kLastSyllable) {
-      out.push_back({d.cp, d.cp, UnitKind::kCodePoint, begin, end});
-      continue;
-    }
-    const char32_t index = d.cp - kFirstSyllable;
-    const char32_t lead = index / kPerLead, vowel = index % kPerLead / kTails, tail = index % kTails;
-    out.push_back({kFirstLead + lead, Syllable(lead, 0, 0), UnitKind::kLead, begin, end});
-    out.push_back({kFirstVowel + vowel, kVowelRank + vowel, UnitKind::kVowel, begin, end});
-    if (tail != 0) out.push_back({kTailBefore + tail, kTailRank + tail, UnitKind::kTail, begin, end});
+std::size_t AppendUnitsAt(std::string_view s, std::size_t at, std::vector<Unit>& out) {
+  const utf8::Decoded d = utf8::DecodeAt(s, at);
+  const auto begin = static_cast<std::uint32_t>(at), end = static_cast<std::uint32_t>(at + d.size);
+  if (d.cp < kFirstSyllable || d.cp > kLastSyllable) {
+    out.push_back({d.cp, d.cp, UnitKind::kCodePoint, begin, end});
+    return end;
   }
+  const char32_t index = d.cp - kFirstSyllable;
+  const char32_t lead = index / kPerLead, vowel = index % kPerLead / kTails, tail = index % kTails;
+  out.push_back({kFirstLead + lead, Syllable(lead, 0, 0), UnitKind::kLead, begin, end});
+  out.push_back({kFirstVowel + vowel, kVowelRank + vowel, UnitKind::kVowel, begin, end});
+  if (tail != 0) out.push_back({kTailBefore + tail, kTailRank + tail, UnitKind::kTail, begin, end});
+  return end;
+}
+
+void AppendUnits(std::string_view s, std::vector<Unit>& out) {
+  for (std::size_t i = 0; i < s.size();) i = AppendUnitsAt(s, i, out);
 }
 
 Placed Place(char32_t id, std::optional<UnitKind> previous) {

@@ -32,6 +32,9 @@ struct Unit {
 // Appends the units of `s`; a byte that is not valid UTF-8 is one unit,
 // U+FFFD.
 void AppendUnits(std::string_view s, std::vector<Unit>& out);
+// Appends the units of the code point at byte `at` of `s` (at < s.size())
+// and returns where the next one begins.
+std::size_t AppendUnitsAt(std::string_view s, std::size_t at, std::vector<Unit>& out);
 
 // The ranks a unit with the given id has where it follows a unit of kind
 // `previous` (none: at the start). Vowels follow a lead, and nothing else

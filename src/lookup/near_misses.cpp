@@ -13,8 +13,6 @@ namespace quillix::lookup {
 
 namespace {
 
-// Longer terms are no typing slips worth a walk.
-constexpr std::size_t kMaxTermBytes = 256;
 // Headwords read between two looks at the context.
 constexpr std::size_t kHeadwordsPerCheck = 64;
 
@@ -23,6 +21,14 @@ struct Candidate {
   std::vector<std::size_t> dbs;  // the databases that hold it
 };
 using Candidates = std::unordered_map<std::string, Candidate>;
+
+// Whether head + tail lies above `key` in byte order.
+bool JoinedAbove(std::string_view head, std::string_view tail, std::string_view key) {
+  const std::size_t n = std::min(head.size(), key.size());
+  if (const int c = head.substr(0, n).compare(key.substr(0, n)); c != 0) return c > 0;
+  if (n < head.size()) return true;  // the key is shorter than head and begins it
+  return tail > key.substr(n);
+}
 
 // The headwords within `max` edits of a term, read from sorted headwords by
 // skipping what cannot come near it.
@@ -51,18 +57,32 @@ class Walk {
       if (term[j].kind != edit::UnitKind::kCodePoint || jamo) break;
       plain_from_[j] = term[j].begin;
     }
-    // A row past n + max units is too far everywhere: the walk never needs it.
-    rows_.resize((n_ + max + 2) * (n_ + 1));
-    mins_.resize(n_ + max + 2);
-    for (std::size_t j = 0; j <= n_; ++j) rows_[j] = Cap(j);
+    // A row past n + max units is too far everywhere: the walk never needs
+    // it. Cell (i, j) is at least |i - j|: outside the band of width max
+    // around the diagonal it is out of reach for every key, and stays as set
+    // here.
+    const std::size_t rows = n_ + max + 2;
+    rows_.resize(rows * (n_ + 1));
+    for (std::size_t i = 0; i < rows; ++i)
+      for (std::size_t j = 0; j <= n_; ++j) Row(i)[j] = Cap(i > j ? i - j : j - i);
+    mins_.resize(rows);
     mins_[0] = 0;
+    for (const std::optional<edit::UnitKind> previous :
+         {std::optional<edit::UnitKind>(), std::optional(edit::UnitKind::kCodePoint),
+          std::optional(edit::UnitKind::kLead), std::optional(edit::UnitKind::kVowel),
+          std::optional(edit::UnitKind::kTail)})
+      for (std::size_t j = 0; j < n_; ++j) placed_.push_back(edit::Place(term_[j], previous));
   }
 
   // Reads every headword of `cursor` that can be within reach and adds the
-  // near misses (other than `term` itself) to `found`.
-  Status Run(const Context& ctx, db::HeadwordCursor& cursor, std::size_t db, std::string_view term,
-             Candidates& found, NearMissWork& work) {
+  // near misses (other than `term` itself) to `found`, where
+  // add_holders(dbs) appends the databases that hold the current one.
+  template <class AddHolders>
+  Status Run(const Context& ctx, db::HeadwordCursor& cursor, std::string_view term, Candidates& found,
+             NearMissWork& work, AddHolders&& add_holders) {
     units_.clear();
+    key_.clear();
+    decoded_ = 0;
     alive_ = 0;
     auto more = cursor.Next();
     for (std::size_t read = 0;; ++read) {
@@ -75,7 +95,7 @@ class Walk {
       const bool whole = Load(key);
       if (whole && Row(units_.size())[n_] <= max_ && key != term) {
         auto [it, added] = found.try_emplace(std::string(key), Candidate{Row(units_.size())[n_], {}});
-        it->second.dbs.push_back(db);
+        add_holders(it->second.dbs);
       }
       if (whole || !cursor.ordered()) {
         more = cursor.Next();
@@ -94,23 +114,40 @@ class Walk {
     return static_cast<std::uint8_t>(std::min<std::size_t>(d, max_ + 1));
   }
   std::uint8_t* Row(std::size_t i) { return rows_.data() + i * (n_ + 1); }
+  // The columns of row i (from 1) that can be within reach.
+  std::size_t First(std::size_t i) const { return i > max_ ? i - max_ : 1; }
+  std::size_t Last(std::size_t i) const { return std::min(n_, i + max_); }
 
   // Makes `key` the current key: its units, and the rows of its units as far
   // as they hold something within reach. True when they all do.
   bool Load(std::string_view key) {
-    previous_.swap(units_);
-    units_.clear();
-    edit::AppendUnits(key, units_);
-    const std::size_t shared = std::min({alive_, units_.size(), previous_.size()});
-    std::size_t i = 0;
-    while (i < shared && units_[i].rank == previous_[i].rank) ++i;
+    // The units of the code points the key shares with the key before stay;
+    // the rows stay as far as the ranks of the units do.
+    const std::size_t same =
+        std::mismatch(key.begin(), key.end(), key_.begin(), key_.end()).first - key.begin();
+    std::size_t kept = 0;
+    while (kept < units_.size() && units_[kept].end <= same) ++kept;
+    previous_.assign(units_.begin() + static_cast<std::ptrdiff_t>(kept), units_.end());
+    units_.resize(kept);
+    decoded_ = kept > 0 ? units_[kept - 1].end : 0;
+    key_.assign(key);
+    const std::size_t shared = std::min(alive_, kept + previous_.size());
+    std::size_t i = std::min(kept, shared);
+    while (i < shared && Decoded(i) && units_[i].rank == previous_[i - kept].rank) ++i;
     alive_ = i;
-    while (alive_ < units_.size()) {
+    for (; Decoded(alive_); ++alive_) {
       ComputeRow(alive_ + 1);
-      if (mins_[alive_ + 1] > max_) break;
-      ++alive_;
+      if (mins_[alive_ + 1] > max_) return false;
     }
-    return alive_ == units_.size();
+    return true;
+  }
+
+  // Whether the current key has unit i, which it decodes if need be: a key
+  // is decoded only as far as its rows are needed.
+  bool Decoded(std::size_t i) {
+    while (units_.size() <= i && decoded_ < key_.size())
+      decoded_ = edit::AppendUnitsAt(key_, decoded_, units_);
+    return units_.size() > i;
   }
 
   // Row i from rows i - 1 and i - 2 and the key's units i - 1 and i - 2.
@@ -119,9 +156,8 @@ class Walk {
     const std::uint8_t* up2 = i > 1 ? Row(i - 2) : nullptr;
     std::uint8_t* row = Row(i);
     const char32_t s1 = units_[i - 1].id, s2 = i > 1 ? units_[i - 2].id : 0;
-    row[0] = Cap(i);
     std::uint8_t least = row[0];
-    for (std::size_t j = 1; j <= n_; ++j) {
+    for (std::size_t j = First(i); j <= Last(i); ++j) {
       int d = std::min({up[j] + 1, row[j - 1] + 1, up[j - 1] + (s1 != term_[j - 1] ? 1 : 0)});
       if (up2 && j > 1 && s1 == term_[j - 2] && s2 == term_[j - 1]) d = std::min(d, up2[j - 2] + 1);
       row[j] = Cap(static_cast<std::size_t>(d));
@@ -148,22 +184,29 @@ class Walk {
       // only (no Hangul), the next such key is a known string; elsewhere the
       // next unit is one of the term's (that of a transposition, term[j - 2],
       // among them: this row reaches it one insertion after the row before).
-      const std::optional<edit::UnitKind> previous =
-          at > 0 ? std::optional(units_[at - 1].kind) : std::nullopt;
+      // The places of the term's units after the unit before this one.
+      const edit::Placed* placed =
+          placed_.data() + (at > 0 ? 1 + static_cast<std::size_t>(units_[at - 1].kind) : 0) * n_;
       const std::uint32_t after = units_[at].rank;
       std::optional<std::uint32_t> best;
       std::optional<std::string> next;
       const auto offer = [&](std::optional<std::string> whole) {
         if (whole && *whole > key && (!next || *whole < *next)) next = std::move(whole);
       };
-      for (std::size_t j = 0; j < n_; ++j) {
+      // The rests share what the first `at` units spell: the least rest
+      // that makes a string above the key makes the least such string.
+      std::optional<std::optional<std::string>> spelled;
+      std::optional<std::string_view> least_rest;
+      for (std::size_t j = at > max_ ? at - max_ : 0; j < n_ && j <= at + max_; ++j) {
         if (row[j] > max_) continue;
         if (plain_from_[j] != kNotPlain) {
-          offer(edit::WithText(key, units_, at, text_.substr(plain_from_[j])));
+          if (!spelled) spelled = edit::WithText(key, units_, at, {});
+          const std::string_view rest = text_.substr(plain_from_[j]);
+          if (*spelled && JoinedAbove(**spelled, rest, key) && (!least_rest || rest < *least_rest))
+            least_rest = rest;
           continue;
         }
-        const edit::Placed placed = edit::Place(term_[j], previous);
-        for (const auto rank : {placed.rank, placed.jamo_rank})
+        for (const auto rank : {placed[j].rank, placed[j].jamo_rank})
           if (rank && *rank > after && (!best || *rank < *best)) best = rank;
       }
       for (std::size_t j = 2; at > 0 && j <= n_; ++j) {
@@ -173,6 +216,7 @@ class Walk {
         std::string rest(text_.substr(plain_from_[j - 2], plain_from_[j - 1] - plain_from_[j - 2]));
         offer(edit::WithText(key, units_, at, rest.append(text_.substr(plain_from_[j]))));
       }
+      if (least_rest) offer(std::string(**spelled).append(*least_rest));
       if (best) {
         std::string lowest = edit::LowestWith(key, units_, at, *best);
         if (!next || lowest < *next) next = std::move(lowest);
@@ -192,10 +236,16 @@ class Walk {
   std::vector<std::size_t> plain_from_;
   std::size_t n_;
   std::uint8_t max_;
-  std::vector<std::uint8_t> rows_;  // rows 0, 1, ... of n_ + 1 each
-  std::vector<std::uint8_t> mins_;  // the least value of each row
-  std::vector<edit::Unit> units_, previous_;
-  std::size_t alive_ = 0;  // rows 1..alive_ are those of units_ and within reach
+  std::vector<std::uint8_t> rows_;    // rows 0, 1, ... of n_ + 1 each
+  std::vector<std::uint8_t> mins_;    // the least value of each row
+  std::string key_;                   // the current key
+  std::vector<edit::Unit> units_;     // its units, as far as decoded
+  std::size_t decoded_ = 0;           // the bytes of key_ decoded into units_
+  std::vector<edit::Unit> previous_;  // those of the key before, past the ones it shares
+  std::size_t alive_ = 0;             // rows 1..alive_ are those of units_ and within reach
+  // Place(term_[j], kind of the unit before) at [k * n_ + j], where k is 0 at
+  // the start and 1 + the kind after a unit.
+  std::vector<edit::Placed> placed_;
 };
 
 // Closest first, then more sources, then the shorter headword; the
@@ -211,10 +261,12 @@ bool Before(const Suggestion& a, const Suggestion& b) {
 
 Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& store, std::string_view group,
                                            std::string_view normalized_term, std::int64_t limit,
-                                           std::string_view source_prefix, NearMissWork* work) {
+                                           std::string_view source_prefix, const HeadwordIndex* index,
+                                           NearMissWork* work) {
   const std::string_view term = utf8::TrimSpace(normalized_term);
   std::vector<Suggestion> out;
-  if (limit <= 0 || term.size() > kMaxTermBytes || utf8::ValidPrefix(term, 0) != term.size()) return out;
+  if (limit <= 0 || term.size() > kMaxNearMissTermBytes || utf8::ValidPrefix(term, 0) != term.size())
+    return out;
   std::vector<edit::Unit> units;
   edit::AppendUnits(term, units);
   if (units.empty()) return out;
@@ -223,9 +275,17 @@ Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& 
   Walk walk(term, units, max);
   Candidates found;
   NearMissWork counted;
-  Status walked = store.WalkHeadwords(ctx, group, [&](std::size_t db, db::HeadwordCursor& cursor) {
-    return walk.Run(ctx, cursor, db, term, found, counted);
-  });
+  Status walked;
+  if (const GroupHeadwords* keys = index ? index->Find(group) : nullptr) {
+    GroupHeadwords::Cursor cursor(*keys);
+    walked = walk.Run(ctx, cursor, term, found, counted,
+                      [&](std::vector<std::size_t>& dbs) { keys->AppendHolders(cursor.position(), dbs); });
+  } else {
+    walked = store.WalkHeadwords(ctx, group, [&](std::size_t db, db::HeadwordCursor& cursor) {
+      return walk.Run(ctx, cursor, term, found, counted,
+                      [db](std::vector<std::size_t>& dbs) { dbs.push_back(db); });
+    });
+  }
   if (work) {
     work->headwords += counted.headwords;
     work->seeks += counted.seeks;
@@ -258,7 +318,7 @@ Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& 
 Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& store, std::string_view group,
                                            std::string_view normalized_term, std::int64_t limit,
                                            std::string_view source_prefix) {
-  return NearMisses(ctx, store, group, normalized_term, limit, source_prefix, nullptr);
+  return NearMisses(ctx, store, group, normalized_term, limit, source_prefix, nullptr, nullptr);
 }
 
 }  // namespace quillix::lookup

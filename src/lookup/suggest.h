@@ -13,6 +13,8 @@
 
 namespace quillix::lookup {
 
+class HeadwordIndex;  // lookup/headword_index.h
+
 struct Suggestion {
   std::string headword;  // as the group's best entry of it shows it
   std::string normalized_headword;
@@ -28,6 +30,9 @@ struct SuggestRequest {
   std::string source_prefix;            // trimmed; empty = no filter
   const forms::Forms* forms = nullptr;  // null: no dictionary forms
   forms::Wait wait = forms::Wait::kLoad;
+  // The headwords in memory (null, or the group's not there yet: the near
+  // misses are walked in the databases).
+  const HeadwordIndex* headwords = nullptr;
 };
 
 // The dictionary forms with entries first, in the order they were found,

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "lookup/dictionary_forms.h"
+#include "lookup/near_misses.h"
 #include "lookup/normalize.h"
 #include "lookup/suggest.h"
 
@@ -30,8 +31,8 @@ Result<std::vector<Suggestion>> Suggest(const Context& ctx, const db::Store& sto
     }
   }
   const std::size_t forms = out.size();
-  auto near =
-      NearMisses(ctx, store, request.group, *term, static_cast<std::int64_t>(limit), request.source_prefix);
+  auto near = NearMisses(ctx, store, request.group, *term, static_cast<std::int64_t>(limit),
+                         request.source_prefix, request.headwords, nullptr);
   if (!near) return Fail(std::move(near.error()));
   for (Suggestion& s : *near) {
     if (out.size() == limit) break;

@@ -34,6 +34,7 @@ Result<std::vector<lookup::Suggestion>> StoreBackend::Suggest(const Context& ctx
   lookup::SuggestRequest request = given;
   request.forms = forms_;
   request.wait = forms::Wait::kIfReady;
+  request.headwords = headwords_;
   return lookup::Suggest(ctx, store_, request);
 }
 

@@ -8,10 +8,13 @@ namespace quillix::rest {
 
 class StoreBackend : public Backend {
  public:
-  // `store` and `forms` (null: no dictionary forms) must outlive the
-  // backend. Forms still loading give none.
-  explicit StoreBackend(const db::Store& store, const forms::Forms* forms = nullptr)
-      : store_(store), forms_(forms) {}
+  // `store`, `forms` (null: no dictionary forms) and `headwords` (null:
+  // near misses are walked in the databases) must outlive the backend.
+  // Forms still loading give none; a group whose headwords are not in
+  // memory yet is walked in the databases.
+  explicit StoreBackend(const db::Store& store, const forms::Forms* forms = nullptr,
+                        const lookup::HeadwordIndex* headwords = nullptr)
+      : store_(store), forms_(forms), headwords_(headwords) {}
 
   Result<std::vector<std::string>> Groups(const Context& ctx) const override;
   Result<Records> Find(const Context& ctx, const lookup::Request& request) const override;
@@ -21,6 +24,7 @@ class StoreBackend : public Backend {
  private:
   const db::Store& store_;
   const forms::Forms* forms_;
+  const lookup::HeadwordIndex* headwords_;
 };
 
 }  // namespace quillix::rest

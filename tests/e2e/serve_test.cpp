@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "e2e/e2e.h"
 #include "support/http_client.h"
@@ -264,6 +267,55 @@ TEST_F(Routes, DictionaryFormsAndSuggestions) {
       {"/suggest?group=ko-en", "{\"error\":\"suggest requires query params: term, group\"}\n"},
   };
   for (const auto& [target, body] : rows) EXPECT_EQ(Fetch(port_, target).body, body) << target;
+}
+
+// The headwords are read into memory in the background at start: /suggest
+// answers as the console (which walks the files) does while they are read
+// and once they are there. The larger group is read first, so that the
+// first requests come before the other is in memory.
+TEST(Serve, SuggestWhileTheHeadwordsAreReadAndAfter) {
+  TempDir dir;
+  const std::string many =
+      "INSERT INTO entries(dictionary_group_id, source_language, target_language, normalized_headword, "
+      "headword, definition_text, source_dict, license_tag) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+      "SELECT i + 1 FROM n WHERE i < 150000) SELECT 'en-ko', 'en', 'ko', '%1$s' || i, '%1$s' || i, 'd', 's', "
+      "'cc' FROM n;";
+  const auto rows = [](const std::vector<std::string>& words) {
+    std::vector<testing::Row> out;
+    for (const std::string& w : words) out.push_back({.headword = w, .definition = w});
+    return out;
+  };
+  testing::MakeDictionary(dir.file("d/1.db"), rows({"사전", "사정", "가게", "사과"}));
+  testing::MakeDictionary(dir.file("d/2.db"), rows({"사전", "사잔가", "가개"}));
+  for (const char* file : {"d/1.db", "d/2.db"}) {
+    char sql[1024];
+    std::snprintf(sql, sizeof sql, many.c_str(), file[2] == '1' ? "w" : "v");
+    MakeDb(dir.file(file), sql);
+  }
+  const std::vector<std::pair<std::string, std::string>> asked = {
+      {"ko-en", "사잔"}, {"ko-en", "가가"}, {"en-ko", "w1234x"}, {"en-ko", "v9"}};
+  std::vector<nlohmann::json> want;
+  for (const auto& [group, term] : asked) {
+    const auto r = testing::RunProcess({QUILLIX_BIN, "--db=" + dir.file("d"), "--group=" + group,
+                                        "--output=json", "suggest", "--term=" + term},
+                                       dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    want.push_back(nlohmann::json::parse(r.out));
+    ASSERT_FALSE(want.back()["results"].empty()) << term;
+  }
+
+  const int port = FreePort();
+  testing::QuillixProcess server({"--db=" + dir.file("d"), "serve", "--port", std::to_string(port)},
+                                 dir.path());
+  ASSERT_TRUE(server.WaitHealthy(port)) << server.Stderr();
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(2); ++round) {
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+      const auto a = Fetch(port, "/suggest?group=" + asked[i].first + "&term=" + asked[i].second);
+      ASSERT_EQ(a.status, 200) << a.body;
+      ASSERT_EQ(nlohmann::json::parse(a.body), want[i]) << asked[i].second << ", round " << round;
+    }
+  }
 }
 
 TEST(Serve, BrokenDatabaseFailsLookupsButNotHealthz) {

@@ -198,8 +198,8 @@ class RandomWords {
 };
 
 // Random dictionaries in three files, once with the headword index in every
-// file and once with one file without it (read by a scan): both give the
-// brute force's list, in its order.
+// file and once with one file without it (read by a scan), each walked in
+// the files and in memory: all give the brute force's list, in its order.
 TEST(NearMisses, SameAsBruteForceOnRandomDictionaries) {
   const char* const kSourcePrefixes[] = {"", "lingoes", " NAVER ", "d", "zz"};
   const std::int64_t kLimits[] = {1, 3, 10, 1000};
@@ -220,6 +220,20 @@ TEST(NearMisses, SameAsBruteForceOnRandomDictionaries) {
     auto indexed = MustOpen(dir.file("d"));
     auto scanned = MustOpen(dir.file("scan"));
     ASSERT_TRUE(indexed && scanned);
+    HeadwordIndex indexed_keys(*indexed), scanned_keys(*scanned);
+    for (HeadwordIndex* keys : {&indexed_keys, &scanned_keys}) {
+      const Status built = keys->Build(Context::Background());
+      ASSERT_TRUE(built) << built.error().message();
+      ASSERT_NE(keys->Find("ko-en"), nullptr);
+    }
+    const struct {
+      const db::Store* store;
+      const HeadwordIndex* keys;
+      const char* name;
+    } walks[] = {{indexed.get(), nullptr, "indexed files"},
+                 {scanned.get(), nullptr, "one file scanned"},
+                 {indexed.get(), &indexed_keys, "in memory"},
+                 {scanned.get(), &scanned_keys, "in memory, one file scanned"}};
     for (int t = 0; t < 60; ++t) {
       const std::string term = gen.Term(pool);
       const std::string source = kSourcePrefixes[gen.Below(std::size(kSourcePrefixes))];
@@ -227,10 +241,11 @@ TEST(NearMisses, SameAsBruteForceOnRandomDictionaries) {
       const std::string where = "seed " + std::to_string(seed) + " term [" + term + "] source [" + source +
                                 "] limit " + std::to_string(limit);
       const Summary want = BruteForce(*indexed, files, term, limit, source);
-      for (const db::Store* store : {indexed.get(), scanned.get()}) {
-        auto got = NearMisses(Context::Background(), *store, "ko-en", term, limit, source);
-        ASSERT_TRUE(got.has_value()) << where << ": " << ErrorText(got);
-        ASSERT_EQ(Summarize(*got), want) << where << (store == scanned.get() ? " (one file scanned)" : "");
+      for (const auto& walk : walks) {
+        auto got =
+            NearMisses(Context::Background(), *walk.store, "ko-en", term, limit, source, walk.keys, nullptr);
+        ASSERT_TRUE(got.has_value()) << where << " (" << walk.name << "): " << ErrorText(got);
+        ASSERT_EQ(Summarize(*got), want) << where << " (" << walk.name << ")";
       }
     }
   }

@@ -1,0 +1,133 @@
+// The normalised headwords of every group of a store, held in memory by a
+// long-lived process so that a near-miss walk runs over one sorted key set
+// instead of seeking through every database file. The keys are read once,
+// in the background; a group whose keys are not (yet) in memory is walked
+// in the databases as before. Entries are still read from the store.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "db/store.h"
+
+namespace quillix::lookup {
+
+// Keys back to back in one buffer, each found by where it ends: a few bytes
+// a key besides its text.
+struct PackedKeys {
+  std::string text;
+  std::vector<std::uint32_t> ends;
+
+  std::size_t size() const { return ends.size(); }
+  std::string_view key(std::size_t i) const {
+    const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(text).substr(begin, ends[i] - begin);
+  }
+  // `text` stays below 4 GiB.
+  void Append(std::string_view key) {
+    text.append(key);
+    ends.push_back(static_cast<std::uint32_t>(text.size()));
+  }
+  std::size_t bytes() const { return text.capacity() + ends.capacity() * sizeof(std::uint32_t); }
+};
+
+// The distinct normalised headwords of one group over every database of a
+// store, in byte order, each with the databases that hold it. Read-only.
+class GroupHeadwords {
+ public:
+  std::size_t size() const { return keys_.size(); }
+  std::string_view key(std::size_t i) const { return keys_.key(i); }
+  // Appends the store indexes of the databases that hold key i.
+  void AppendHolders(std::size_t i, std::vector<std::size_t>& dbs) const;
+  // The memory the keys take.
+  std::size_t bytes() const;
+
+  class Cursor;
+
+ private:
+  friend class HeadwordIndex;
+  PackedKeys keys_;
+  std::vector<std::size_t> dbs_;  // the databases that hold any key
+  // Per key, mask_bytes_ bytes of bits over dbs_ (none when one database
+  // holds them all).
+  std::size_t mask_bytes_ = 0;
+  std::vector<std::uint8_t> masks_;
+};
+
+// A cursor over the keys, ordered: Next steps to the next key, Seek gallops
+// from the current one. The keys must outlive it.
+class GroupHeadwords::Cursor final : public db::HeadwordCursor {
+ public:
+  explicit Cursor(const GroupHeadwords& keys) : keys_(keys) {}
+  bool ordered() const override { return true; }
+  Result<bool> Seek(std::string_view from) override;
+  Result<bool> Next() override;
+  std::string_view headword() const override { return keys_.key(at_); }
+  std::size_t seeks() const override { return seeks_; }
+  // The index of the current key.
+  std::size_t position() const { return at_; }
+
+ private:
+  const GroupHeadwords& keys_;
+  std::size_t at_ = 0;
+  bool started_ = false;
+  std::size_t seeks_ = 0;
+};
+
+class HeadwordIndex {
+ public:
+  // What the keys of all groups together may take, the memory of a build
+  // under way included.
+  static constexpr std::size_t kDefaultMaxBytes = std::size_t{256} << 20;
+
+  // `store` must outlive the index.
+  explicit HeadwordIndex(const db::Store& store, std::size_t max_bytes = kDefaultMaxBytes);
+  // Stops a background build and waits for it.
+  ~HeadwordIndex();
+  HeadwordIndex(const HeadwordIndex&) = delete;
+  HeadwordIndex& operator=(const HeadwordIndex&) = delete;
+
+  // Starts Build on a thread of its own and returns at once (servers, at
+  // start). Its reads have no deadline; they end when the index is
+  // destroyed. Once only; without a thread to be had, nothing is built.
+  void BuildInBackground();
+
+  // Reads the keys of every group not yet in memory and publishes each
+  // group as it is done. A group whose keys cannot be read (a failed read,
+  // more memory than the bound) stays unpublished; the first such failure is
+  // returned after the other groups were tried. A done context stops the
+  // build. Not while another Build runs.
+  Status Build(const Context& ctx);
+
+  // The keys of `group` once they are in memory, else null. Thread safe;
+  // what it returns lives as long as the index.
+  const GroupHeadwords* Find(std::string_view group) const;
+
+  struct Size {
+    std::size_t groups = 0, keys = 0, bytes = 0;
+  };
+  // What is in memory now.
+  Size size() const;
+
+ private:
+  Result<std::unique_ptr<GroupHeadwords>> ReadGroup(const Context& ctx, std::string_view group);
+
+  const db::Store& store_;
+  const std::size_t max_bytes_;
+  const Context stop_ = Context::Background();  // cancelled on destruction
+  mutable std::mutex mu_;
+  std::map<std::string, std::unique_ptr<const GroupHeadwords>, std::less<>> groups_;  // guarded by mu_
+  std::size_t bytes_ = 0;                                                             // guarded by mu_
+  std::thread thread_;
+};
+
+}  // namespace quillix::lookup
