@@ -160,6 +160,8 @@ def measure(path, set_name):
 
     # The language data: an exact miss of the first group loads them.
     os.environ["QUILLIX_FORMS"] = "off"
+    near = benchlib.interleaved({"suggest": cases["suggest"]})["suggest"]
+    benchlib.row(f"suggest, misspelt hits, forms off, whole process ({files})", near, "ms CPU", "-", None, "<=50")
     off = benchlib.interleaved({"miss": [miss]})["miss"]
     off_rss = benchlib.peak_rss_mib(miss)
     del os.environ["QUILLIX_FORMS"]
