@@ -11,7 +11,7 @@ Q := build/quillix
 DEPS := scripts/install-deps
 
 .PHONY: all deps deps-build deps-test deps-bench deps-fuzz build demo-build demo test test-release test-asan \
-  test-tsan fuzz bench bench-readme format clean
+  test-tsan format-check fuzz bench bench-readme format clean
 
 all: build
 
@@ -64,7 +64,7 @@ demo: demo-build
 
 # Release tests, then the whole suite under AddressSanitizer +
 # UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer.
-test: test-release test-asan test-tsan
+test: format-check test-release test-asan test-tsan
 
 test-release: build
 	@ctest --test-dir build --output-on-failure -j $(JOBS)
@@ -133,8 +133,15 @@ bench: deps-bench build
 bench-readme: deps-bench build
 	@python3 bench/run.py --readme
 
+# The sources in the house style (.clang-format); `make format` mends them.
+SOURCES = $$(git ls-files '*.cpp' '*.h' 2>/dev/null || find src tests fuzz bench tools -name '*.cpp' -o -name '*.h')
+
 format:
-	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+	@clang-format -i $(SOURCES)
+
+format-check: deps-test
+	@clang-format --dry-run --Werror $(SOURCES) 2>&1 | grep -m 20 'error:' || exit 0; \
+	  echo "format-check: files differ from .clang-format; run make format" >&2; exit 1
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

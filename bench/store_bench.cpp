@@ -22,8 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,9 +217,8 @@ void RunStore(benchmark::State& state, const Store& store, const Workload& w, Ki
     rows = 0;
     for (const Lookup& l : words) {
       auto r = k == Kind::kExact ? store.Exact(ctx, l.group, l.term, kLimit, "")
-               : IsPrefix(k)
-                   ? store.Prefix(ctx, l.group, l.term, kLimit, "")
-                   : store.Meaning(ctx, l.group, l.term, kLimit, k == Kind::kMeaningFast, "");
+               : IsPrefix(k)     ? store.Prefix(ctx, l.group, l.term, kLimit, "")
+                                 : store.Meaning(ctx, l.group, l.term, kLimit, k == Kind::kMeaningFast, "");
       if (!r) {
         state.SkipWithError(r.error().message().c_str());
         return;
@@ -235,8 +234,8 @@ void RunBare(benchmark::State& state, Bare& bare, const Workload& w, Kind k) {
   const auto& words = Words(w, k);
   const bool fast = k == Kind::kMeaningFast;
   const std::string& sql = k == Kind::kExact ? quillix::db::ExactSql(false)
-                           : IsPrefix(k)       ? quillix::db::PrefixSql(false)
-                                               : quillix::db::MeaningSql(false, fast);
+                           : IsPrefix(k)     ? quillix::db::PrefixSql(false)
+                                             : quillix::db::MeaningSql(false, fast);
   const std::int64_t n =
       k == Kind::kExact || IsPrefix(k) ? kLimit : quillix::db::MeaningCandidates(kLimit, fast);
   const bool meaning = k == Kind::kMeaningFast || k == Kind::kMeaningRanked;
@@ -299,7 +298,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const char* env = std::getenv("QUILLIX_BENCH_DB");
   const char* data = std::getenv("QUILLIX_BENCH_DATA");
-  const std::string path = env && *env   ? env
+  const std::string path = env && *env     ? env
                            : data && *data ? std::string(data) + "/gen"
                                            : std::string("build/bench-data/gen");
   if (!std::filesystem::exists(path)) {
@@ -324,7 +323,9 @@ int main(int argc, char** argv) {
                                                 {"MeaningFast", Kind::kMeaningFast},
                                                 {"MeaningRanked", Kind::kMeaningRanked}};
   const auto add = [](const std::string& name, auto run) {
-    benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
+    benchmark::RegisterBenchmark(name.c_str(), run)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", Min);
   };
   using quillix::render::OutputMode;
   for (const auto& [name, kind] : kinds) {
@@ -332,8 +333,8 @@ int main(int argc, char** argv) {
     add(std::string(name) + "/bare", [&, kind](benchmark::State& s) { RunBare(s, bare, work, kind); });
     if (kind != Kind::kExact && kind != Kind::kMeaningFast) continue;
     add(std::string(name) + "/find", [&, kind](benchmark::State& s) { RunFind(s, **store, work, kind, {}); });
-    for (const auto& [mode_name, mode] : {std::pair{"plain", OutputMode::kPlain}, {"rich", OutputMode::kRich},
-                                          {"json", OutputMode::kJson}})
+    for (const auto& [mode_name, mode] :
+         {std::pair{"plain", OutputMode::kPlain}, {"rich", OutputMode::kRich}, {"json", OutputMode::kJson}})
       add(std::string(name) + "/find+" + mode_name,
           [&, kind, mode](benchmark::State& s) { RunFind(s, **store, work, kind, mode); });
   }

@@ -67,7 +67,8 @@ void CheckAnswer(std::string_view answer) {
 }
 
 bool IsRequest(const nlohmann::json& v) {
-  if (!v.is_object() || !v.contains("method") || !v.contains("jsonrpc") || v["jsonrpc"] != "2.0") return false;
+  if (!v.is_object() || !v.contains("method") || !v.contains("jsonrpc") || v["jsonrpc"] != "2.0")
+    return false;
   const auto id = v.find("id");
   return id != v.end() && (id->is_string() || id->is_number_integer()) && v["method"].is_string();
 }

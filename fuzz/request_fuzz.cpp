@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/json_writer.h"
 #include "base/utf8.h"
 #include "check.h"
-#include "base/json_writer.h"
 #include "rest/http_limits.h"
 #include "rest/params.h"
 #include "rest/router.h"

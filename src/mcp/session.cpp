@@ -4,8 +4,8 @@
 #include <exception>
 #include <vector>
 
-#include "mcp/lifecycle.h"
 #include "base/json_writer.h"
+#include "mcp/lifecycle.h"
 
 namespace quillix::mcp {
 

@@ -94,31 +94,58 @@ const std::string kRichGage = "\x1b[1;36m🔎 검색 결과: 1건\x1b[0m\n\n" + 
 
 TEST(Lookup, OutputModes) {
   const std::vector<Case> cases = {
-      {"plain exact merges both files with duplicates", {kDb, "--output=plain", "exact", "--term", " 사전 "},
-       kPlainSajeon, "", 0},
+      {"plain exact merges both files with duplicates",
+       {kDb, "--output=plain", "exact", "--term", " 사전 "},
+       kPlainSajeon,
+       "",
+       0},
       {"source prefix filters entries and duplicates",
-       {kDb, "--source-prefix", " Lingoes ", "exact", "--term", "사전", "--output", "json"}, kJsonSajeonFiltered,
-       "", 0},
+       {kDb, "--source-prefix", " Lingoes ", "exact", "--term", "사전", "--output", "json"},
+       kJsonSajeonFiltered,
+       "",
+       0},
       {"rich: one card, a lone duplicate is not shown", {kDb, "exact", "--term", "가게"}, kRichGage, "", 0},
-      {"md prefix in the default group from the config", {kDb, "--group", "en-ko", "--output=md", "prefix", "--term", "di"},
-       "# Search Results (1)\n\n## Result 1\n- Group: `en-ko`\n- Headword: `dict`\n- Source: `stardict_en_ko`\n"
+      {"md prefix in the default group from the config",
+       {kDb, "--group", "en-ko", "--output=md", "prefix", "--term", "di"},
+       "# Search Results (1)\n\n## Result 1\n- Group: `en-ko`\n- Headword: `dict`\n- Source: "
+       "`stardict_en_ko`\n"
        "- Overlap: `1`\n\nDefinition:\n\n사전\n\n",
-       "", 0},
-      {"xml meaning", {kDb, "--output", "xml", "meaning", "--query", "apple"},
+       "",
+       0},
+      {"xml meaning",
+       {kDb, "--output", "xml", "meaning", "--query", "apple"},
        "<results>\n  <result>\n    <group>ko-en</group>\n    <headword>사과</headword>\n"
        "    <source_dict>wiki_ko_en</source_dict>\n    <overlap_count>1</overlap_count>\n"
        "    <definition>apple, the fruit of a dictionary tree</definition>\n  </result>\n</results>\n",
-       "", 0},
-      {"no results, plain", {kDb, "--output=plain", "exact", "--term", "없음"}, "결과가 없습니다.\n", "", 0},
-      {"no results, rich", {kDb, "prefix", "--term", "zzz"}, "\x1b[1;33m⚠️  결과가 없습니다.\x1b[0m\n", "", 0},
-      {"no results, md", {kDb, "exact", "--term", "x", "--output", "md"}, "# Search Results\n\n_No results._\n", "",
+       "",
        0},
-      {"no results, json", {kDb, "exact", "--term", "x", "--output", "json"}, "{\n  \"results\": []\n}\n", "", 0},
+      {"no results, plain", {kDb, "--output=plain", "exact", "--term", "없음"}, "결과가 없습니다.\n", "", 0},
+      {"no results, rich",
+       {kDb, "prefix", "--term", "zzz"},
+       "\x1b[1;33m⚠️  결과가 없습니다.\x1b[0m\n",
+       "",
+       0},
+      {"no results, md",
+       {kDb, "exact", "--term", "x", "--output", "md"},
+       "# Search Results\n\n_No results._\n",
+       "",
+       0},
+      {"no results, json",
+       {kDb, "exact", "--term", "x", "--output", "json"},
+       "{\n  \"results\": []\n}\n",
+       "",
+       0},
       {"no results, xml", {kDb, "exact", "--term", "x", "--output", "xml"}, "<results></results>\n", "", 0},
-      {"limit 0 finds nothing for exact", {kDb, "--output=plain", "exact", "--term", "사전", "--limit", "0"},
-       "결과가 없습니다.\n", "", 0},
-      {"global limit carries over", {kDb, "--limit", "1", "--output=plain", "exact", "--term", "가게"},
-       "검색 결과: 1건\n\n그룹: ko-en\n표제어: 가게\n출처: naver_ko_en\n중복수: 2\n정의:\nshop, store\n", "", 0},
+      {"limit 0 finds nothing for exact",
+       {kDb, "--output=plain", "exact", "--term", "사전", "--limit", "0"},
+       "결과가 없습니다.\n",
+       "",
+       0},
+      {"global limit carries over",
+       {kDb, "--limit", "1", "--output=plain", "exact", "--term", "가게"},
+       "검색 결과: 1건\n\n그룹: ko-en\n표제어: 가게\n출처: naver_ko_en\n중복수: 2\n정의:\nshop, store\n",
+       "",
+       0},
   };
   RunCases(cases, Prepare);
 }
@@ -136,16 +163,25 @@ TEST(Lookup, OptionChecks) {
       {"blank term", {kDb, "exact", "--term", "   "}, "", "error: exact requires --term\n", 1},
       {"prefix without term", {kDb, "prefix", "extra"}, "", "error: prefix requires --term\n", 1},
       {"meaning without query", {kDb, "meaning", "--query="}, "", "error: meaning requires --query\n", 1},
-      {"output checked before term", {kDb, "exact", "--output", "bogus"}, "",
-       "error: invalid --output \"bogus\" (expected rich|plain|md|json|xml)\n", 1},
-      {"group is no command option", {kDb, "exact", "--group", "ko-en", "--term", "dict"},
-       "flag provided but not defined: -group\nUsage of exact:\n  -limit int\n    \tmax results (default 20)\n"
+      {"output checked before term",
+       {kDb, "exact", "--output", "bogus"},
+       "",
+       "error: invalid --output \"bogus\" (expected rich|plain|md|json|xml)\n",
+       1},
+      {"group is no command option",
+       {kDb, "exact", "--group", "ko-en", "--term", "dict"},
+       "flag provided but not defined: -group\nUsage of exact:\n  -limit int\n    \tmax results (default "
+       "20)\n"
        "  -output string\n    \toutput mode: rich|plain|md|json|xml (default \"rich\")\n"
        "  -term string\n    \theadword\n",
-       "error: flag provided but not defined: -group\n", 1},
+       "error: flag provided but not defined: -group\n",
+       1},
       {"meaning help", {kDb, "meaning", "-h"}, meaning_listing, "error: flag: help requested\n", 1},
-      {"bad full-text query", {kDb, "meaning", "--query", "\"unterminated"}, "",
-       "error: query entries: unterminated string\n", 1},
+      {"bad full-text query",
+       {kDb, "meaning", "--query", "\"unterminated"},
+       "",
+       "error: query entries: unterminated string\n",
+       1},
   };
   RunCases(cases, Prepare);
 }
@@ -155,8 +191,11 @@ TEST(Lookup, FailingDuplicatesQuery) {
   const std::string err = "error: query duplicates: no such table: raw_entries\n";
   const std::vector<Case> cases = {
       // Terminal styles keep what was printed before the failure.
-      {"plain", {noraw, "--output=plain", "exact", "--term", "가게"},
-       "검색 결과: 1건\n\n그룹: ko-en\n표제어: 가게\n출처: naver_ko_en\n중복수: 2\n정의:\nshop, store\n", err, 1},
+      {"plain",
+       {noraw, "--output=plain", "exact", "--term", "가게"},
+       "검색 결과: 1건\n\n그룹: ko-en\n표제어: 가게\n출처: naver_ko_en\n중복수: 2\n정의:\nshop, store\n",
+       err,
+       1},
       {"json prints nothing", {noraw, "--output=json", "exact", "--term", "가게"}, "", err, 1},
       {"md prints nothing", {noraw, "--output=md", "exact", "--term", "가게"}, "", err, 1},
       {"xml prints nothing", {noraw, "--output=xml", "exact", "--term", "가게"}, "", err, 1},
