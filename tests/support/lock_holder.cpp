@@ -20,7 +20,9 @@ LockHolder::LockHolder(const std::string& path, std::chrono::milliseconds hold) 
     close(ready[0]);
     close(release[1]);
     sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+    // A reader's short transaction (a server reading its headwords at
+    // start, say) ends before the lock is given up on.
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK || sqlite3_busy_timeout(db, 10000) != SQLITE_OK ||
         sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
       _exit(1);
     if (write(ready[1], "x", 1) != 1) _exit(1);

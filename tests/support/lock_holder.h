@@ -11,8 +11,9 @@ namespace quillix::testing {
 
 class LockHolder {
  public:
-  // Takes the lock (BEGIN EXCLUSIVE) before returning and keeps it until
-  // `hold` has passed or Release is called.
+  // Takes the lock (BEGIN EXCLUSIVE, waiting up to 10 s for readers to
+  // finish) before returning and keeps it until `hold` has passed or
+  // Release is called.
   LockHolder(const std::string& path, std::chrono::milliseconds hold);
   ~LockHolder();  // releases and waits for the process
   LockHolder(const LockHolder&) = delete;
