@@ -56,9 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto plain = config::Load(path, "");
   const auto hinted = config::Load(path, "hint/../dicts");
   if (!hinted) {
-    Check(hinted.error().message().starts_with("load ini config: "), "unknown error",
-          hinted.error().message());
-    Check(!plain && plain.error().message() == hinted.error().message(), "hint changes the error");
+    const std::string& error = hinted.error().message();
+    const bool bad_forms = error.starts_with("invalid [search] forms value ");
+    Check(error.starts_with("load ini config: ") || bad_forms, "unknown error", error);
+    // Without the hint a file that names no path fails on that first.
+    Check(!plain && (plain.error().message() == error ||
+                     (bad_forms && plain.error().message().starts_with(kPathRequired))),
+          "hint changes the error");
     return 0;
   }
   Check(hinted->db_path == (cwd == "/" ? "" : cwd) + "/dicts", "hint not used", hinted->db_path);
@@ -67,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(plain.error().message().starts_with(kPathRequired), "unknown error", plain.error().message());
     return 0;
   }
-  Check(plain->default_group == hinted->default_group && plain->default_limit == hinted->default_limit,
+  Check(plain->default_group == hinted->default_group && plain->default_limit == hinted->default_limit &&
+            plain->forms == hinted->forms,
         "hint changes the defaults");
   Check(plain->db_path.starts_with('/'), "database path not absolute", plain->db_path);
   return 0;
