@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "base/json_writer_ordered.h"
+
 namespace quillix {
 
 JsonWriter::JsonWriter(std::string& out, JsonOptions opts) : out_(out), opts_(std::move(opts)) {}

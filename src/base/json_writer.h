@@ -49,9 +49,7 @@ class JsonWriter {
 };
 
 // Writes a parsed value in the same dialect; members in the container's
-// iteration order, so nlohmann::json (std::map) gives sorted keys and
-// nlohmann::ordered_json keeps insertion order.
+// iteration order, so nlohmann::json (std::map) gives sorted keys.
 void AppendJsonValue(std::string& out, const nlohmann::json& v, const JsonOptions& opts);
-void AppendJsonValue(std::string& out, const nlohmann::ordered_json& v, const JsonOptions& opts);
 
 }  // namespace quillix

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_writer_ordered.h"
+
 namespace quillix {
 namespace {
 
