@@ -6,6 +6,7 @@
 #include "layout/html_entities.h"
 #include "layout/items.h"
 #include "layout/match.h"
+#include "layout/steps.h"
 #include "layout/sub_entries.h"
 #include "layout/tags.h"
 #include "layout/text.h"

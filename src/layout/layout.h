@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quillix::layout {
 
@@ -29,11 +28,5 @@ std::string FormatDefinition(std::string_view text, const FormatOptions& options
 inline std::string FormatDefinitionForOutput(std::string_view text, bool colour) {
   return FormatDefinition(text, {.colour = colour});
 }
-
-std::string ApplyReadableLayout(std::string_view text);
-std::string AddLineBreakBeforeMarkers(std::string_view text, std::string_view markers);
-std::string WrapDefinitionText(std::string_view text, int width);
-std::vector<std::string> WrapBySpaces(std::string_view text, int width);
-std::string AddSubEntrySpacing(std::string_view text);
 
 }  // namespace quillix::layout

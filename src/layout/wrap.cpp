@@ -6,7 +6,7 @@
 #include "layout/bytes.h"
 #include "layout/decode.h"
 #include "layout/items.h"
-#include "layout/layout.h"
+#include "layout/steps.h"
 #include "layout/text.h"
 
 namespace quillix::layout {

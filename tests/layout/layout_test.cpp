@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "layout/html_entities.h"
+#include "layout/steps.h"
 #include "support/layout/shape.h"
 
 namespace quillix::layout {
