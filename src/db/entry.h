@@ -18,7 +18,7 @@ struct Entry {
   std::string license_tag;
   std::int64_t overlap_count = 0;
   // The database the entry was read from, in store order (-1: none); set by
-  // the store so that DuplicatesForEntry returns to the same file.
+  // the store so that DuplicatesForEntries returns to the same file.
   int db_index = -1;
 };
 

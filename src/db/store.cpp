@@ -442,8 +442,7 @@ Result<std::vector<Entry>> Store::FirstExactEntries(const Context& ctx, std::str
 
 namespace {
 
-// The raw rows of one entry, read through `source` (a connection or a read
-// transaction).
+// The raw rows of one entry, read through `source` (a read transaction).
 template <class Source>
 Result<std::vector<DuplicateEntry>> QueryDuplicates(Source& source, const Context& ctx,
                                                     const std::optional<std::string>& pattern,
@@ -470,15 +469,6 @@ Result<std::vector<DuplicateEntry>> QueryDuplicates(Source& source, const Contex
 }
 
 }  // namespace
-
-Result<std::vector<DuplicateEntry>> Store::DuplicatesForEntry(const Context& ctx,
-                                                              std::string_view source_prefix,
-                                                              const Entry& entry) const {
-  if (entry.db_index < 0 || static_cast<std::size_t>(entry.db_index) >= impl_->dbs.size())
-    return Fail("invalid entry db index");
-  return QueryDuplicates(*impl_->dbs[static_cast<std::size_t>(entry.db_index)]->conn, ctx,
-                         SourcePattern(source_prefix), entry);
-}
 
 Store::DuplicateBatch Store::DuplicatesForEntries(const Context& ctx, std::string_view source_prefix,
                                                   std::span<const Entry* const> entries) const {

@@ -100,13 +100,12 @@ class Store {
                                                std::span<const std::vector<std::string>> by_db,
                                                std::string_view source_prefix) const;
 
-  Result<std::vector<DuplicateEntry>> DuplicatesForEntry(const Context& ctx, std::string_view source_prefix,
-                                                         const Entry& entry) const;
-
-  // DuplicatesForEntry for each of `entries`, with one read transaction per
-  // database. The entries before `failed_at` have their duplicates; the
-  // query of entries[failed_at] failed with `error` (failed_at is
-  // entries.size() when none failed).
+  // The duplicates of each of `entries` (the `raw_entries` rows of its
+  // group, languages and normalised headword in its own database, db_index,
+  // that pass the source filter of the lookups; best source first), with one
+  // read transaction per database. The entries before `failed_at` have their
+  // duplicates; the query of entries[failed_at] failed with `error`
+  // (failed_at is entries.size() when none failed).
   struct DuplicateBatch {
     std::vector<std::vector<DuplicateEntry>> found;
     std::size_t failed_at = 0;

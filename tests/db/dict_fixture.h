@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/store.h"
+#include "support/db/duplicates.h"
 #include "support/dictionary.h"
 #include "support/fixture.h"
 

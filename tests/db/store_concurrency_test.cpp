@@ -48,7 +48,7 @@ std::vector<Call> Calls(const Entry& shared) {
       [](const Store& s, const Context& c) { return Count(s.Meaning(c, "ko-en", "apple", 10, true, "")); },
       [](const Store& s, const Context& c) { return Count(s.Meaning(c, "ko-en", "pear", 30, false, "")); },
       [](const Store& s, const Context& c) { return Count(s.Groups(c)); },
-      [shared](const Store& s, const Context& c) { return Count(s.DuplicatesForEntry(c, "", shared)); },
+      [shared](const Store& s, const Context& c) { return Count(DuplicatesForEntry(s, c, "", shared)); },
       [shared](const Store& s, const Context& c) -> Result<std::size_t> {
         const Entry* entries[] = {&shared, &shared};
         Store::DuplicateBatch batch = s.DuplicatesForEntries(c, "", entries);

@@ -67,14 +67,14 @@ TEST_F(Duplicates, OrderedBestSourceFirst) {
   };
   const Entry entry = EntryOf(*store_, 0);
   for (const Case& c : cases) {
-    auto got = store_->DuplicatesForEntry(Context::Background(), c.prefix, entry);
+    auto got = DuplicatesForEntry(*store_, Context::Background(), c.prefix, entry);
     ASSERT_TRUE(got.has_value()) << ErrorText(got);
     EXPECT_EQ(Sources(*got), c.sources) << c.prefix;
   }
 }
 
 TEST_F(Duplicates, AsksOnlyTheEntrysOwnDatabase) {
-  auto got = store_->DuplicatesForEntry(Context::Background(), "", EntryOf(*store_, 1));
+  auto got = DuplicatesForEntry(*store_, Context::Background(), "", EntryOf(*store_, 1));
   ASSERT_TRUE(got.has_value()) << ErrorText(got);
   EXPECT_EQ(Sources(*got), (std::vector<std::string>{"naver_ko_en:from the second file"}));
 }
@@ -83,13 +83,13 @@ TEST_F(Duplicates, InvalidDbIndex) {
   for (int index : {-1, 2, 100}) {
     Entry entry = EntryOf(*store_, 0);
     entry.db_index = index;
-    EXPECT_EQ(ErrorText(store_->DuplicatesForEntry(Context::Background(), "", entry)),
+    EXPECT_EQ(ErrorText(DuplicatesForEntry(*store_, Context::Background(), "", entry)),
               "invalid entry db index");
   }
   // The check comes before any statement: even a done context is not consulted.
   const Context canceled = Context::Background();
   canceled.Cancel();
-  EXPECT_EQ(ErrorText(store_->DuplicatesForEntry(canceled, "", Entry{})), "invalid entry db index");
+  EXPECT_EQ(ErrorText(DuplicatesForEntry(*store_, canceled, "", Entry{})), "invalid entry db index");
 }
 
 TEST(DuplicatesFailures, MissingTableAndNullColumn) {
@@ -115,12 +115,13 @@ TEST(DuplicatesFailures, MissingTableAndNullColumn) {
   for (const Case& c : cases) {
     auto store = MustOpen(dir.file(c.file));
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(ErrorText(store->DuplicatesForEntry(Context::Background(), "", EntryOf(*store, 0))), c.error);
+    EXPECT_EQ(ErrorText(DuplicatesForEntry(*store, Context::Background(), "", EntryOf(*store, 0))), c.error);
   }
 }
 
-// A batch gives each entry what DuplicatesForEntry gives it, whatever the
-// order of the databases, and stops at the first failure in entry order.
+// A batch gives each entry what a batch of that entry alone gives it,
+// whatever the order of the databases, and stops at the first failure in
+// entry order.
 TEST_F(Duplicates, BatchMatchesOneByOne) {
   const Entry first = EntryOf(*store_, 0), second = EntryOf(*store_, 1);
   const Entry* entries[] = {&second, &first, &first, &second};
@@ -128,7 +129,7 @@ TEST_F(Duplicates, BatchMatchesOneByOne) {
   EXPECT_FALSE(batch.error.has_value());
   ASSERT_EQ(batch.failed_at, 4u);
   for (std::size_t i = 0; i < 4; ++i) {
-    auto one = store_->DuplicatesForEntry(Context::Background(), " naver", *entries[i]);
+    auto one = DuplicatesForEntry(*store_, Context::Background(), " naver", *entries[i]);
     ASSERT_TRUE(one.has_value()) << ErrorText(one);
     EXPECT_EQ(Sources(batch.found[i]), Sources(*one)) << i;
   }
@@ -170,7 +171,7 @@ TEST(DuplicatesFailures, BatchStopsAtTheFirstFailureInEntryOrder) {
       EXPECT_EQ(Sources(batch.found[i]), (std::vector<std::string>{"s:from a"})) << i;
   }
   // The failed database's connection is handed back: it still answers.
-  auto again = store->DuplicatesForEntry(Context::Background(), "", a);
+  auto again = DuplicatesForEntry(*store, Context::Background(), "", a);
   EXPECT_TRUE(again.has_value()) << ErrorText(again);
 }
 

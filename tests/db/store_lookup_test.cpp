@@ -305,7 +305,7 @@ TEST(StoreLookup, DoneContextFailsEveryStatement) {
     EXPECT_EQ(ErrorText(store->Meaning(ctx, "ko-en", "w", 1, false, "")),
               std::string("query entries: ") + text);
     EXPECT_EQ(ErrorText(store->Groups(ctx)), std::string("query groups: ") + text);
-    EXPECT_EQ(ErrorText(store->DuplicatesForEntry(ctx, "", (*entries)[0])),
+    EXPECT_EQ(ErrorText(DuplicatesForEntry(*store, ctx, "", (*entries)[0])),
               std::string("query duplicates: ") + text);
   }
 }
