@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "download/archive.h"
+#include "support/download/memory_source.h"
 
 using quillix::fuzz::Check;
 

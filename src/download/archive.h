@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -38,21 +37,6 @@ class ByteSource {
   virtual std::uint64_t size() const = 0;
   // Fills `out` from `offset`; fails when that reaches past the end.
   virtual Status ReadAt(std::uint64_t offset, std::span<char> out) = 0;
-};
-
-// An archive held in memory.
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
-  std::uint64_t size() const override { return bytes_.size(); }
-  Status ReadAt(std::uint64_t offset, std::span<char> out) override {
-    if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return Fail("the archive ends early");
-    bytes_.copy(out.data(), out.size(), offset);
-    return {};
-  }
-
- private:
-  std::string_view bytes_;
 };
 
 struct ZipRecord {

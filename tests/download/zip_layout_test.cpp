@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "download/archive.h"
+#include "support/download/memory_source.h"
 #include "zip_writer.h"
 
 namespace quillix::download {
