@@ -155,11 +155,4 @@ std::vector<HunspellDictionary::Reading> HunspellDictionary::Readings(std::strin
   return out;
 }
 
-bool HunspellDictionary::Accepts(std::string_view word) const {
-  const std::lock_guard lock(mu_);
-  std::string in;
-  if (!ToDictionary(word, in)) return false;
-  return hunspell_->spell(in);
-}
-
 }  // namespace quillix::forms

@@ -35,9 +35,6 @@ class HunspellDictionary {
   };
   std::vector<Reading> Readings(std::string_view word) const;
 
-  // True when hunspell accepts `word` as spelt.
-  bool Accepts(std::string_view word) const;
-
  private:
   class Converter;
   HunspellDictionary(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<Converter> converter);
