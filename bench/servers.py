@@ -47,7 +47,10 @@ def rest():
                  int(answers.group(3)), "answers", target="<=0")
     benchlib.row("REST /exact throughput, 64 connections", number(r"server /exact: ([0-9,.]+) req/s", out),
                  "lookups/s", "in-process lookup::Find, same words", number(r"in-process lookups: ([0-9,.]+) /s", out),
-                 ">=0.7")
+                 ">=0.8")
+    for pct in ("50", "99"):
+        benchlib.row(f"REST /exact latency p{pct}, 64 connections", number(rf"/exact latency {pct}%: ([0-9.]+) ms", out),
+                     "ms")
     benchlib.row("REST server peak RSS", number(r"server peak RSS after all runs: ([0-9.]+) MiB", out), "MiB")
 
 
