@@ -11,11 +11,13 @@
 // benchmark's threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/store.h"
@@ -44,7 +46,8 @@ std::vector<Word> LoadWords() {
 
 std::unique_ptr<db::Store> OpenStore() {
   const char* dir = std::getenv("QUILLIX_BENCH_DB");
-  auto store = db::Store::Open(dir ? dir : QUILLIX_BENCH_SAMPLE);
+  // Opened as `serve` opens it.
+  auto store = db::Store::Open(dir ? dir : QUILLIX_BENCH_SAMPLE, db::PageCache::kKeep, db::ServingHandles());
   if (!store) {
     std::fprintf(stderr, "rest_exact_bench: %s\n", store.error().message().c_str());
     std::exit(1);
@@ -53,7 +56,7 @@ std::unique_ptr<db::Store> OpenStore() {
 }
 
 void BM_ExactInProcess(benchmark::State& state) {
-  static const auto store = OpenStore();  // thread-safe: every lookup takes the file's one connection
+  static const auto store = OpenStore();  // thread-safe: lookups take handles of their own
   static const auto words = LoadWords();
   const Context ctx = Context::WithTimeout(Context::Background(), std::chrono::seconds(600));
   for (auto _ : state) {
@@ -67,8 +70,12 @@ void BM_ExactInProcess(benchmark::State& state) {
   state.counters["lookups_per_s"] =
       benchmark::Counter(static_cast<double>(words.size() * state.iterations()), benchmark::Counter::kIsRate);
 }
-// One thread, and as many as the machine has: the reference is the better of the two.
-BENCHMARK(BM_ExactInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->ThreadRange(1, 2);
+// From one thread to as many as the machine has (doubling): the reference is
+// the best of them; bench/serve.sh also prints the better of 1 and 2.
+BENCHMARK(BM_ExactInProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ThreadRange(1, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
 
 }  // namespace
 

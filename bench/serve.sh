@@ -5,8 +5,10 @@
 #   2. 20,000 /exact requests over 64 connections with wrk: every answer
 #      200, none lost, and the server's peak resident set size;
 #   3. /exact throughput (wrk, 64 connections, 10 s) next to the in-process
-#      rate of the same words through the lookup layer (rest_exact_bench, the
-#      better of 1 and 2 threads) in the same run (target: at least 70%).
+#      rate of the same words through the lookup layer (rest_exact_bench: the
+#      best from 1 thread up to one per core; also the better of 1 and 2
+#      threads) in the same run (target: at least 80% of the best), and the
+#      median and 99th percentile latency of that run.
 #
 # Usage: bench/serve.sh [BUILD_DIR] [DATA_DIR]
 #   BUILD_DIR  default build (needs quillix, gen_dict and rest_exact_bench)
@@ -124,16 +126,24 @@ echo "server peak RSS: $(awk '/VmHWM/ {printf "%.1f MiB", $2 / 1024}' /proc/$ser
 
 echo
 echo "== 3. /exact throughput against the in-process lookup rate"
-server_rate=$(wrk -t2 -c64 -d10s -s "$work/paths.lua" "http://127.0.0.1:$port" -- "$work/paths.txt" 0 |
+server_rate=$(wrk -t2 -c64 -d10s --latency -s "$work/paths.lua" "http://127.0.0.1:$port" -- "$work/paths.txt" 0 |
   tee "$work/wrk3.txt" | awk '/Requests\/sec/ {print $2}')
 grep -E "answers|Latency" "$work/wrk3.txt"
+# wrk writes latencies as 812.00us, 3.21ms or 1.02s.
+awk '$1 == "50%" || $1 == "99%" {
+  v = $2; unit = v; sub(/[0-9.]+/, "", unit); sub(/[a-z]+$/, "", v)
+  printf "/exact latency %s: %.2f ms\n", $1, v * (unit == "us" ? 0.001 : unit == "s" ? 1000 : 1)
+}' "$work/wrk3.txt"
 QUILLIX_BENCH_DB=$data QUILLIX_BENCH_WORDS=$work/words.tsv "$build/rest_exact_bench" \
   --benchmark_min_time=5 --benchmark_out="$work/inproc.json" --benchmark_out_format=json >/dev/null
-inproc_rate=$(python3 -c 'import json,sys; print(max(b["lookups_per_s"] for b in json.load(open(sys.argv[1]))["benchmarks"]))' "$work/inproc.json")
-python3 - "$server_rate" "$inproc_rate" <<'PY'
-import sys
-server, inproc = float(sys.argv[1]), float(sys.argv[2])
-print(f"server /exact: {server:,.0f} req/s; in-process lookups: {inproc:,.0f} /s; "
-      f"ratio {100 * server / inproc:.0f}% (target >= 70%)")
+python3 - "$server_rate" "$work/inproc.json" <<'PY'
+import json, sys
+server = float(sys.argv[1])
+runs = json.load(open(sys.argv[2]))["benchmarks"]
+best = max(runs, key=lambda b: b["lookups_per_s"])
+two = max(b["lookups_per_s"] for b in runs if b["threads"] <= 2)
+print(f"server /exact: {server:,.0f} req/s; in-process lookups: {best['lookups_per_s']:,.0f} /s "
+      f"({best['threads']} threads); ratio {100 * server / best['lookups_per_s']:.0f}% (target >= 80%)")
+print(f"in-process lookups on 1 or 2 threads: {two:,.0f} /s; ratio {100 * server / two:.0f}%")
 PY
 echo "server peak RSS after all runs: $(awk '/VmHWM/ {printf "%.1f MiB", $2 / 1024}' /proc/$server_pid/status)"

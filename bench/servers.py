@@ -46,8 +46,14 @@ def rest():
     benchlib.row("REST 20,000 /exact over 64 connections: not 200 or failed", int(answers.group(2)) +
                  int(answers.group(3)), "answers", target="<=0")
     benchlib.row("REST /exact throughput, 64 connections", number(r"server /exact: ([0-9,.]+) req/s", out),
-                 "lookups/s", "in-process lookup::Find, same words", number(r"in-process lookups: ([0-9,.]+) /s", out),
-                 ">=0.7")
+                 "lookups/s", "in-process lookup::Find, same words, best thread count",
+                 number(r"in-process lookups: ([0-9,.]+) /s", out), ">=0.8")
+    benchlib.row("REST /exact throughput, 64 connections", number(r"server /exact: ([0-9,.]+) req/s", out),
+                 "lookups/s", "in-process lookup::Find, 1 or 2 threads",
+                 number(r"in-process lookups on 1 or 2 threads: ([0-9,.]+) /s", out))
+    for pct in ("50", "99"):
+        benchlib.row(f"REST /exact latency p{pct}, 64 connections", number(rf"/exact latency {pct}%: ([0-9.]+) ms", out),
+                     "ms")
     benchlib.row("REST server peak RSS", number(r"server peak RSS after all runs: ([0-9.]+) MiB", out), "MiB")
 
 

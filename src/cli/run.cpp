@@ -49,9 +49,11 @@ Status Run(const Args& args) {
   if (!settings) return Fail(settings.error());
   // A process that runs one lookup never reads a page twice: each database's
   // pages are freed once read, and the next one reuses their memory.
+  // A server reads each database with a few handles, so that lookups side
+  // by side do not wait for each other.
   const bool serving = command && command->needs == Needs::kDictionaryUntilStopped;
-  auto store =
-      db::Store::Open(settings->db_path, serving ? db::PageCache::kKeep : db::PageCache::kFreeAfterRead);
+  auto store = serving ? db::Store::Open(settings->db_path, db::PageCache::kKeep, db::ServingHandles())
+                       : db::Store::Open(settings->db_path, db::PageCache::kFreeAfterRead);
   if (!store) return Fail(store.error());
 
   in.timeout = TimeoutFromSeconds(*opt.timeout);

@@ -1,7 +1,9 @@
-// The single connection of one database file. Callers take turns on it: a
-// caller waits until the connection is free, and that wait ends early with
-// the caller's context error. A running statement is interrupted once its
-// context is done. Prepared statements are kept until a statement fails.
+// The connection to one database file: one SQLite handle, or for a server a
+// few, opened as callers come at once. A caller takes a free handle, or
+// opens one more while fewer than the limit are open, or else waits until
+// one is free; that wait ends early with the caller's context error. A
+// running statement is interrupted once its context is done. Prepared
+// statements are kept, per handle, until one of its statements fails.
 #pragma once
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/context.h"
 #include "base/error.h"
@@ -21,6 +24,7 @@
 namespace quillix::db {
 
 class Connection;
+struct Handle;  // one SQLite handle of a connection and what it keeps
 
 // An executing statement holding its connection. Destroying it resets the
 // statement (closing the read cursor) and hands the connection on, unless
@@ -39,9 +43,10 @@ class Cursor {
  private:
   friend class Connection;
   friend class ReadTransaction;
-  Cursor(Connection* conn, sqlite::Statement* stmt, const Context* ctx, bool holds_connection = true)
-      : conn_(conn), stmt_(stmt), ctx_(ctx), holds_connection_(holds_connection) {}
+  Cursor(Connection* conn, Handle* handle, sqlite::Statement* stmt, const Context* ctx, bool holds_connection)
+      : conn_(conn), handle_(handle), stmt_(stmt), ctx_(ctx), holds_connection_(holds_connection) {}
   Connection* conn_;
+  Handle* handle_;
   sqlite::Statement* stmt_;
   const Context* ctx_;
   bool holds_connection_;
@@ -63,21 +68,21 @@ class ReadTransaction {
 
  private:
   friend class Connection;
-  explicit ReadTransaction(Connection* conn) : conn_(conn) {}
+  ReadTransaction(Connection* conn, Handle* handle) : conn_(conn), handle_(handle) {}
   Connection* conn_;
+  Handle* handle_;
   bool read_ahead_ = false;
 };
 
 class Connection {
  public:
   // Opens `path` read-only, or as immutable (no locks, no -wal or -shm
-  // files: for a file that nothing writes); the error is SQLite's. While a
-  // statement waits for another process's lock, it retries until its
-  // context is done.
-  static Result<std::unique_ptr<Connection>> Open(const std::string& path, bool immutable = false);
-  ~Connection();
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
+  // files: for a file that nothing writes); the error is SQLite's. Up to
+  // `handles` handles (at least one) serve callers side by side; the first
+  // is opened here, the others when callers come at once. While a statement
+  // waits for another process's lock, it retries until its context is done.
+  static Result<std::unique_ptr<Connection>> Open(const std::string& path, bool immutable = false,
+                                                  std::size_t handles = 1);
 
   // Waits for the connection (bounded by ctx), prepares `sql` (or reuses the
   // kept statement) and binds `args`. `ctx` must outlive the cursor.
@@ -91,42 +96,44 @@ class Connection {
   // for work that needs more than one statement, or none.
   Status Use(const Context& ctx, const std::function<void(sqlite3*)>& use);
 
-  // Waits for running statements, finalizes the kept ones and closes.
+  // Waits for running statements, finalizes the kept ones and closes every
+  // handle; the first failure is returned.
   Status Close();
 
-  // Caps SQLite's page cache at `kib` KiB, from the next statement on (set
-  // then, within that statement's context, as it may read the schema).
+  // Caps SQLite's page cache of each handle at `kib` KiB, from its next
+  // statement on (set then, within that statement's context, as it may read
+  // the schema).
   void SetCacheKiB(int kib) { cache_kib_ = kib; }
+
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
  private:
   friend class Cursor;
   friend class ReadTransaction;
-  Connection() = default;
-  Result<Cursor> StartHeld(const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args,
-                           bool holds_connection);
-  Status Acquire(const Context& ctx);
-  void Begin(const Context& ctx);
-  void AfterFailure(int code);
-  void Release();
-  Result<sqlite::Statement*> Prepared(std::string_view sql);
-  static int OnProgress(void* self);
-  static int OnBusy(void* self, int attempts);
+  Connection(std::string name, int flags, std::size_t limit);
+  Result<std::unique_ptr<Handle>> OpenHandle() const;
+  Result<Cursor> StartHeld(Handle& h, const Context& ctx, std::string_view sql,
+                           std::span<const sqlite::Arg> args, bool holds_connection);
+  Result<Handle*> Acquire(const Context& ctx);
+  void Begin(Handle& h, const Context& ctx);
+  void Release(Handle& h);
 
-  struct SqlHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
+  const std::string name_;  // the path or URI that handles are opened on
+  const int flags_;
+  const std::size_t limit_;  // handles at most
 
   std::mutex mu_;
   std::condition_variable freed_;
-  bool busy_ = false;  // guarded by mu_
+  // Guarded by mu_: every handle, those free for a caller, handles being
+  // opened, and whether Close has run.
+  std::vector<std::unique_ptr<Handle>> handles_;
+  std::vector<Handle*> free_;
+  std::size_t opening_ = 0;
+  bool closed_ = false;
 
-  // Touched only by the caller that holds the connection.
-  sqlite::Database db_;
-  std::unordered_map<std::string, sqlite::Statement, SqlHash, std::equal_to<>> statements_;
-  const Context* active_ = nullptr;
-  bool drop_cache_ = false;        // after a failure: see AfterFailure
-  std::atomic<int> cache_kib_{0};  // a cache size still to set (0: none)
+  std::atomic<int> cache_kib_{0};  // a cache size for every handle (0: SQLite's own)
 };
 
 // Runs one statement on `conn` and hands every row to on_row (which returns

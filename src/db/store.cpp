@@ -4,6 +4,7 @@
 #include <atomic>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -88,6 +89,10 @@ namespace {
 
 // The page cache of a database in a process that runs one lookup.
 constexpr int kOneLookupCacheKiB = 256;
+// What a server keeps of a database's pages (SQLite's default cache size),
+// shared by the database's handles, each keeping at least the second.
+constexpr int kKeptCacheKiB = 2000;
+constexpr int kLeastHandleCacheKiB = 256;
 
 // The LIKE pattern of a source prefix, or nothing when the prefix is blank.
 std::optional<std::string> SourcePattern(std::string_view source_prefix) {
@@ -114,11 +119,13 @@ struct TextHash {
 
 }  // namespace
 
+std::size_t ServingHandles() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8); }
+
 Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Store::~Store() { (void)Close(); }
 
-Result<std::unique_ptr<Store>> Store::Open(const std::string& path, PageCache cache) {
+Result<std::unique_ptr<Store>> Store::Open(const std::string& path, PageCache cache, std::size_t handles) {
   auto paths = DatabasePaths(path);
   if (!paths) return Fail(std::move(paths.error()));
   auto impl = std::make_unique<Impl>();
@@ -128,12 +135,18 @@ Result<std::unique_ptr<Store>> Store::Open(const std::string& path, PageCache ca
     if (!file) return Wrap("open sqlite db (" + p + ")", std::move(file.error()));
     // Opening is the connection's first contact with the file; what fails
     // here is reported as a failed ping. Earlier handles close with `impl`.
-    auto conn = Connection::Open(p, file->immutable);
+    auto conn = Connection::Open(p, file->immutable, handles);
     if (!conn) return Wrap("ping sqlite db (" + p + ")", std::move(conn.error()));
     // Pages are not read twice in one lookup, except the few near the top of
     // each tree: a small cache recycles its memory instead of touching
     // fresh pages for every page read.
-    if (cache == PageCache::kFreeAfterRead) (*conn)->SetCacheKiB(kOneLookupCacheKiB);
+    if (cache == PageCache::kFreeAfterRead) {
+      (*conn)->SetCacheKiB(kOneLookupCacheKiB);
+    } else if (handles > 1) {
+      // The handles of a file share what one would keep: the file's pages
+      // are in the system's cache anyway, a handle's own saves only the copy.
+      (*conn)->SetCacheKiB(std::max<int>(kLeastHandleCacheKiB, kKeptCacheKiB / static_cast<int>(handles)));
+    }
     impl->dbs.push_back(std::make_unique<Impl::Db>());
     impl->dbs.back()->conn = std::move(*conn);
   }

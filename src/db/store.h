@@ -31,6 +31,10 @@ enum class PageCache {
   kFreeAfterRead,
 };
 
+// The handles per database of a server, whose lookups run side by side:
+// one per core, up to eight (more measured no faster on fifteen cores).
+std::size_t ServingHandles();
+
 namespace internal {
 struct Query;  // one SQL text and its positional arguments
 }  // namespace internal
@@ -60,7 +64,10 @@ class HeadwordCursor {
 class Store {
  public:
   // A database file, or every "*.db" entry of a directory in byte order.
-  static Result<std::unique_ptr<Store>> Open(const std::string& path, PageCache cache = PageCache::kKeep);
+  // Up to `handles` lookups read one database side by side (each on a
+  // handle of its own, opened when needed); more wait for a free one.
+  static Result<std::unique_ptr<Store>> Open(const std::string& path, PageCache cache = PageCache::kKeep,
+                                             std::size_t handles = 1);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;

@@ -11,9 +11,9 @@ namespace quillix::mcp {
 
 namespace {
 
-// Lookups wait on one connection per database file, so a few threads are
-// enough to keep a slow call from holding up the others; calls that wait
-// (for another process's lock) get more, up to kMaxWorkers.
+// One thread per core, at least a few, so that a slow call does not hold up
+// the others; calls that wait (for another process's lock) get more, up to
+// kMaxWorkers.
 std::size_t WorkerCount() { return std::max<std::size_t>(4, std::thread::hardware_concurrency()); }
 constexpr std::size_t kMaxWorkers = 64;
 constexpr std::size_t kMaxQueuedCalls = 256;

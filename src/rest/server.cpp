@@ -24,7 +24,7 @@ using boost::system::error_code;
 
 namespace {
 
-std::size_t WorkerCount(std::size_t asked) {
+std::size_t ThreadCount(std::size_t asked) {
   if (asked > 0) return asked;
   return std::max<std::size_t>(2, std::thread::hardware_concurrency());
 }
@@ -81,7 +81,7 @@ Result<HostPort> SplitAddress(const std::string& address) {
 struct Server::Impl {
   explicit Impl(const Api& api, ServerOptions opts)
       : options(opts),
-        workers(WorkerCount(opts.workers)),
+        workers(ThreadCount(opts.workers)),
         acceptor(ioc),
         backoff(ioc),
         shared{api, workers, opts} {}
@@ -178,7 +178,7 @@ Status Server::Serve() {
   std::signal(SIGPIPE, SIG_IGN);
   impl_->Accept();
   std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < std::max<std::size_t>(1, impl_->options.io_threads); ++i)
+  for (std::size_t i = 1; i < ThreadCount(impl_->options.io_threads); ++i)
     threads.emplace_back([this] { impl_->ioc.run(); });
   impl_->ioc.run();
   for (auto& t : threads) t.join();

@@ -1,6 +1,7 @@
-// The HTTP server of the API. A few I/O threads accept connections and read
-// requests; lookups run on a pool of workers, so a slow dictionary never
-// holds up accepting or the health check.
+// The HTTP server of the API. I/O threads accept connections, read requests
+// and answer the quick lookups themselves; a lookup that takes longer than a
+// small budget is run again on a pool of workers, so a slow dictionary never
+// holds up accepting or the health check for longer than that.
 #pragma once
 
 #include <chrono>
@@ -19,8 +20,11 @@ struct ServerOptions {
   std::chrono::milliseconds header_timeout = std::chrono::seconds(30);
   // ... and may stay silent between requests (or stall a write) this long.
   std::chrono::milliseconds idle_timeout = std::chrono::seconds(120);
-  std::size_t io_threads = 2;
-  std::size_t workers = 0;  // 0: one per hardware thread, at least 2
+  std::size_t io_threads = 0;  // 0: one per hardware thread, at least 2
+  std::size_t workers = 0;     // the same
+  // How long an I/O thread may try a lookup itself before a worker takes it
+  // over (zero: the workers run every lookup).
+  std::chrono::microseconds inline_budget = std::chrono::milliseconds(2);
 };
 
 class Server {

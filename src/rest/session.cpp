@@ -122,9 +122,23 @@ struct Session::Job {
   std::atomic<bool> claimed{false};
 };
 
+// Most lookups take well under a millisecond: those are answered here on
+// the I/O thread, which spares two hand-offs between threads. The attempt
+// may take the budget at most; one that runs out of it (a slow query, a
+// file locked by a writer) is dropped and run again by a worker against the
+// request's own deadline, so that no I/O thread is held up for longer.
 void Session::RunLookup(Endpoint endpoint, QueryValues query) {
+  const Context request =
+      Context::Received(Context::Background());  // queued time counts against the deadline
+  if (shared_.options.inline_budget > std::chrono::nanoseconds::zero()) {
+    const Context own = Context::WithTimeout(request, shared_.api.Timeout(query));
+    const Context attempt = Context::WithTimeout(own, shared_.options.inline_budget);
+    Response r = shared_.api.Serve(endpoint, query, attempt);
+    const bool ran_out = r.status != 200 && attempt.Done() && !own.Done();
+    if (!ran_out) return Send(std::move(r));
+  }
   stream_.expires_never();
-  lookup_ctx_ = Context::Received(Context::Background());  // queued time counts against the deadline
+  lookup_ctx_ = request;
   auto job = std::make_shared<Job>(endpoint, std::move(query), *lookup_ctx_);
   WatchClient();
   overdue_.expires_after(std::min<std::chrono::nanoseconds>(shared_.api.Timeout(job->query), kLongestWait));

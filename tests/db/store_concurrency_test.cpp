@@ -1,6 +1,7 @@
-// Many callers on one store at once: each database's single connection is
-// shared fairly, deadlines and cancellation end waits and running
-// statements, and every answer that does come back is complete.
+// Many callers on one store at once, with one handle per database and with
+// fewer handles than callers: handles are shared fairly, deadlines and
+// cancellation end waits and running statements, and every answer that does
+// come back is complete.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -58,13 +59,14 @@ std::vector<Call> Calls(const Entry& shared) {
   };
 }
 
-class StoreConcurrency : public ::testing::Test {
+class StoreConcurrency : public ::testing::TestWithParam<std::size_t> {
  protected:
   void SetUp() override {
     MakeBusyDictionary(dir_.file("a.db"), 3000);
     MakeBusyDictionary(dir_.file("b.db"), 1500);
-    store_ = MustOpen(dir_.path());
-    ASSERT_NE(store_, nullptr);
+    auto store = Store::Open(dir_.path(), PageCache::kKeep, GetParam());
+    ASSERT_TRUE(store) << store.error().message();
+    store_ = std::move(*store);
     auto entries = store_->Exact(Context::Background(), "ko-en", "w5", 1, "");
     ASSERT_TRUE(entries.has_value() && entries->size() == 1) << ErrorText(entries);
     calls_ = Calls((*entries)[0]);
@@ -95,7 +97,7 @@ class StoreConcurrency : public ::testing::Test {
   std::vector<std::size_t> expected_;
 };
 
-TEST_F(StoreConcurrency, ShortDeadlinesFailOnlyWithTheDeadline) {
+TEST_P(StoreConcurrency, ShortDeadlinesFailOnlyWithTheDeadline) {
   std::atomic<int> ok{0}, expired{0}, wrong{0};
   RunThreads(150, milliseconds(4000), [&](int t, int i) {
     const std::size_t which = static_cast<std::size_t>(t + i) % calls_.size();
@@ -119,7 +121,7 @@ TEST_F(StoreConcurrency, ShortDeadlinesFailOnlyWithTheDeadline) {
   EXPECT_GT(ok.load(), 0);
 }
 
-TEST_F(StoreConcurrency, CancelEndsWaitsAndStatements) {
+TEST_P(StoreConcurrency, CancelEndsWaitsAndStatements) {
   const Context parent = Context::Background();
   std::atomic<int> canceled{0};
   std::thread canceler([&] {
@@ -139,6 +141,9 @@ TEST_F(StoreConcurrency, CancelEndsWaitsAndStatements) {
   // The store is still usable afterwards.
   EXPECT_EQ(Count(store_->Groups(Context::Background())).value_or(0), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Handles, StoreConcurrency, ::testing::Values(1, 3),
+                         [](const auto& info) { return "Handles" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace quillix::db

@@ -169,43 +169,62 @@ TEST_F(ServerTest, HostileRequests) {
 
 // Whatever the client sent after its request, closing the connection
 // cancels the lookup.
-TEST_F(ServerTest, ClientThatGoesAwayCancelsItsLookup) {
-  backend_.block = true;
-  Start();
+// Lookups that block until their context ends, with the I/O threads
+// trying each lookup first (the default) and without: a blocked lookup is
+// then asked of the backend twice, first within the I/O thread's budget,
+// then by a worker against the request's own deadline.
+class BlockedLookupTest : public ServerTest, public ::testing::WithParamInterface<std::chrono::microseconds> {
+ protected:
+  void StartBlocked(ServerOptions options) {
+    backend_.block = true;
+    options.inline_budget = GetParam();
+    Start(options);
+  }
+  int CallsPerLookup() const { return GetParam() > 0us ? 2 : 1; }
+};
+
+INSTANTIATE_TEST_SUITE_P(InlineBudget, BlockedLookupTest, ::testing::Values(2000us, 0us),
+                         [](const auto& info) { return info.param > 0us ? "Tried" : "Handed"; });
+
+TEST_P(BlockedLookupTest, ClientThatGoesAwayCancelsItsLookup) {
+  StartBlocked({.header_timeout = 400ms, .idle_timeout = 1200ms});
   const std::string sent_after[] = {"", "G", "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"};
   for (int i = 0; i < 3; ++i) {
+    const int ended = (i + 1) * CallsPerLookup();
     {
       HttpConnection c(port_);
       ASSERT_TRUE(c.Send("GET /exact?term=a&timeout=60 HTTP/1.1\r\nHost: x\r\n\r\n"));
-      AwaitCalls(i + 1);
+      AwaitCalls(ended);
       ASSERT_TRUE(c.Send(sent_after[i]));
     }
-    for (int k = 0; k < 400 && backend_.ended < i + 1; ++k) std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(backend_.ended, i + 1) << "sent after the request: " << sent_after[i];
+    for (int k = 0; k < 400 && backend_.ended < ended; ++k) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(backend_.ended, ended) << "sent after the request: " << sent_after[i];
   }
   EXPECT_EQ(testing::Fetch(port_, "/healthz").status, 200);
 }
 
-TEST_F(ServerTest, SlowLookupsHoldUpNeitherHealthzNorPipelinedAnswers) {
-  backend_.block = true;
-  Start({.header_timeout = 2s, .idle_timeout = 2s, .workers = 1});
+TEST_P(BlockedLookupTest, SlowLookupsHoldUpNeitherHealthzNorPipelinedAnswers) {
+  StartBlocked({.header_timeout = 2s, .idle_timeout = 2s, .io_threads = 1, .workers = 1});
   HttpConnection slow(port_);
   // The second request is already waiting when the first lookup starts.
+  const auto sent = std::chrono::steady_clock::now();
   ASSERT_TRUE(
       slow.Send("GET /groups?timeout=1 HTTP/1.1\r\nHost: x\r\n\r\nGET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
-  AwaitCalls(1);
+  AwaitCalls(CallsPerLookup());
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(testing::Fetch(port_, "/healthz").status, 200);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
   // Pipelined data is not taken for a client that left: the lookup runs to
-  // its deadline and is answered, then the next request.
+  // its own deadline (not the I/O thread's budget) and is answered, then the
+  // next request.
   const HttpAnswer first = slow.Read();
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, 1s);
   EXPECT_EQ(first.status, 500);
   EXPECT_EQ(first.body, "{\"error\":\"context deadline exceeded\"}\n");
   EXPECT_EQ(slow.Read().status, 200);
   // The same when the next request arrives while the lookup runs.
   ASSERT_TRUE(slow.Send("GET /groups?timeout=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
-  AwaitCalls(2);
+  AwaitCalls(2 * CallsPerLookup());
   ASSERT_TRUE(slow.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
   EXPECT_EQ(slow.Read().body, "{\"error\":\"context deadline exceeded\"}\n");
   EXPECT_EQ(slow.Read().status, 200);
