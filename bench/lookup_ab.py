@@ -11,7 +11,9 @@ average before and after.
     bench/lookup_ab.py QUILLIX [QUILLIX...]    (rounds: QUILLIX_BENCH_ROUNDS)
 
 The data are those of `make bench` ($QUILLIX_BENCH_DATA, default
-build/bench-data).
+build/bench-data). The dictionary forms are off (QUILLIX_FORMS=off): an
+exact miss would otherwise load the language data, which takes far longer
+than any lookup and is not what the figure compares.
 """
 import os
 import statistics
@@ -53,6 +55,7 @@ def measure(path, set_name, binaries, rounds):
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
+    os.environ["QUILLIX_FORMS"] = "off"
     for path, set_name in benchlib.bench_sets():
         measure(path, set_name, sys.argv[1:], benchlib.ROUNDS)
 

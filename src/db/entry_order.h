@@ -5,10 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/context.h"
 #include "base/error.h"
+#include "db/connection.h"
 #include "db/entry.h"
 #include "db/sqlite.h"
 
@@ -17,6 +21,10 @@ namespace quillix::db {
 // Non-overlapping occurrences of U+FFFD (the bytes EF BF BD).
 std::size_t CountReplacementChars(std::string_view s);
 
+// The orders in which the rows of all databases are merged. Each database's
+// statement chooses the rows that reach them by ORDER BY keys of its own,
+// over the same columns (kExactOrder and PrefixOrderKeys in
+// db/statements.cpp): a change to one order is a change to the other.
 enum class EntryOrder {
   // Fewer U+FFFD in the definition, then greater overlap count, then longer
   // definition (bytes). Exact and meaning lookups.
@@ -57,6 +65,21 @@ class BestEntries {
   std::vector<Keys> keys_;         // keys_[i] belongs to entries_[i]
   std::vector<std::size_t> heap_;  // indices, the worst kept entry on top (once full)
 };
+
+// Offers every row of one statement, run through `source` (a connection or
+// a read transaction), to `best` as an entry of database `db_index`,
+// counting them in `offered` if given. A row that cannot be read fails with
+// "scan entry".
+template <class Source>
+Status OfferRows(Source& source, const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args,
+                 BestEntries& best, std::size_t db_index, std::int64_t* offered = nullptr) {
+  return RunQuery(source, ctx, "query entries", sql, args, [&](const sqlite::Statement& row) -> Status {
+    if (Status read = best.Offer(row, static_cast<int>(db_index)); !read)
+      return Wrap("scan entry", std::move(read.error()));
+    if (offered) ++*offered;
+    return {};
+  });
+}
 
 // The LIMIT of one database's full-text statement: limit x 5 (at least 100)
 // in the fast mode, limit x 12 (at least 300) in the ranked mode; the

@@ -1,4 +1,8 @@
-// Index ranges for a prefix lookup. The statement
+// The prefix lookup over index ranges: all of it lives here (the spellings,
+// the check of a database, the statements and the reading), and the store
+// runs it in place of PrefixSql (db/statements.h) wherever the check allows.
+//
+// The statement
 //   normalized_headword LIKE term || '%'
 // cannot use the (group, normalized_headword) index, because SQLite's LIKE
 // folds ASCII letters while the index orders bytes. Every headword the LIKE
@@ -10,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,7 +24,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/context.h"
+#include "base/error.h"
+#include "db/connection.h"
+
 namespace quillix::db {
+
+class BestEntries;  // db/entry_order.h
 
 // At most this many spellings (2 per ASCII letter taken): longer literal
 // starts are cut to the letters that fit, which widens the ranges but keeps
@@ -93,5 +104,61 @@ std::string StringsJson(const std::vector<std::string>& texts);
 // the limit-th smallest of those lengths (the largest when fewer). Only a
 // guess: a headword may be longer than its normalized form.
 std::int64_t LikelyLengthBound(std::vector<std::int64_t> normalized_lengths, std::size_t limit);
+
+// The support of one database, read on its first use and kept; a check
+// that could not read the file is made again next time, so that a file
+// restored in place gets its ranges back. Thread safe.
+class PrefixRangeCheck {
+ public:
+  // Whether the ranges give the rows of PrefixSql on the database of `conn`
+  // for LIKE patterns of up to `pattern_bytes` bytes. A failed wait for the
+  // connection gives false: the plain statement then reports the failure.
+  bool Usable(const Context& ctx, Connection& conn, std::size_t pattern_bytes);
+
+ private:
+  static constexpr int kUnknown = 0, kUsable = 1, kUnusable = 2;
+  std::atomic<int> state_{kUnknown};
+  std::atomic<std::size_t> max_pattern_bytes_{0};
+};
+
+// One prefix lookup over the index ranges of its term's spellings, for
+// every database where PrefixRangeCheck allows it: it gives what PrefixSql
+// gives there, in three steps within one read transaction. First the
+// rowids of the matches, with the lengths of their normalized headwords,
+// from the ranges (a short statement per spelling); then, in PrefixSql's
+// order and limit, the rows whole of those matches whose headword length
+// lies in a window; and only where that may leave out rows the limit can
+// choose, the headword length of each match, by which only the rows that
+// can make the limit are read whole.
+class PrefixRangeLookup {
+ public:
+  // Nothing when the term has no ranges (PrefixSpellings) or the limit is
+  // 0, which the plain statement answers at once. `term` is trimmed, and
+  // `source_pattern` is the LIKE pattern of the source prefix, if any; both
+  // views must outlive the lookup.
+  static std::optional<PrefixRangeLookup> For(std::string_view group, std::string_view term,
+                                              std::int64_t limit, std::optional<std::string> source_pattern);
+
+  // The longest LIKE pattern the plain statement would run. It must stay
+  // within the database's limit, or the ranges could hide the error every
+  // row of the group would give.
+  std::size_t pattern_bytes() const;
+
+  // Offers the rows of PrefixSql on the database of `conn` (database
+  // `db_index` of the store) to `best`.
+  Status Read(Connection& conn, const Context& ctx, BestEntries& best, std::size_t db_index) const;
+
+ private:
+  struct Steps;  // the steps of Read, on one read transaction
+
+  PrefixRangeLookup(std::string_view group, std::string_view term, std::vector<std::string> spellings,
+                    std::optional<std::string> source_pattern, std::int64_t limit);
+
+  std::string_view group_, term_;
+  std::vector<std::string> spellings_;
+  bool ranges_match_only_term_;
+  std::optional<std::string> source_pattern_;
+  std::int64_t limit_;  // not 0
+};
 
 }  // namespace quillix::db

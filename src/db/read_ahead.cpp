@@ -35,6 +35,7 @@ struct File {
   int filled;            // bytes of block that hold the file; 0: none
   sqlite3_int64 next;    // the offset just after the last read; -1: none
   int window;            // bytes the next read-ahead reads; 0: the first one's
+  bool used;             // whether a read was served from block after its first page
 };
 
 constexpr int kRealOffset = static_cast<int>((sizeof(File) + 7) & ~std::size_t{7});
@@ -61,6 +62,7 @@ int Read(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
   if (f->filled > 0 && offset >= f->offset && offset + amount <= f->offset + f->filled) {
     std::memcpy(out, f->block + (offset - f->offset), static_cast<std::size_t>(amount));
     f->next = offset + amount;
+    f->used = true;
     return SQLITE_OK;
   }
   const sqlite3_int64 skip = sqlite3_int64{kMaxSkippedPages} * amount;
@@ -68,7 +70,11 @@ int Read(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
   const bool in_order = follows(f->next) || (f->filled > 0 && follows(f->offset + f->filled));
   f->next = offset + amount;
   if (in_order && f->size < 0 && Real(file)->xFileSize(f->real, &f->size) != SQLITE_OK) f->size = 0;
-  const int window = f->window > 0 ? f->window : kFirstBlockPages * amount;
+  // A block that served no read beyond its first page ends the ramp: reads
+  // that merely land near each other (rows scattered over the table) read
+  // a small block each, never the largest.
+  const bool ramp = f->window > 0 && (f->filled == 0 || f->used);
+  const int window = ramp ? f->window : kFirstBlockPages * amount;
   const sqlite3_int64 want = std::min<sqlite3_int64>(std::min(window, kMaxBlock), f->size - offset);
   // Out of order, or near the end of the file: read as asked, so that a
   // short read is SQLite's own.
@@ -80,6 +86,7 @@ int Read(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
     return Real(file)->xRead(f->real, out, amount, offset);  // the file shrank, or failed
   f->offset = offset;
   f->filled = static_cast<int>(want);
+  f->used = false;
   f->window = std::min(window * 2, kMaxBlock);
   std::memcpy(out, f->block, static_cast<std::size_t>(amount));
   return SQLITE_OK;

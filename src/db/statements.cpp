@@ -1,7 +1,5 @@
 #include "db/statements.h"
 
-#include <algorithm>
-#include <array>
 #include <string_view>
 
 namespace quillix::db {
@@ -69,57 +67,25 @@ std::string BuildDuplicatesSql(bool filtered) {
   return sql.append(kDuplicatesOrderBy).append(kDuplicatesOrderKeys);
 }
 
-// The rowids and normalized headword lengths of the matches, read from the
-// index alone: one arm over the range [?2, ?3), and, when ?6 is true, one
-// over the BLOB headwords, which sort after all text and which LIKE reads
-// as text unless SQLite was built with SQLITE_LIKE_DOESNT_MATCH_BLOBS.
-// Where every headword of the range matches the pattern (?4 true), the
-// range skips the LIKE.
-constexpr std::string_view kPrefixMatches =
-    "SELECT rowid, length(normalized_headword) FROM entries\n"
-    "\t\t WHERE dictionary_group_id = ?1 AND normalized_headword >= ?2 AND normalized_headword < ?3\n"
-    "\t\t   AND (?4 OR normalized_headword LIKE ?5 || '%')\n"
-    "\t\t UNION ALL\n"
-    "\t\t SELECT rowid, length(normalized_headword) FROM entries\n"
-    "\t\t WHERE ?6 AND dictionary_group_id = ?1 AND normalized_headword >= x''\n"
-    "\t\t   AND normalized_headword LIKE ?5 || '%'";
-
-// The rows by the rowids of the JSON array ?1, and those from rowid ?1 to ?2.
-constexpr std::string_view kRowidsOfJson =
-    "json_each(?1) AS r CROSS JOIN entries AS e ON e.rowid = r.value\n\t\t";
-constexpr std::string_view kRowidStretch = "entries AS e\n\t\t WHERE e.rowid BETWEEN ?1 AND ?2\n\t\t";
-
-// `columns` of the rows that `rows` picks (its parameters come first) whose
-// headword length lies in the window the next two parameters give, then
-// [source pattern], then, when `ordered`, the prefix statement's ORDER BY
-// and a LIMIT.
-std::string BuildByRowidsSql(std::string_view columns, std::string_view rows, int params, bool filtered,
-                             bool ordered) {
-  const std::string above = std::to_string(params + 1), up_to = std::to_string(params + 2);
-  int next = params + 3;
-  std::string sql = "SELECT ";
-  sql.append(columns).append(" FROM ").append(rows).append(" AND (length(e.headword) > ?").append(above);
-  sql.append(" AND length(e.headword) <= ?").append(up_to).append(" OR ?").append(above);
-  sql.append(" < 0 AND e.headword IS NULL)");
-  if (filtered) sql.append(" AND lower(e.source_dict) LIKE ?").append(std::to_string(next++));
-  if (ordered)
-    sql.append("\n\t\t ORDER BY length(e.headword) ASC, e.overlap_count DESC LIMIT ?")
-        .append(std::to_string(next));
-  return sql;
-}
-
-// The by-rowid statements of `columns`, indexed by 2 x stretch + filtered.
-std::array<std::string, 4> ByRowidsSql(std::string_view columns, bool ordered) {
-  return {BuildByRowidsSql(columns, kRowidsOfJson, 1, false, ordered),
-          BuildByRowidsSql(columns, kRowidsOfJson, 1, true, ordered),
-          BuildByRowidsSql(columns, kRowidStretch, 2, false, ordered),
-          BuildByRowidsSql(columns, kRowidStretch, 2, true, ordered)};
-}
-
+// The ORDER BY keys of the exact statement (those of the prefix statement:
+// PrefixOrderKeys). They only choose which rows of each database survive
+// its LIMIT: callers see the rows of all databases merged in EntryOrder
+// (db/entry_order.h), kDefinitionQuality for exact and kHeadwordLength for
+// prefix lookups. A change to one order is a change to the other.
 constexpr std::string_view kExactOrder = "overlap_count DESC, length(definition_text) DESC";
-constexpr std::string_view kPrefixOrder = "length(headword) ASC, overlap_count DESC";
 
 }  // namespace
+
+// Merged in EntryOrder::kHeadwordLength: see kExactOrder.
+std::string PrefixOrderKeys(std::string_view alias) {
+  return std::string("length(")
+      .append(alias)
+      .append("headword) ASC, ")
+      .append(alias)
+      .append("overlap_count DESC");
+}
+
+std::string_view AliasedEntryColumns() { return kAliasedColumns; }
 
 // Each text is built once; the store's statement cache is keyed by it.
 const std::string& GroupsSql() {
@@ -150,8 +116,8 @@ const std::string& ExactSql(bool filtered) {
 }
 
 const std::string& PrefixSql(bool filtered) {
-  static const std::string sql[2] = {HeadwordSql("LIKE ? || '%'", false, kPrefixOrder),
-                                     HeadwordSql("LIKE ? || '%'", true, kPrefixOrder)};
+  static const std::string sql[2] = {HeadwordSql("LIKE ? || '%'", false, PrefixOrderKeys("")),
+                                     HeadwordSql("LIKE ? || '%'", true, PrefixOrderKeys(""))};
   return sql[filtered];
 }
 
@@ -174,21 +140,6 @@ const std::string& ExactOfEachSql(bool filtered) {
       std::string(kEntryColumns).append("IN (SELECT value FROM json_each(?))"),
       std::string(kEntryColumns).append("IN (SELECT value FROM json_each(?)) AND lower(source_dict) LIKE ?")};
   return sql[filtered];
-}
-
-const std::string& PrefixMatchesSql() {
-  static const std::string sql(kPrefixMatches);
-  return sql;
-}
-
-const std::string& PrefixLengthsSql(bool stretch, bool filtered) {
-  static const std::array<std::string, 4> sql = ByRowidsSql("e.rowid, length(e.headword)", false);
-  return sql[2 * stretch + filtered];
-}
-
-const std::string& PrefixRowsSql(bool stretch, bool filtered) {
-  static const std::array<std::string, 4> sql = ByRowidsSql(kAliasedColumns, true);
-  return sql[2 * stretch + filtered];
 }
 
 const std::string& MeaningSql(bool filtered, bool fast) {

@@ -1,5 +1,6 @@
-// The statement texts the store runs. User text only ever goes into the
-// positional arguments; `filtered` adds the source-prefix LIKE clause.
+// The statement texts the store runs, but for those of the prefix lookup
+// over index ranges (db/prefix_ranges.cpp). User text only ever goes into
+// the positional arguments; `filtered` adds the source-prefix LIKE clause.
 #pragma once
 
 #include <string>
@@ -15,31 +16,17 @@ const std::string& GroupsSql();
 // column's order. Without such an index every seek is a scan, so the store
 // runs GroupsSql there. Arguments: none.
 const std::string& GroupsSkipScanSql();
-// Arguments: group, term, [source pattern], limit.
+// Arguments: group, term, [source pattern], limit. Where index ranges can
+// stand in for PrefixSql's LIKE, its rows are read over them instead, by
+// statements of their own (db/prefix_ranges.h).
 const std::string& ExactSql(bool filtered);
 const std::string& PrefixSql(bool filtered);
-// A prefix lookup over index ranges gives the rows of PrefixSql in three
-// steps, within one read transaction:
-// the rowids and normalized headword lengths of the rows that match group
-// and term, read from the range of the headwords that start with one
-// spelling (PrefixSpellings), run once per spelling, and from the stored
-// BLOB headwords (arguments: group, the spelling, the spelling followed by
-// byte 0xFF (which no UTF-8 text holds), whether every headword of the
-// range matches the term (RangesMatchOnlyTheTerm), the term, whether to
-// read the BLOB headwords: on the first run only);
-const std::string& PrefixMatchesSql();
-// then the rows, whole, in PrefixSql's order and limit, of those matches
-// whose headword length lies in a window (PrefixRowsSql), and where that
-// may leave out rows the limit can choose, first the headword length of
-// each (PrefixLengthsSql), by which only the rows that can make the limit
-// are read whole. Both read the rows by rowid or, for a `stretch` of
-// consecutive rowids, in one pass over the table. Arguments: the rowids as
-// a JSON array, or the first and the last rowid of the stretch; the window:
-// a length above which and one up to which the headword length lies (NULL
-// lengths count when the first is negative); [source pattern]; and for the
-// rows, the limit.
-const std::string& PrefixLengthsSql(bool stretch, bool filtered);
-const std::string& PrefixRowsSql(bool stretch, bool filtered);
+// The keys of PrefixSql's ORDER BY with `alias` ("" or "e.") before each
+// column, for the statements of the prefix lookup over index ranges
+// (db/prefix_ranges.h), which must choose the same rows.
+std::string PrefixOrderKeys(std::string_view alias);
+// The nine entry columns in Entry's order, of `entries` aliased as e.
+std::string_view AliasedEntryColumns();
 // The normalised headwords of a group from a key on, in byte order, read
 // from the (dictionary_group_id, normalized_headword) index alone: one seek,
 // then a step per row (arguments: group, first key).

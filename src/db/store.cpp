@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -23,13 +22,12 @@ namespace quillix::db {
 struct Store::Impl {
   struct Db {
     std::unique_ptr<Connection> conn;
-    // Whether prefix lookups may scan index ranges here: read on first use.
-    std::atomic<int> prefix_ranges{kUnknown};
-    std::atomic<std::size_t> max_pattern_bytes{0};
+    // Whether prefix lookups may scan index ranges here.
+    PrefixRangeCheck prefix_ranges;
     // What index seeks serve here (kKnown and the bits below): read on first use.
     std::atomic<int> index_seeks{kUnknown};
   };
-  static constexpr int kUnknown = 0, kUsable = 1, kUnusable = 2;
+  static constexpr int kUnknown = 0;
   static constexpr int kKnown = 1, kGroupSeeks = 2, kHeadwordSeeks = 4;
   std::vector<std::unique_ptr<Db>> dbs;  // store order
   PageCache cache = PageCache::kKeep;
@@ -38,24 +36,6 @@ struct Store::Impl {
   void DoneReading(const Context& ctx, std::size_t i) {
     if (cache == PageCache::kFreeAfterRead)
       (void)dbs[i]->conn->Use(ctx, [](sqlite3* h) { sqlite3_db_release_memory(h); });
-  }
-
-  // Whether database `i` gives a range scan for LIKE patterns of these sizes
-  // the same rows as the plain statement.
-  bool PrefixRangesUsable(const Context& ctx, std::size_t i, std::size_t pattern_bytes) {
-    Db& db = *dbs[i];
-    if (db.prefix_ranges.load(std::memory_order_acquire) == kUnknown) {
-      PrefixRangeSupport support;
-      // A failed wait leaves the answer unknown; the plain statement then
-      // reports the failure.
-      if (!db.conn->Use(ctx, [&](sqlite3* h) { support = ReadPrefixRangeSupport(h); })) return false;
-      // A check that could not read the file is asked again next time.
-      if (!support.known) return false;
-      db.max_pattern_bytes.store(support.max_pattern_bytes, std::memory_order_relaxed);
-      db.prefix_ranges.store(support.usable ? kUsable : kUnusable, std::memory_order_release);
-    }
-    return db.prefix_ranges.load(std::memory_order_acquire) == kUsable &&
-           pattern_bytes <= db.max_pattern_bytes.load(std::memory_order_relaxed);
   }
 
   // What index seeks database `i` serves (kKnown and the seek bits), or
@@ -182,161 +162,6 @@ Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
   return groups;
 }
 
-namespace {
-
-// Offers every row of one statement to `best` as an entry of database i,
-// counting them in `offered` if given.
-template <class Source>
-Status OfferRows(Source& source, const Context& ctx, std::string_view sql, std::span<const sqlite::Arg> args,
-                 BestEntries& best, std::size_t i, std::int64_t* offered = nullptr) {
-  return RunQuery(source, ctx, "query entries", sql, args, [&](const sqlite::Statement& row) -> Status {
-    if (Status read = best.Offer(row, static_cast<int>(i)); !read)
-      return Wrap("scan entry", std::move(read.error()));
-    if (offered) ++*offered;
-    return {};
-  });
-}
-
-// Rowids as the JSON array the by-rowid statements read.
-std::string RowidsJson(std::span<const std::int64_t> ids) {
-  std::string json = "[";
-  for (const std::int64_t id : ids) json.append(json.size() > 1 ? "," : "").append(std::to_string(id));
-  return json += ']';
-}
-
-// Headword lengths a step reads: above `above` and up to `up_to`, and NULL
-// ones when `above` is negative.
-struct LengthWindow {
-  std::int64_t above = -1;
-  std::int64_t up_to = std::numeric_limits<std::int64_t>::max();
-};
-
-// What a prefix lookup over index ranges needs besides the connection.
-struct PrefixOverRanges {
-  std::string_view group, term;
-  std::vector<std::string> spellings;
-  bool ranges_match_only_term;
-  std::optional<std::string> source_pattern;
-  std::int64_t limit;  // not 0
-
-  // The rows of the plain prefix statement on this database, offered to
-  // `best`: the matches from the index, then the rows the statement's
-  // ORDER BY and LIMIT choose among them, whole. When more than `limit`
-  // match, the choice is made first among the rows whose headword is no
-  // longer than the limit-th shortest normalized headword: if `limit` of
-  // them pass (the source filter), no longer row can be chosen; if fewer,
-  // all of them are chosen, and the rest of the limit is chosen among the
-  // longer rows, by their headword lengths, read first.
-  Status Read(Connection& conn, const Context& ctx, BestEntries& best, std::size_t i) const {
-    bool began = false;
-    Status st = conn.Read(ctx, [&](ReadTransaction& tx) -> Status {
-      began = true;
-      std::vector<std::int64_t> ids, normalized_lengths;
-      if (Status found = ReadMatches(tx, ctx, ids, normalized_lengths); !found || ids.empty()) return found;
-      // The lengths and rows of neighbouring matches lie on neighbouring pages.
-      tx.ReadAhead();
-      // Read in rowid order, each table page is visited once. Rows stored in
-      // headword order come that way already.
-      if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
-      std::int64_t offered = 0;
-      if (limit < 0 || ids.size() <= static_cast<std::uint64_t>(limit))
-        return OfferRowsWithin(tx, ctx, ids, {}, limit, best, i, offered);
-      const LengthWindow likely{
-          -1, LikelyLengthBound(std::move(normalized_lengths), static_cast<std::size_t>(limit))};
-      if (Status st = OfferRowsWithin(tx, ctx, ids, likely, limit, best, i, offered); !st || offered == limit)
-        return st;
-      const LengthWindow longer{likely.up_to};
-      const std::int64_t rest = limit - offered;
-      if (Status cut = KeepWithinLengthCutoff(tx, ctx, ids, longer, rest); !cut || ids.empty()) return cut;
-      return OfferRowsWithin(tx, ctx, ids, longer, rest, best, i, offered);
-    });
-    if (!st && !began) return Wrap("query entries", std::move(st.error()));
-    return st;
-  }
-
-  // The rowids of the matches, each with its normalized headword's length.
-  Status ReadMatches(ReadTransaction& tx, const Context& ctx, std::vector<std::int64_t>& ids,
-                     std::vector<std::int64_t>& normalized_lengths) const {
-    for (std::size_t k = 0; k < spellings.size(); ++k) {
-      const sqlite::Arg args[] = {std::string(group),    spellings[k],
-                                  spellings[k] + '\xFF', std::int64_t{ranges_match_only_term},
-                                  std::string(term),     std::int64_t{k == 0}};
-      Status st = RunQuery(tx, ctx, "query entries", PrefixMatchesSql(), args,
-                           [&](const sqlite::Statement& row) -> Status {
-                             ids.push_back(sqlite3_column_int64(row.get(), 0));
-                             normalized_lengths.push_back(sqlite3_column_int64(row.get(), 1));
-                             return {};
-                           });
-      if (!st) return st;
-    }
-    return {};
-  }
-
-  // The arguments of the by-rowid statements: the rows of `ids` (a JSON
-  // array, or first and last rowid of a stretch), the window, the source.
-  std::vector<sqlite::Arg> ByRowidArgs(std::span<const std::int64_t> ids, bool stretch,
-                                       const LengthWindow& window) const {
-    std::vector<sqlite::Arg> args;
-    if (stretch)
-      args = {ids.front(), ids.back()};
-    else
-      args = {RowidsJson(ids)};
-    args.emplace_back(window.above);
-    args.emplace_back(window.up_to);
-    if (source_pattern) args.emplace_back(*source_pattern);
-    return args;
-  }
-
-  // Offers the best `rows` rows of sorted, non-empty `ids` within `window`
-  // in the statement's order (read in one pass when the rowids are
-  // consecutive), counting them in `offered`.
-  Status OfferRowsWithin(ReadTransaction& tx, const Context& ctx, std::span<const std::int64_t> ids,
-                         const LengthWindow& window, std::int64_t rows, BestEntries& best, std::size_t i,
-                         std::int64_t& offered) const {
-    // Sorted and distinct: consecutive when first and last are size - 1 apart.
-    const bool stretch =
-        ids.size() > 1 &&
-        static_cast<std::uint64_t>(ids.back()) - static_cast<std::uint64_t>(ids.front()) == ids.size() - 1;
-    std::vector<sqlite::Arg> args = ByRowidArgs(ids, stretch, window);
-    args.emplace_back(rows);
-    return OfferRows(tx, ctx, PrefixRowsSql(stretch, source_pattern.has_value()), args, best, i, &offered);
-  }
-
-  // Keeps in `ids` the rows within `window` that the statement's ORDER BY
-  // and a LIMIT of `rows` can choose: those (passing the source filter)
-  // whose headword is no longer than the rows-th shortest, and those whose
-  // length is NULL (sorted first).
-  Status KeepWithinLengthCutoff(ReadTransaction& tx, const Context& ctx, std::vector<std::int64_t>& ids,
-                                const LengthWindow& window, std::int64_t rows) const {
-    const RowidStretches split = SplitIntoStretches(ids);
-    std::vector<RowLength> lengths;
-    const auto add = [&](const sqlite::Statement& row) -> Status {
-      RowLength r{sqlite3_column_int64(row.get(), 0), std::nullopt};
-      if (sqlite3_column_type(row.get(), 1) != SQLITE_NULL) r.length = sqlite3_column_int64(row.get(), 1);
-      lengths.push_back(r);
-      return {};
-    };
-    const bool filtered = source_pattern.has_value();
-    if (!split.alone.empty()) {
-      const auto args = ByRowidArgs(split.alone, false, window);
-      if (Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(false, filtered), args, add); !st)
-        return st;
-    }
-    for (const auto& [first, last] : split.stretches) {
-      const std::int64_t ends[] = {first, last};
-      const auto args = ByRowidArgs(ends, true, window);
-      if (Status st = RunQuery(tx, ctx, "query entries", PrefixLengthsSql(true, filtered), args, add); !st)
-        return st;
-    }
-    ids = WithinLengthCutoff(std::move(lengths), static_cast<std::size_t>(rows));
-    // In rowid order again, for the pass that reads them whole.
-    std::sort(ids.begin(), ids.end());
-    return {};
-  }
-};
-
-}  // namespace
-
 Result<std::vector<Entry>> Store::QueryEntries(
     const Context& ctx, EntryOrder order, std::int64_t limit,
     const std::function<Status(std::size_t, BestEntries&)>& read_db) const {
@@ -363,28 +188,19 @@ Result<std::vector<Entry>> Store::Exact(const Context& ctx, std::string_view gro
 }
 
 // Each database reads the index ranges of the term's spellings where they
-// give the same rows as the plain statement, else runs the statement. A
-// limit of 0 reads nothing, which the statement tells at once.
+// give the same rows as the plain statement (db/prefix_ranges.h), else runs
+// the statement.
 Result<std::vector<Entry>> Store::Prefix(const Context& ctx, std::string_view group, std::string_view term,
                                          std::int64_t limit, std::string_view source_prefix) const {
   const std::string_view trimmed = utf8::TrimSpace(term);
   const internal::Query plain =
       LookupQuery(PrefixSql(Filtered(source_prefix)), group, trimmed, source_prefix, limit);
-  std::optional<PrefixOverRanges> ranged;
-  if (auto spellings = PrefixSpellings(trimmed); spellings && limit != 0) {
-    const bool only_term = RangesMatchOnlyTheTerm(trimmed, *spellings);
-    ranged = PrefixOverRanges{group, trimmed, std::move(*spellings), only_term, SourcePattern(source_prefix),
-                              limit};
-  }
-  // Both LIKE patterns must stay within the length limit, or the ranges
-  // could hide the error every row of the group would give.
-  std::size_t pattern_bytes = trimmed.size() + 1;
-  if (ranged && ranged->source_pattern)
-    pattern_bytes = std::max(pattern_bytes, ranged->source_pattern->size());
+  const auto ranged = PrefixRangeLookup::For(group, trimmed, limit, SourcePattern(source_prefix));
   return QueryEntries(ctx, EntryOrder::kHeadwordLength, limit, [&](std::size_t i, BestEntries& best) {
-    Connection& conn = *impl_->dbs[i]->conn;
-    if (ranged && impl_->PrefixRangesUsable(ctx, i, pattern_bytes)) return ranged->Read(conn, ctx, best, i);
-    return OfferRows(conn, ctx, plain.sql, plain.args, best, i);
+    Impl::Db& db = *impl_->dbs[i];
+    if (ranged && db.prefix_ranges.Usable(ctx, *db.conn, ranged->pattern_bytes()))
+      return ranged->Read(*db.conn, ctx, best, i);
+    return OfferRows(*db.conn, ctx, plain.sql, plain.args, best, i);
   });
 }
 

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,6 +89,45 @@ TEST(ReadAhead, AFileCutShortUnderAScanIsAShortRead) {
   const Scan scan = ScanAll(file.db(), 20, [&] { ASSERT_EQ(::truncate(file.path().c_str(), 8 * 4096), 0); });
   EXPECT_LT(scan.values.size(), 400u);
   EXPECT_EQ(scan.end, SQLITE_CORRUPT) << sqlite3_errmsg(file.db());
+}
+
+// Bytes this process has read through system calls so far.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// Rows scattered over the table, in pairs two pages apart: the second of a
+// pair follows the first closely enough to read a block ahead, which the
+// next row, far off, does not use. Every block then stays small.
+TEST(ReadAhead, ScatteredReadsKeepTheBlocksSmall) {
+  PagesFile file(600);  // three rows to a page
+  ASSERT_EQ(sqlite3_exec(file.db(), "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(file.db(), "SELECT v FROM t WHERE id = ?", -1, &stmt, nullptr), SQLITE_OK);
+  const auto read_pair = [&](int first_page) {
+    for (const int page : {first_page, first_page + 2}) {
+      sqlite3_bind_int(stmt, 1, 3 * page + 1);
+      EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+      sqlite3_reset(stmt);
+    }
+  };
+  // The first pair follows the reads of the schema and the tree's root,
+  // which a block served: its block may be larger.
+  read_pair(20);
+  constexpr int kPairs = 5;
+  const long long before = BytesRead();
+  for (int pair = 1; pair <= kPairs; ++pair) read_pair(20 + 30 * pair);
+  const long long read = BytesRead() - before;
+  sqlite3_finalize(stmt);
+  sqlite3_exec(file.db(), "COMMIT", nullptr, nullptr, nullptr);
+  // Per pair: the first page and a block of four pages (and the few bytes
+  // of /proc/self/io).
+  EXPECT_LE(read, (kPairs * 5 + 1) * 4096) << read;
 }
 
 }  // namespace
