@@ -12,11 +12,6 @@ namespace quillix::db {
 
 namespace {
 
-// Virtual-machine steps between two looks at the context of a running
-// statement: frequent enough to stop within well under a millisecond, rare
-// enough to cost nothing measurable.
-constexpr int kProgressSteps = 1000;
-
 // A waiter re-checks its context at least this often, so a cancel (which
 // comes with no wake-up of its own) is noticed promptly.
 constexpr auto kWaitSlice = std::chrono::milliseconds(5);
@@ -60,7 +55,7 @@ Result<std::unique_ptr<Connection>> Connection::Open(const std::string& path, bo
   if (!db) return Fail(std::move(db.error()));
   std::unique_ptr<Connection> conn(new Connection());
   conn->db_ = std::move(*db);
-  sqlite3_progress_handler(conn->db_.get(), kProgressSteps, &Connection::OnProgress, conn.get());
+  sqlite3_progress_handler(conn->db_.get(), sqlite::kProgressSteps, &Connection::OnProgress, conn.get());
   sqlite3_busy_handler(conn->db_.get(), &Connection::OnBusy, conn.get());
   return conn;
 }
