@@ -6,14 +6,14 @@
 // kStopGrace of the signal (one blocked where no cancellation reaches), or
 // a second signal, ends the process there, with that same line on standard
 // error and exit status 1; the part files (base/part_files.h) are removed
-// first.
+// first. No thread waits for the signals: the handler cancels the context
+// and arms a timer (SIGALRM) for the grace itself.
 #pragma once
 
 #include <signal.h>
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "base/context.h"
 #include "base/error.h"
@@ -28,7 +28,8 @@ class StopSignals {
   // Routes SIGINT and SIGTERM to cancel `ctx`, which must outlive the
   // returned object. One at a time per process.
   static Result<std::unique_ptr<StopSignals>> Install(const Context& ctx);
-  // Restores the earlier actions of both signals; the command has returned.
+  // Disarms the grace timer and restores the earlier actions of the three
+  // signals; the command has returned.
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
@@ -38,16 +39,12 @@ class StopSignals {
   int fd() const { return stop_[0]; }
 
  private:
-  explicit StopSignals(const Context& ctx) : ctx_(ctx) {}
-  void Watch();
+  StopSignals() = default;
 
-  Context ctx_;
   int stop_[2] = {-1, -1};  // written by the handler
-  int done_[2] = {-1, -1};  // written when the command has returned
   struct sigaction old_int_ {
-  }, old_term_{};
+  }, old_term_{}, old_alarm_{};
   bool installed_ = false;
-  std::thread watcher_;
 };
 
 }  // namespace quillix

@@ -1,6 +1,6 @@
-// The stop signals in one process: the signal's watcher cancels the context
-// while the command's thread reads it, and a command that returns within the
-// grace goes on as if nothing ended it, with the earlier actions back.
+// The stop signals in one process: the handler cancels the context that the
+// command's threads read, and a command that returns within the grace goes
+// on as if nothing ended it, with the earlier actions back.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
