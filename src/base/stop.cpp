@@ -110,13 +110,14 @@ StopSignals::~StopSignals() {
     // The backstop or a second signal is ending the process: it ends here.
     if (g_ending.exchange(true))
       for (;;) pause();
-    const itimerval off{};
-    setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGINT, &old_int_, nullptr);
     sigaction(SIGTERM, &old_term_, nullptr);
-    sigaction(SIGALRM, &old_alarm_, nullptr);
-    // A handler that began before the claim may still reach for the context.
+    // A handler that began before the claim may still reach for the context
+    // and arm the timer; the timer goes once it is done.
     while (g_in_handler.load() != 0) sched_yield();
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &old_alarm_, nullptr);
     g_ctx.store(nullptr);
     g_stop_write_fd.store(-1);
   }
