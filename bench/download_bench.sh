@@ -39,7 +39,7 @@ cat > "$work/root/release.json" <<JSON
 {"assets": [{"name": "big.zip", "browser_download_url": "{base}/files/big.zip", "size": $bytes, "digest": "sha256:$sum"}]}
 JSON
 
-python3 tests/download/release_server.py "$work/root" > "$work/port" &
+python3 tests/support/release_server.py "$work/root" > "$work/port" &
 server=$!
 trap 'kill $server 2>/dev/null || true; rm -rf "$work/ours" "$work/ref"' EXIT
 for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done

@@ -32,7 +32,10 @@ struct LookupDefaults {
 struct Invocation {
   const Args& args;  // the words after the command word
   OutputMode mode;   // the global --output
+  // Cancelled by an interrupt or termination signal; for a command that
+  // needs a dictionary it also carries the --timeout deadline.
   const Context* ctx = nullptr;
+  int stop_fd = -1;  // readable once such a signal arrived (see StopSignals::fd)
   const db::Store* store = nullptr;
   LookupDefaults defaults;
   std::chrono::nanoseconds timeout{};  // the global --timeout (see TimeoutFromSeconds)

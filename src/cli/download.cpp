@@ -14,7 +14,7 @@ Status RunDownload(const Invocation& in) {
                                 .out = *opt.out,
                                 .extract = *opt.extract,
                                 .release_api = *opt.release_api},
-                               in.mode);
+                               *in.ctx, in.mode);
 }
 
 }  // namespace quillix::cli

@@ -20,7 +20,7 @@ Status RunImport(const Invocation& in) {
                                  .license = *opt.license,
                                  .force = *opt.force,
                                  .inputs = fs.Args()},
-                                progress);
+                                *in.ctx, progress);
   if (!summary) return Fail(std::move(summary.error()));
   return WriteStdout(*summary + "\n");
 }

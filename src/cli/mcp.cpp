@@ -22,7 +22,7 @@ Status RunMcp(const Invocation& in) {
   mcp::Server server(*opt.name, *opt.version);
   RegisterMcpTools(server, *in.store, in.defaults.forms ? &forms : nullptr, &headwords, in.defaults,
                    in.timeout);
-  return mcp::ServeStdio(server);
+  return mcp::ServeStdio(server, in.stop_fd);
 }
 
 }  // namespace quillix::cli

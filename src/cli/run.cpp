@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/stop.h"
 #include "base/strconv.h"
 #include "base/utf8.h"
 #include "cli/command.h"
@@ -26,22 +27,16 @@ std::string DbHint(const std::string& flag_value) {
 
 }  // namespace
 
-Status Run(const Args& args) {
-  if (args.empty()) return WriteStdout(kUsage);
+namespace {
 
-  FlagSet fs("quillix");
-  GlobalOptions opt(fs);
-  if (auto st = fs.Parse(args); !st) return st;
-  const Args& rest = fs.Args();
-  if (rest.empty()) return WriteStdout(kUsage);
-
-  auto mode = ParseOutputMode(*opt.output);
-  if (!mode) return Fail(mode.error());
-
+// Reads the configuration and opens the store when the command needs them,
+// then runs it under a deadline that `stop` cancels too.
+Status Dispatch(const GlobalOptions& opt, const Args& rest, OutputMode mode, const Context& stop,
+                int stop_fd) {
   const std::string& word = rest.front();
   const Args command_args(rest.begin() + 1, rest.end());
   const Command* command = FindCommand(word);
-  Invocation in{.args = command_args, .mode = *mode};
+  Invocation in{.args = command_args, .mode = mode, .ctx = &stop, .stop_fd = stop_fd};
   if (command && command->needs == Needs::kNothing) return command->run(in);
 
   // An unknown word is reported once the dictionaries are found and open.
@@ -57,7 +52,7 @@ Status Run(const Args& args) {
   if (!store) return Fail(store.error());
 
   in.timeout = TimeoutFromSeconds(*opt.timeout);
-  const Context ctx = Context::WithTimeout(Context::Background(), in.timeout);
+  const Context ctx = Context::WithTimeout(stop, in.timeout);
   in.ctx = &ctx;
   in.store = store->get();
   in.defaults = {
@@ -70,6 +65,32 @@ Status Run(const Args& args) {
       command ? command->run(in) : Fail("unknown command " + Quote(word) + "\n\n" + std::string(kUsage));
   ctx.Cancel();
   (void)(*store)->Close();
+  return result;
+}
+
+}  // namespace
+
+Status Run(const Args& args) {
+  if (args.empty()) return WriteStdout(kUsage);
+
+  FlagSet fs("quillix");
+  GlobalOptions opt(fs);
+  if (auto st = fs.Parse(args); !st) return st;
+  const Args& rest = fs.Args();
+  if (rest.empty()) return WriteStdout(kUsage);
+
+  auto mode = ParseOutputMode(*opt.output);
+  if (!mode) return Fail(mode.error());
+
+  // From here an interrupt or termination signal cancels `stop`, and with it
+  // whatever the command is doing.
+  const Context stop = Context::Background();
+  auto signals = StopSignals::Install(stop);
+  if (!signals) return Fail(signals.error());
+  Status result = Dispatch(opt, rest, *mode, stop, (*signals)->fd());
+  // A command cut short by a signal reports the cancellation, whatever it
+  // stopped with (an interrupted statement, a transfer given up).
+  if (auto e = stop.Err()) return Fail(std::move(*e));
   return result;
 }
 

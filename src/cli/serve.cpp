@@ -13,8 +13,9 @@
 
 namespace quillix::cli {
 
-// Serves the REST API until the listener fails. Option messages go to
-// standard error; the banner is printed before the address is bound.
+// Serves the REST API until the listener fails or a stop signal arrives.
+// Option messages go to standard error; the banner is printed before the
+// address is bound.
 Status RunServe(const Invocation& in) {
   FlagSet fs("serve", stderr);
   const ServeOptions opt(fs);
@@ -38,7 +39,7 @@ Status RunServe(const Invocation& in) {
                                 .source_prefix = in.defaults.source_prefix});
   auto server = rest::Server::Listen(address, api);
   if (!server) return Fail(server.error());
-  return (*server)->Serve();
+  return (*server)->Serve(in.stop_fd);
 }
 
 }  // namespace quillix::cli

@@ -13,11 +13,6 @@ namespace quillix::db {
 
 namespace {
 
-// Virtual-machine steps between two looks at the context of a running
-// statement: frequent enough to stop within well under a millisecond, rare
-// enough to cost nothing measurable.
-constexpr int kProgressSteps = 1000;
-
 // A waiter re-checks its context at least this often, so a cancel (which
 // comes with no wake-up of its own) is noticed promptly.
 constexpr auto kWaitSlice = std::chrono::milliseconds(5);
@@ -94,7 +89,7 @@ Result<std::unique_ptr<Handle>> Connection::OpenHandle() const {
   if (!db) return Fail(std::move(db.error()));
   auto h = std::make_unique<Handle>();
   h->db = std::move(*db);
-  sqlite3_progress_handler(h->db.get(), kProgressSteps, &Handle::OnProgress, h.get());
+  sqlite3_progress_handler(h->db.get(), sqlite::kProgressSteps, &Handle::OnProgress, h.get());
   sqlite3_busy_handler(h->db.get(), &Handle::OnBusy, h.get());
   return h;
 }

@@ -16,6 +16,12 @@ Status Exec(sqlite3* db, const std::string& sql) {
   return Fail(std::move(e));
 }
 
+void InterruptWhenDone(sqlite3* db, const Context& ctx) {
+  sqlite3_progress_handler(
+      db, kProgressSteps, [](void* c) { return static_cast<const Context*>(c)->Done() ? 1 : 0; },
+      const_cast<Context*>(&ctx));
+}
+
 bool HasTextAffinity(std::string_view declared) {
   std::string upper(declared);
   for (char& c : upper)

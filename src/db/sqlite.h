@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/context.h"
 #include "base/error.h"
 
 namespace quillix::db::sqlite {
@@ -37,6 +38,15 @@ void ConfigureProcess();
 
 // Runs one or more statements that return no rows (sqlite3_exec).
 Status Exec(sqlite3* db, const std::string& sql);
+
+// Virtual-machine steps between two looks at the context of a running
+// statement: frequent enough to stop within well under a millisecond, rare
+// enough to cost nothing measurable.
+inline constexpr int kProgressSteps = 1000;
+
+// Interrupts every statement later run on `db` (SQLITE_INTERRUPT) once
+// `ctx` is done; `ctx` must outlive the connection.
+void InterruptWhenDone(sqlite3* db, const Context& ctx);
 
 // An open database connection; closed on destruction.
 class Database {

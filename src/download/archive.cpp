@@ -260,9 +260,10 @@ class Entry {
 
   // Copies the data, which must come to exactly the declared size: more
   // stops the copy at once, less fails it at the end, as a CRC error does.
-  Status CopyTo(AtomicFile& file, std::vector<char>& buffer, std::uint64_t declared) {
+  Status CopyTo(const Context& ctx, AtomicFile& file, std::vector<char>& buffer, std::uint64_t declared) {
     std::uint64_t copied = 0;
     for (;;) {
+      if (auto e = ctx.Err()) return Fail(std::move(*e));
       QxError error{};
       const std::int64_t n = m_.zip_entry_read(handle_, buffer.data(), buffer.size(), &error);
       if (n < 0) return Fail("read " + name_ + ": " + error.text);
@@ -282,8 +283,8 @@ class Entry {
 };
 
 // Extracts entry `index` to out_dir/<name>.
-Status ExtractOne(const QxDownloadModule& m, void* archive, std::uint64_t index, const QxZipEntry& info,
-                  const std::string& path, std::vector<char>& buffer) {
+Status ExtractOne(const QxDownloadModule& m, const Context& ctx, void* archive, std::uint64_t index,
+                  const QxZipEntry& info, const std::string& path, std::vector<char>& buffer) {
   if (info.method != kStored && info.method != kDeflated) {
     return Fail("open " + std::string(info.name) + ": unsupported compression method " +
                 std::to_string(info.method));
@@ -294,7 +295,7 @@ Status ExtractOne(const QxDownloadModule& m, void* archive, std::uint64_t index,
   Entry entry(m, handle, info.name);
   auto file = AtomicFile::Create(path);
   if (!file) return Fail(file.error());
-  if (auto st = entry.CopyTo(*file, buffer, info.size); !st) return st;
+  if (auto st = entry.CopyTo(ctx, *file, buffer, info.size); !st) return st;
   if (auto st = entry.Close(); !st) return st;
   return file->Commit(/*sync_folder=*/false);
 }
@@ -352,7 +353,7 @@ Status CheckLayout(const QxDownloadModule& m, void* archive, const std::string& 
 
 }  // namespace
 
-ExtractResult ExtractDbFiles(const QxDownloadModule& m, const std::string& archive_path,
+ExtractResult ExtractDbFiles(const QxDownloadModule& m, const Context& ctx, const std::string& archive_path,
                              const std::string& out_dir) {
   QxError error{};
   Archive archive(m.zip_open(archive_path.c_str(), &error), ArchiveCloser{&m});
@@ -371,7 +372,7 @@ ExtractResult ExtractDbFiles(const QxDownloadModule& m, const std::string& archi
     const auto name = DatabaseFileName(info.name);
     if (!name) continue;
     result.status =
-        ExtractOne(m, archive.get(), static_cast<std::uint64_t>(i), info, out_dir + "/" + *name, buffer);
+        ExtractOne(m, ctx, archive.get(), static_cast<std::uint64_t>(i), info, out_dir + "/" + *name, buffer);
     if (!result.status) return result;
     ++result.count;
   }

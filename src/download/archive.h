@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/context.h"
 #include "base/error.h"
 #include "download/module_api.h"
 
@@ -26,8 +27,8 @@ struct ExtractResult {
 // DatabaseFileName); directories and other files are skipped. Each file is
 // written under a temporary name and renamed into place once its data and
 // CRC-32 have checked out, so a failing entry leaves any earlier file of that
-// name intact.
-ExtractResult ExtractDbFiles(const QxDownloadModule& m, const std::string& archive,
+// name intact. A cancelled `ctx` stops the copy with its error.
+ExtractResult ExtractDbFiles(const QxDownloadModule& m, const Context& ctx, const std::string& archive,
                              const std::string& out_dir);
 
 // Random access to an archive's bytes.

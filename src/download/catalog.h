@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/context.h"
 #include "base/error.h"
 #include "download/module_api.h"
 #include "download/release.h"
@@ -23,10 +24,12 @@ struct ReleaseCatalog {
 // Reads the latest release at the release API URL and, when it lists a
 // metadata.json, joins its descriptions; a metadata.json that cannot be read
 // leaves the catalog without descriptions.
-Result<ReleaseCatalog> FetchReleaseCatalog(const QxDownloadModule& m, std::string_view release_api);
+Result<ReleaseCatalog> FetchReleaseCatalog(const QxDownloadModule& m, const Context& ctx,
+                                           std::string_view release_api);
 
 // Fetches and reads metadata.json.
-Result<MetadataMap> FetchReleaseMetadata(const QxDownloadModule& m, const std::string& url);
+Result<MetadataMap> FetchReleaseMetadata(const QxDownloadModule& m, const Context& ctx,
+                                         const std::string& url);
 
 // True for the archives the catalog offers: names ending in ".zip" (any
 // case) other than "dictionary_fts5.zip".

@@ -36,8 +36,8 @@ void SayDownloading(const ReleaseAsset& asset, const ReleaseMetadata& meta, cons
   Say("  to: " + path);
 }
 
-Status Fetch(const QxDownloadModule& m, const ReleaseAsset& asset, const ReleaseMetadata& meta,
-             const std::string& dir, bool extract) {
+Status Fetch(const QxDownloadModule& m, const Context& ctx, const ReleaseAsset& asset,
+             const ReleaseMetadata& meta, const std::string& dir, bool extract) {
   // The release names the file: only a plain archive name may be written,
   // never one that replaces a dotfile or the program's own files.
   const auto file_name = ArchiveFileName(asset.name);
@@ -50,19 +50,19 @@ Status Fetch(const QxDownloadModule& m, const ReleaseAsset& asset, const Release
   const std::string path = dir + "/" + *file_name;
   SayDownloading(asset, meta, path);
   ProgressBar progress = ProgressBar::ForStderr();
-  if (auto st = DownloadFile(m, asset.download_url, path, *sha256, progress); !st) return st;
+  if (auto st = DownloadFile(m, ctx, asset.download_url, path, *sha256, progress); !st) return st;
   Say("Saved: " + path);
   if (!extract) return {};
-  const ExtractResult r = ExtractDbFiles(m, path, dir);
+  const ExtractResult r = ExtractDbFiles(m, ctx, path, dir);
   if (!r.status) return r.status;
   Say("Extracted " + std::to_string(r.count) + " .db file(s) into " + dir);
   return {};
 }
 
-Status Run(const DownloadOptions& o, render::OutputMode mode) {
+Status Run(const DownloadOptions& o, const Context& ctx, render::OutputMode mode) {
   auto m = LoadDownloadModule();
   if (!m) return Fail(m.error());
-  auto catalog = FetchReleaseCatalog(**m, o.release_api);
+  auto catalog = FetchReleaseCatalog(**m, ctx, o.release_api);
   if (!catalog) return Fail(catalog.error());
   const std::string_view name = utf8::TrimSpace(o.name);
   if (o.list) {
@@ -74,14 +74,14 @@ Status Run(const DownloadOptions& o, render::OutputMode mode) {
   if (!chosen) return Fail(chosen.error());
   auto dir = EnsureDir(o.out);
   if (!dir) return Fail(dir.error());
-  return Fetch(**m, chosen->first, chosen->second, *dir, o.extract);
+  return Fetch(**m, ctx, chosen->first, chosen->second, *dir, o.extract);
 }
 
 }  // namespace
 
 std::string_view DefaultReleaseApi() { return QUILLIX_RELEASE_API; }
 
-Status RunDownload(const DownloadOptions& options, render::OutputMode mode) {
+Status RunDownload(const DownloadOptions& options, const Context& ctx, render::OutputMode mode) {
   // A reader of standard output that goes away (download ... | head -n 1)
   // must not end the command between saving and extracting: writes to it
   // then fail quietly instead.
@@ -90,7 +90,7 @@ Status RunDownload(const DownloadOptions& options, render::OutputMode mode) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &old_pipe);
-  Status st = Run(options, mode);
+  Status st = Run(options, ctx, mode);
   sigaction(SIGPIPE, &old_pipe, nullptr);
   if (st) return st;
   // Errors carry names and answers from the server onto the terminal.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/context.h"
 #include "base/error.h"
 #include "render/output_mode.h"
 
@@ -22,7 +23,9 @@ struct DownloadOptions {
 std::string_view DefaultReleaseApi();
 
 // Runs the command after its options are parsed. The list is printed in
-// `mode`; the progress lines are plain text whatever the mode.
-Status RunDownload(const DownloadOptions& options, render::OutputMode mode);
+// `mode`; the progress lines are plain text whatever the mode. A cancelled
+// `ctx` stops a transfer or an extraction at its next check, with its error
+// and without leaving a partial file.
+Status RunDownload(const DownloadOptions& options, const Context& ctx, render::OutputMode mode);
 
 }  // namespace quillix::download

@@ -8,13 +8,17 @@ namespace quillix::download {
 
 namespace {
 
-// What the module's callbacks reach: the sink, and whether it threw. An
-// exception must not unwind through the module's C frames, so it is caught
-// here, the transfer stopped, and the failure reported as a value.
+// What the module's callbacks reach: the sink, the context, and whether the
+// sink threw. An exception must not unwind through the module's C frames, so
+// it is caught here, the transfer stopped, and the failure reported as a
+// value.
 struct Bridge {
   HttpSink* sink;
+  const Context* ctx;
   bool threw = false;
 };
+
+int OnCanceled(void* user) noexcept { return static_cast<Bridge*>(user)->ctx->Done() ? 1 : 0; }
 
 int OnBegin(void* user, long status, int64_t content_length) noexcept {
   auto& b = *static_cast<Bridge*>(user);
@@ -61,24 +65,26 @@ class StringSink : public HttpSink {
 
 }  // namespace
 
-Result<HttpEnd> HttpGet(const QxDownloadModule& m, const std::string& url, const std::string& accept,
-                        HttpSink& sink, long stall_seconds) {
+Result<HttpEnd> HttpGet(const QxDownloadModule& m, const Context& ctx, const std::string& url,
+                        const std::string& accept, HttpSink& sink, long stall_seconds) {
+  if (auto e = ctx.Err()) return Fail(std::move(*e));
   const QxHttpRequest request{
       .url = url.c_str(), .accept = accept.c_str(), .user_agent = kUserAgent, .stall_seconds = stall_seconds};
-  Bridge bridge{.sink = &sink};
-  const QxHttpSink c_sink{.user = &bridge, .begin = OnBegin, .data = OnData};
+  Bridge bridge{.sink = &sink, .ctx = &ctx};
+  const QxHttpSink c_sink{.user = &bridge, .begin = OnBegin, .data = OnData, .canceled = OnCanceled};
   QxError error{};
   const int rc = m.http_get(&request, &c_sink, &error);
   if (bridge.threw) return Fail("Get " + Quote(url) + ": out of memory");
+  if (auto e = ctx.Err()) return Fail(std::move(*e));
   if (rc == kQxStopped) return HttpEnd::kStopped;
   if (rc != kQxOk) return Fail("Get " + Quote(url) + ": " + error.text);
   return HttpEnd::kComplete;
 }
 
-Result<std::string> HttpGetString(const QxDownloadModule& m, const std::string& url,
+Result<std::string> HttpGetString(const QxDownloadModule& m, const Context& ctx, const std::string& url,
                                   const std::string& accept, std::size_t limit) {
   StringSink sink(limit);
-  auto end = HttpGet(m, url, accept, sink);
+  auto end = HttpGet(m, ctx, url, accept, sink);
   if (!end) return Fail(end.error());
   if (sink.too_large_) {
     return Fail("Get " + Quote(url) + ": answer larger than " + MiB(limit));
@@ -209,10 +215,11 @@ Status Finish(FileSink& sink, const std::string& path, const std::optional<std::
 
 }  // namespace
 
-Status DownloadFile(const QxDownloadModule& m, const std::string& url, const std::string& path,
-                    const std::optional<std::string>& sha256_hex, ProgressBar& progress, long stall_seconds) {
+Status DownloadFile(const QxDownloadModule& m, const Context& ctx, const std::string& url,
+                    const std::string& path, const std::optional<std::string>& sha256_hex,
+                    ProgressBar& progress, long stall_seconds) {
   FileSink sink(m, path, sha256_hex.has_value(), progress);
-  auto end = HttpGet(m, url, "application/octet-stream", sink, stall_seconds);
+  auto end = HttpGet(m, ctx, url, "application/octet-stream", sink, stall_seconds);
   progress.Finish();
   if (sink.error_) return Fail(*sink.error_);
   if (!end) return Fail(end.error());

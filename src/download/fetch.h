@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/context.h"
 #include "base/error.h"
 #include "base/progress.h"
 #include "download/module_api.h"
@@ -36,14 +37,15 @@ class HttpSink {
 enum class HttpEnd { kComplete, kStopped };
 
 // One GET with the headers Accept and User-Agent. A request that cannot be
-// built or sent, or a transfer that breaks, fails with the client's error.
-Result<HttpEnd> HttpGet(const QxDownloadModule& m, const std::string& url, const std::string& accept,
-                        HttpSink& sink, long stall_seconds = kStallSeconds);
+// built or sent, or a transfer that breaks, fails with the client's error;
+// one that `ctx` cancels (within a tenth of a second) fails with its error.
+Result<HttpEnd> HttpGet(const QxDownloadModule& m, const Context& ctx, const std::string& url,
+                        const std::string& accept, HttpSink& sink, long stall_seconds = kStallSeconds);
 
 // The whole body of a 200 answer; any other status fails with
 // "request failed (<status>): <body trimmed>". A body (of any status) larger
 // than `limit` fails as soon as the limit is passed, without reading on.
-Result<std::string> HttpGetString(const QxDownloadModule& m, const std::string& url,
+Result<std::string> HttpGetString(const QxDownloadModule& m, const Context& ctx, const std::string& url,
                                   const std::string& accept, std::size_t limit = kMaxDocumentBytes);
 
 // GETs `url` (Accept: application/octet-stream) and, on status 200, streams
@@ -51,9 +53,9 @@ Result<std::string> HttpGetString(const QxDownloadModule& m, const std::string& 
 // the transfer is complete and, if `sha256_hex` is given, the file's SHA-256
 // matches it. On any failure `path` is left as it was. Another status fails
 // with "download failed (<status>): <first 2048 bytes, trimmed>".
-Status DownloadFile(const QxDownloadModule& m, const std::string& url, const std::string& path,
-                    const std::optional<std::string>& sha256_hex, ProgressBar& progress,
-                    long stall_seconds = 60);
+Status DownloadFile(const QxDownloadModule& m, const Context& ctx, const std::string& url,
+                    const std::string& path, const std::optional<std::string>& sha256_hex,
+                    ProgressBar& progress, long stall_seconds = 60);
 
 // The release's `digest` of an asset:
 

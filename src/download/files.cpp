@@ -1,18 +1,14 @@
 #include "download/files.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <mutex>
 #include <utility>
 
+#include "base/part_files.h"
 #include "base/path.h"
 #include "base/strconv.h"
 #include "base/utf8.h"
@@ -108,71 +104,6 @@ std::optional<std::string> ArchiveFileName(std::string_view asset_name) {
 
 namespace {
 
-// The temporary files of downloads and imports in progress, removed when the
-// process is ended by one of these signals.
-constexpr int kPartFileSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// A download or an import writes one file at a time; a few slots leave room
-// to spare.
-constexpr int kSlots = 4;
-
-struct Slot {
-  char path[PATH_MAX];
-  std::atomic<bool> used{false};  // set after `path` is written, cleared before it is reused
-};
-Slot slots[kSlots];
-std::mutex claim_mu;  // taking and installing; the handler takes no lock
-
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void OnSignal(int sig) {
-  const int saved = errno;
-  for (Slot& s : slots)
-    if (s.used.load(std::memory_order_acquire)) unlink(s.path);
-  errno = saved;
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered when the handler returns: the signal is blocked while it runs
-}
-
-void InstallHandlers() {
-  for (const int sig : kPartFileSignals) {
-    struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
-    struct sigaction on {};
-    on.sa_handler = &OnSignal;
-    sigemptyset(&on.sa_mask);
-    for (const int other : kPartFileSignals) sigaddset(&on.sa_mask, other);
-    sigaction(sig, &on, nullptr);
-  }
-}
-
-// Remembers `path` until ForgetPartFile; returns its slot, or -1 when every
-// slot is taken (the file is then not cleaned up on a signal). The first call
-// installs the signal handlers for the signals whose action is the default;
-// an ignored signal stays ignored. The handler removes the remembered files,
-// then ends the process by the same signal, as the default action would.
-int RememberPartFile(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
-  std::lock_guard lock(claim_mu);
-  static const bool installed = (InstallHandlers(), true);
-  (void)installed;
-  for (int i = 0; i < kSlots; ++i) {
-    Slot& s = slots[i];
-    if (s.used.load(std::memory_order_relaxed)) continue;
-    std::memcpy(s.path, path.c_str(), path.size() + 1);
-    s.used.store(true, std::memory_order_release);
-    return i;
-  }
-  return -1;
-}
-
-// Stops remembering the file of `slot` (nothing happens for -1).
-void ForgetPartFile(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
-  std::lock_guard lock(claim_mu);
-  slots[slot].used.store(false, std::memory_order_release);
-}
-
 std::string DirectoryOf(const std::string& path) {
   const auto cut = path.find_last_of('/');
   if (cut == std::string::npos) return ".";
@@ -203,15 +134,13 @@ Status SyncDirectory(const std::string& dir) {
 
 Result<AtomicFile> AtomicFile::Create(std::string final_path) {
   std::string temp = DirectoryOf(final_path) + "/.quillix-XXXXXX.part";
-  // A signal between creating the file and remembering it would leave it.
-  sigset_t stop, old;
-  sigemptyset(&stop);
-  for (const int sig : kPartFileSignals) sigaddset(&stop, sig);
-  pthread_sigmask(SIG_BLOCK, &stop, &old);
-  const int fd = mkostemps(temp.data(), 5, O_CLOEXEC);
-  const int err = errno;
-  const int slot = fd < 0 ? -1 : RememberPartFile(temp);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  int fd, err, slot;
+  {
+    const PartFileSignalsBlocked blocked;
+    fd = mkostemps(temp.data(), 5, O_CLOEXEC);
+    err = errno;
+    slot = fd < 0 ? -1 : RememberPartFile(temp);
+  }
   if (fd < 0) return Fail(SystemError("open", final_path, err));
   AtomicFile file(std::move(final_path), std::move(temp), fd, slot);
   if (fchmod(fd, NewFileMode()) != 0) return Fail(SystemError("chmod", file.temp_path_, errno));

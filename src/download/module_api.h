@@ -11,7 +11,7 @@
 extern "C" {
 
 // Raised whenever a function is added, removed or changed below.
-#define QX_DOWNLOAD_ABI 2
+#define QX_DOWNLOAD_ABI 3
 
 // The name of the one symbol the module exports: a function returning the table.
 #define QX_DOWNLOAD_ENTRY "quillix_download_module"
@@ -30,11 +30,15 @@ struct QxHttpRequest {
 
 // Receives the final response (after redirects). `begin` is called exactly
 // once, before any data, with the status and the Content-Length (-1 when not
-// known). Either callback returns nonzero to stop the transfer.
+// known). Either callback returns nonzero to stop the transfer. `canceled`
+// is asked at least every QX_CANCEL_POLL_MS while the request runs, data or
+// none; nonzero stops it too.
+#define QX_CANCEL_POLL_MS 100
 struct QxHttpSink {
   void* user;
   int (*begin)(void* user, long status, int64_t content_length);
   int (*data)(void* user, const char* bytes, size_t n);
+  int (*canceled)(void* user);
 };
 
 // One entry of an archive's central directory.
@@ -50,7 +54,7 @@ struct QxZipEntry {
 enum QxStatus {
   kQxOk = 0,
   kQxFailed = -1,   // the QxError holds the reason
-  kQxStopped = -2,  // a sink callback asked to stop
+  kQxStopped = -2,  // a sink callback asked to stop, or `canceled` said so
 };
 
 struct QxDownloadModule {

@@ -88,7 +88,7 @@ Status ReadInput(const ImportOptions& o, const Input& in, const std::optional<If
 
 }  // namespace
 
-Result<std::string> Import(const ImportOptions& o, ProgressBar& progress) {
+Result<std::string> Import(const ImportOptions& o, const Context& ctx, ProgressBar& progress) {
   if (o.out.empty()) return Fail("import requires --out FILE.db");
   if (o.inputs.empty()) return Fail("import requires an input file (" + std::string(kInputKinds) + ")");
   auto group = ParseGroup(o.group);
@@ -119,15 +119,18 @@ Result<std::string> Import(const ImportOptions& o, ProgressBar& progress) {
   if (!file) return Fail(std::move(file.error()));
   const std::string scratch = DirectoryOf(o.out);
   const auto write_error = [&](Error e) { return Error::Wrap("write " + o.out, std::move(e)); };
-  auto writer = Writer::Create(file->temp_path(), std::move(*group), o.license, &progress);
+  auto writer = Writer::Create(file->temp_path(), std::move(*group), o.license, ctx, &progress);
   if (!writer) return Fail(write_error(std::move(writer.error())));
+  // The readers hand each entry on as they go, so the writer's interrupted
+  // statements stop them too; the reason is then ctx's, not SQLite's words.
+  const auto failure = [&](Error e) { return Fail(ctx.Err().value_or(std::move(e))); };
 
   progress.Start(total);
   std::int64_t done = 0;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     if (auto st = ReadInput(o, inputs[i], ifos[i], scratch, **writer, progress); !st) {
       progress.Finish();
-      return Fail(std::move(st.error()));
+      return failure(std::move(st.error()));
     }
     // Files read at random (an uncompressed .dict) count once they are done.
     for (const std::string& f : inputs[i].Files()) done += FileSize(f);
@@ -135,7 +138,7 @@ Result<std::string> Import(const ImportOptions& o, ProgressBar& progress) {
   }
   progress.Finish();
   auto totals = (*writer)->Finish();
-  if (!totals) return Fail(write_error(std::move(totals.error())));
+  if (!totals) return failure(write_error(std::move(totals.error())));
   writer->reset();
   // Commit flushes the file before the rename and the folder after it.
   if (auto st = file->Commit(); !st) return Fail(std::move(st.error()));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/context.h"
 #include "base/error.h"
 #include "base/progress.h"
 
@@ -20,10 +21,11 @@ struct ImportOptions {
 };
 
 // Imports the inputs into `out`, which is written under a temporary name in
-// its folder and renamed into place only when complete: on any failure, or
-// when the process is ended by a signal, nothing is left of it and an
-// earlier file at `out` stays as it was. The inputs are only read. Returns
-// the summary line: entries, sources, skipped entries and the file's size.
-Result<std::string> Import(const ImportOptions& options, ProgressBar& progress);
+// its folder and renamed into place only when complete: on any failure, when
+// `ctx` is cancelled (which fails with its error), or when the process is
+// ended by a signal, nothing is left of it and an earlier file at `out`
+// stays as it was. The inputs are only read. Returns the summary line:
+// entries, sources, skipped entries and the file's size.
+Result<std::string> Import(const ImportOptions& options, const Context& ctx, ProgressBar& progress);
 
 }  // namespace quillix::import

@@ -146,9 +146,10 @@ Writer::~Writer() {
 }
 
 Result<std::unique_ptr<Writer>> Writer::Create(const std::string& path, Group group, std::string license,
-                                               ProgressBar* progress) {
+                                               const Context& ctx, ProgressBar* progress) {
   auto db = db::sqlite::Database::Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (!db) return Fail(std::move(db.error()));
+  db::sqlite::InterruptWhenDone(db->get(), ctx);
   std::unique_ptr<Writer> w(new Writer(std::move(*db), std::move(group), std::move(license), progress));
   if (auto st = w->Prepare(); !st) return Fail(std::move(st.error()));
   return w;

@@ -39,9 +39,10 @@ struct Totals {
 class Writer final : public EntrySink {
  public:
   // Creates the schema in the new, empty database file at `path`; every
-  // row gets `group` and the licence tag `license`.
+  // row gets `group` and the licence tag `license`. Every statement fails
+  // (interrupted) once `ctx`, which must outlive the writer, is done.
   static Result<std::unique_ptr<Writer>> Create(const std::string& path, Group group, std::string license,
-                                                ProgressBar* progress);
+                                                const Context& ctx, ProgressBar* progress);
   ~Writer() override;
 
   // The entries that follow come from the source dictionary `name`

@@ -59,11 +59,10 @@ class Server {
   std::size_t max_line_;
 };
 
-// Serves on standard input and output; an interrupt or termination signal
-// stops it. The previous signal dispositions are restored on return. When
-// the server has not wound down within half a second of the signal (a call
-// stuck where no cancellation reaches), the process ends there, with the
-// cancellation error line on standard error and exit status 1.
-Status ServeStdio(const Server& server);
+// Serves on standard input and output until the input ends or `stop_fd`
+// (StopSignals::fd: an interrupt or termination signal) becomes readable,
+// with SIGPIPE ignored meanwhile, so that a client that goes away ends
+// writing, not the process.
+Status ServeStdio(const Server& server, int stop_fd);
 
 }  // namespace quillix::mcp

@@ -1,18 +1,23 @@
 #include "rest/server.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <cerrno>
 #include <csignal>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "base/context.h"
 #include "base/strconv.h"
 #include "rest/session.h"
 
@@ -174,8 +179,18 @@ Server::~Server() {
 
 int Server::port() const { return impl_->acceptor.local_endpoint().port(); }
 
-Status Server::Serve() {
+Status Server::Serve(int stop_fd) {
   std::signal(SIGPIPE, SIG_IGN);
+  // The descriptor closes its own copy of stop_fd.
+  std::optional<net::posix::stream_descriptor> stop;
+  if (stop_fd >= 0) {
+    const int fd = dup(stop_fd);
+    if (fd < 0) return Fail("watch stop signals: " + ErrnoText(errno));
+    stop.emplace(impl_->ioc, fd);
+    stop->async_wait(net::posix::descriptor_base::wait_read, [this](const error_code& ec) {
+      if (!ec) impl_->Fatal(CanceledError());
+    });
+  }
   impl_->Accept();
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < ThreadCount(impl_->options.io_threads); ++i)

@@ -40,8 +40,10 @@ class Server {
   // The bound port (useful after binding port 0).
   int port() const;
 
-  // Serves until the listener fails for good (returned) or Stop is called.
-  Status Serve();
+  // Serves until the listener fails for good (returned), Stop is called, or
+  // `stop_fd` (if >= 0; see StopSignals::fd) becomes readable, which returns
+  // the cancellation error.
+  Status Serve(int stop_fd = -1);
   // Makes Serve return; safe from any thread.
   void Stop();
 

@@ -27,7 +27,7 @@ class HttpTest : public ModuleTest {};
 
 TEST_F(HttpTest, GetStringAnswersAndFailures) {
   server().Put("doc.json", "  {\"at\": \"{base}\"}\n");
-  auto ok = HttpGetString(module(), server().url("doc.json"), "application/json");
+  auto ok = HttpGetString(module(), Context::Background(), server().url("doc.json"), "application/json");
   ASSERT_TRUE(ok) << ok.error().message();
   EXPECT_EQ(*ok, "  {\"at\": \"" + server().base() + "\"}\n");  // untrimmed
 
@@ -42,7 +42,7 @@ TEST_F(HttpTest, GetStringAnswersAndFailures) {
       {"redirect/10/doc.json", *ok},
   };
   for (const auto& c : cases) {
-    auto r = HttpGetString(module(), server().url(c.path), "application/json");
+    auto r = HttpGetString(module(), Context::Background(), server().url(c.path), "application/json");
     EXPECT_EQ(r ? *r : r.error().message(), c.want) << c.path;
   }
   const std::string log = server().RequestLog();
@@ -57,14 +57,14 @@ TEST_F(HttpTest, RedirectLimitAndSchemesAreEnforced) {
       "redirect-to/ftp%3A%2F%2F127.0.0.1%2Fx",
   };
   for (const auto& path : refused) {
-    auto r = HttpGetString(module(), server().url(path), "application/json");
+    auto r = HttpGetString(module(), Context::Background(), server().url(path), "application/json");
     ASSERT_FALSE(r) << path;
     EXPECT_TRUE(r.error().message().starts_with("Get \"" + server().url(path) + "\": "))
         << r.error().message();
   }
-  auto scheme = HttpGetString(module(), "file:///etc/passwd", "application/json");
+  auto scheme = HttpGetString(module(), Context::Background(), "file:///etc/passwd", "application/json");
   ASSERT_FALSE(scheme);
-  auto malformed = HttpGetString(module(), "http://[::1", "application/json");
+  auto malformed = HttpGetString(module(), Context::Background(), "http://[::1", "application/json");
   ASSERT_FALSE(malformed);
 }
 
@@ -75,7 +75,8 @@ class DownloadFileTest : public ModuleTest {
                long stall = 60) {
     dir_.Write("dict.zip", "old");
     ProgressBar quiet(false);
-    return DownloadFile(module(), server().url(path), dir_.file("dict.zip"), sha, quiet, stall);
+    return DownloadFile(module(), Context::Background(), server().url(path), dir_.file("dict.zip"), sha,
+                        quiet, stall);
   }
   TempDir dir_;
 };

@@ -25,7 +25,7 @@ class ExtractTest : public ModuleTest {
   ExtractResult Extract(const std::string& archive_bytes) {
     dir_.Write("out/a.zip", archive_bytes);
     dir_.Write("out/kept.db", "earlier good file");
-    return ExtractDbFiles(module(), dir_.file("out/a.zip"), dir_.file("out"));
+    return ExtractDbFiles(module(), Context::Background(), dir_.file("out/a.zip"), dir_.file("out"));
   }
   FileMap Files() {
     FileMap files = FilesIn(dir_.file("out"));

@@ -1,10 +1,12 @@
 // The download command when the world around it fails: a disk that fills up,
 // a folder it may not write, a server that dies mid-transfer, the user
-// ending it with a signal. Each gives a clear error (or the signal's own
-// ending) and leaves no partial file; a good file of the same name stays.
+// ending it with a hang-up or quit signal. Each gives a clear error (or the
+// signal's own ending) and leaves no partial file; a good file of the same
+// name stays.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,17 +65,6 @@ void Refill(const std::string& dir, const FileMap& files) {
 std::vector<std::string> DownloadArgs(const testing::ReleaseServer& server, const std::string& name,
                                       const std::string& out) {
   return {"download", "--release-api", server.url("release.json"), "--name", name, "--out", out};
-}
-
-// Waits until a temporary download file in `dir` holds data.
-bool TransferUnderway(const std::string& dir) {
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < until) {
-    for (const auto& [name, content] : FilesIn(dir))
-      if (name.starts_with(".quillix-") && !content.empty()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
 }
 
 class DownloadFaultTest : public testing::ModuleTest {
@@ -183,7 +174,7 @@ TEST_F(DownloadFaultTest, ServerKilledMidTransfer) {
   TempDir cwd, out;
   Refill(out.path(), {{"stall.zip", "old"}});
   testing::QuillixProcess run(DownloadArgs(dying, "stall", out.path()), cwd.path());
-  ASSERT_TRUE(TransferUnderway(out.path()));
+  ASSERT_TRUE(testing::WaitForPartFile(out.path()));
   dying.Kill();
   EXPECT_EQ(run.Wait(15s), 1);
   EXPECT_TRUE(run.Stderr().starts_with("error: Get \"" + dying.url("stall/files/big.zip") + "\": "))
@@ -191,15 +182,19 @@ TEST_F(DownloadFaultTest, ServerKilledMidTransfer) {
   EXPECT_EQ(FilesIn(out.path()), (FileMap{{"stall.zip", "old"}}));
 }
 
-TEST_F(DownloadFaultTest, SignalsLeaveNoPartialFile) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+// The signals that end the process by themselves; an interrupt and a
+// termination signal stop the command (tests/e2e/signals_test.cpp).
+TEST_F(DownloadFaultTest, HangUpAndQuitLeaveNoPartialFile) {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT's default action writes one
+  for (const int sig : {SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir cwd, out;
     Refill(out.path(), {{"stall.zip", "old"}});
     testing::QuillixProcess run(DownloadArgs(server(), "stall", out.path()), cwd.path());
-    ASSERT_TRUE(TransferUnderway(out.path()));
+    ASSERT_TRUE(testing::WaitForPartFile(out.path()));
     run.Signal(sig);
-    EXPECT_EQ(run.Wait(10s), 128 + sig);  // ended by the signal, as before
+    EXPECT_EQ(run.Wait(10s), 128 + sig);
     EXPECT_EQ(run.Stderr(), "");
     EXPECT_EQ(FilesIn(out.path()), (FileMap{{"stall.zip", "old"}}));
   }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "download/module_api.h"
-#include "release_server.h"
 #include "support/fixture.h"
+#include "support/release_server.h"
 
 namespace quillix::testing {
 

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "release_server.h"
 #include "support/fixture.h"
 #include "support/process.h"
+#include "support/release_server.h"
 
 namespace quillix::download {
 namespace {

@@ -190,37 +190,20 @@ TEST(ImportCommand, BadInputIsRefusedAndTheEarlierFileStays) {
   }
 }
 
-// A word list big enough that the import is still running when signalled.
-std::string BigWordList() {
-  std::string tsv;
-  for (int i = 0; i < 200000; ++i) {
-    tsv += "word" + std::to_string(i) + "\tdefinition number " + std::to_string(i) +
-           " with some more words to index and to sort\n";
-  }
-  return tsv;
-}
-
-bool PartFileIn(const std::string& dir) {
-  for (const std::string& name : EntryNames(dir))
-    if (name.starts_with(".quillix-")) return true;
-  return false;
-}
-
-TEST(ImportCommand, SignalsLeaveTheEarlierFile) {
+// The signals that end the process by themselves; an interrupt and a
+// termination signal stop the command (tests/e2e/signals_test.cpp).
+TEST(ImportCommand, HangUpAndQuitLeaveTheEarlierFile) {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT's default action writes one
   TempDir words;
-  const std::string list = words.Write("big.tsv", BigWordList());
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  const std::string list = words.Write("big.tsv", quillix::testing::WordList(200000));
+  for (const int sig : {SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir cwd, out;
     out.Write("out.db", kEarlier);
     quillix::testing::QuillixProcess run({"import", "--force", "--out", out.file("out.db"), list},
                                          cwd.path());
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!PartFileIn(out.path()) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(PartFileIn(out.path()));
+    ASSERT_TRUE(quillix::testing::WaitForPartFile(out.path()));
     run.Signal(sig);
     EXPECT_EQ(run.Wait(10s), 128 + sig);
     EXPECT_EQ(run.Stdout(), "");

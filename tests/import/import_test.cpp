@@ -175,7 +175,8 @@ TEST(ImportRoundTrip, LookupsFindWhatWasImported) {
     TempDir dir;
     ProgressBar quiet(false);
     const std::string out = dir.file("out.db");
-    auto summary = Import({.out = out, .group = c.group, .inputs = c.inputs(dir)}, quiet);
+    auto summary =
+        Import({.out = out, .group = c.group, .inputs = c.inputs(dir)}, Context::Background(), quiet);
     ASSERT_TRUE(summary) << summary.error().message();
     if (!c.summary_counts.empty()) {
       EXPECT_THAT(*summary, ::testing::StartsWith("Imported " + c.summary_counts));

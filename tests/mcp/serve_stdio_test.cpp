@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "base/stop.h"
 #include "mcp/server.h"
 
 namespace quillix::mcp {
@@ -37,8 +38,9 @@ Server TestServer() {
   return s;
 }
 
-// A child process serving TestServer on pipes, ending as the program does:
-// the error's line on standard error and exit status 1.
+// A child process serving TestServer on pipes with the stop signals routed,
+// ending as the program does: the error's line on standard error and exit
+// status 1.
 class Child {
  public:
   Child() {
@@ -48,7 +50,10 @@ class Child {
     if (pid_ == 0) {
       if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
       const Server server = TestServer();
-      const Status st = ServeStdio(server);
+      const Context stop = Context::Background();
+      auto signals = StopSignals::Install(stop);
+      if (!signals) _exit(125);
+      const Status st = ServeStdio(server, (*signals)->fd());
       if (st) _exit(0);
       const std::string line = "error: " + st.error().message() + "\n";
       (void)!write(2, line.data(), line.size());

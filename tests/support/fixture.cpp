@@ -5,8 +5,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "gen_dict_schema.h"
 
@@ -38,6 +40,27 @@ std::vector<std::string> EntryNames(const std::string& dir) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool WaitForPartFile(const std::string& dir) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      std::error_code ec;
+      if (e.path().filename().string().starts_with(".quillix-") && e.file_size(ec) > 0 && !ec) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+std::string WordList(int entries) {
+  std::string tsv;
+  for (int i = 0; i < entries; ++i) {
+    tsv += "word" + std::to_string(i) + "\tdefinition number " + std::to_string(i) +
+           " with some more words to index and to sort\n";
+  }
+  return tsv;
 }
 
 namespace {

@@ -28,6 +28,15 @@ class TempDir {
 // The names of the entries of a directory, sorted.
 std::vector<std::string> EntryNames(const std::string& dir);
 
+// Waits up to 10 s until `dir` holds the temporary file of a download or an
+// import (".quillix-*") with data in it: the transfer or the import is
+// under way.
+bool WaitForPartFile(const std::string& dir);
+
+// A word list (.tsv) of `entries` lines; 200000 keep an import busy for a
+// good while.
+std::string WordList(int entries);
+
 // Creates (or extends) the SQLite database at `path` by running `sql`.
 // Fails the current test on an SQL error.
 void MakeDb(const std::string& path, std::string_view sql);

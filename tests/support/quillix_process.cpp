@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "support/http_client.h"
@@ -48,6 +51,20 @@ bool QuillixProcess::WaitHealthy(int port, std::chrono::milliseconds timeout) co
   while (std::chrono::steady_clock::now() < until) {
     if (Fetch(port, "/healthz").status == 200) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool QuillixProcess::WaitCatchingStopSignals(std::chrono::milliseconds timeout) const {
+  const std::uint64_t both = (std::uint64_t{1} << (SIGINT - 1)) | (std::uint64_t{1} << (SIGTERM - 1));
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < until) {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("SigCgt:") && (std::stoull(line.substr(7), nullptr, 16) & both) == both)
+        return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
 }

@@ -89,6 +89,37 @@ void Configure(CURL* c, const QxHttpRequest& r, curl_slist* headers, Transfer& t
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
 }
 
+// How a transfer run on the multi interface ended: `code` once it finished,
+// or the multi interface's own failure.
+struct Outcome {
+  CURLcode code = CURLE_OK;
+  CURLMcode multi = CURLM_OK;
+};
+
+// Runs the transfer of `c`, asking the sink between waits of at most
+// QX_CANCEL_POLL_MS whether it is cancelled (then t.stopped is set).
+Outcome Perform(CURL* c, Transfer& t) {
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
+  if (multi == nullptr) return {.multi = CURLM_OUT_OF_MEMORY};
+  Outcome out;
+  if ((out.multi = curl_multi_add_handle(multi.get(), c)) != CURLM_OK) return out;
+  for (int running = 1; running > 0;) {
+    if (t.sink->canceled(t.sink->user) != 0) {
+      t.stopped = true;
+      break;
+    }
+    if ((out.multi = curl_multi_perform(multi.get(), &running)) != CURLM_OK) break;
+    if (running > 0 &&
+        (out.multi = curl_multi_poll(multi.get(), nullptr, 0, QX_CANCEL_POLL_MS, nullptr)) != CURLM_OK)
+      break;
+  }
+  int left = 0;
+  while (const CURLMsg* m = curl_multi_info_read(multi.get(), &left))
+    if (m->msg == CURLMSG_DONE && m->easy_handle == c) out.code = m->data.result;
+  curl_multi_remove_handle(multi.get(), c);
+  return out;
+}
+
 std::string FailureText(CURLcode code, const char* error_buffer, long stall_seconds) {
   std::string text = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
   if (code == CURLE_OPERATION_TIMEDOUT) {
@@ -113,10 +144,14 @@ int HttpGet(const QxHttpRequest* request, const QxHttpSink* sink, QxError* error
   char error_buffer[CURL_ERROR_SIZE] = {};
   Transfer t{.curl = c.get(), .sink = sink};
   Configure(c.get(), *request, headers.get(), t, error_buffer);
-  const CURLcode code = curl_easy_perform(c.get());
+  const Outcome out = Perform(c.get(), t);
   if (t.stopped) return kQxStopped;
-  if (code != CURLE_OK) {
-    SetError(error, FailureText(code, error_buffer, request->stall_seconds));
+  if (out.multi != CURLM_OK) {
+    SetError(error, curl_multi_strerror(out.multi));
+    return kQxFailed;
+  }
+  if (out.code != CURLE_OK) {
+    SetError(error, FailureText(out.code, error_buffer, request->stall_seconds));
     return kQxFailed;
   }
   // An empty body: the sink has not seen the status yet.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A local release server for the download tests (standard library only).
+"""A local release server for the download and end-to-end tests (standard library only).
 
 Serves the files of ROOT on 127.0.0.1 on a free port and prints the port on
 the first line of its output; with CERT and KEY (PEM files) it speaks HTTPS. Files ending in .json have "{base}" replaced by

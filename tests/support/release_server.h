@@ -1,5 +1,6 @@
-// The local release server of the download tests (release_server.py),
-// started on 127.0.0.1 on a free port over a fresh directory.
+// The local release server of the download and end-to-end tests
+// (release_server.py), started on 127.0.0.1 on a free port over a fresh
+// directory.
 #pragma once
 
 #include <sys/types.h>

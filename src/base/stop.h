@@ -1,0 +1,50 @@
+// Stopping a command on an interrupt (SIGINT) or a termination signal
+// (SIGTERM). The first signal cancels the command's context: a statement
+// in progress is interrupted, a transfer or an import stops at its next
+// check, and the command returns the cancellation error, which the process
+// prints as its one error line. A command that has not returned within
+// kStopGrace of the signal (one blocked where no cancellation reaches), or
+// a second signal, ends the process there, with that same line on standard
+// error and exit status 1; the part files (base/part_files.h) are removed
+// first. No thread waits for the signals: the handler cancels the context
+// and arms a timer (SIGALRM) for the grace itself.
+#pragma once
+
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+
+#include "base/context.h"
+#include "base/error.h"
+
+namespace quillix {
+
+// How long a command has to wind down after a stop signal.
+inline constexpr std::chrono::milliseconds kStopGrace{500};
+
+class StopSignals {
+ public:
+  // Routes SIGINT and SIGTERM to cancel `ctx`, which must outlive the
+  // returned object. One at a time per process.
+  static Result<std::unique_ptr<StopSignals>> Install(const Context& ctx);
+  // Disarms the grace timer and restores the earlier actions of the three
+  // signals; the command has returned.
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // Readable from the first signal on (never read, so it stays readable):
+  // for a server's loop that waits on descriptors.
+  int fd() const { return stop_[0]; }
+
+ private:
+  StopSignals() = default;
+
+  int stop_[2] = {-1, -1};  // written by the handler
+  struct sigaction old_int_ {
+  }, old_term_{}, old_alarm_{};
+  bool installed_ = false;
+};
+
+}  // namespace quillix
