@@ -56,30 +56,39 @@ Status BestEntries::Offer(const sqlite::Statement& row, int db_index) {
   auto overlap = row.Int64(kOverlapColumn);
   if (!overlap) return Fail(std::move(overlap.error()));
   const std::string_view definition = text[kDefinitionColumn];
-  const Keys keys{CountReplacementChars(definition), text[kHeadwordColumn].size(), definition.size(),
-                  *overlap};
-
-  const auto worse = [this](std::size_t a, std::size_t b) { return Better(keys_[a], keys_[b]); };
-  std::size_t slot;
-  if (!Full()) {
-    slot = entries_.size();
-    entries_.emplace_back();
-    keys_.push_back(keys);
-    heap_.push_back(slot);
-    if (Full()) std::make_heap(heap_.begin(), heap_.end(), worse);
-  } else {
-    if (!Better(keys, keys_[heap_.front()])) return {};
-    std::pop_heap(heap_.begin(), heap_.end(), worse);
-    slot = heap_.back();
-    keys_[slot] = keys;
-    std::push_heap(heap_.begin(), heap_.end(), worse);
-  }
+  const auto slot =
+      Place({CountReplacementChars(definition), text[kHeadwordColumn].size(), definition.size(), *overlap});
+  if (!slot) return {};
   // Assigning into the place of a dropped entry reuses its buffers.
-  Entry& e = entries_[slot];
+  Entry& e = entries_[*slot];
   for (std::size_t c = 0; c < text.size(); ++c) (e.*kTextColumns[c]).assign(text[c]);
   e.overlap_count = *overlap;
   e.db_index = db_index;
   return {};
+}
+
+void BestEntries::Offer(Entry entry) {
+  const auto slot = Place({CountReplacementChars(entry.definition), entry.headword.size(),
+                           entry.definition.size(), entry.overlap_count});
+  if (slot) entries_[*slot] = std::move(entry);
+}
+
+std::optional<std::size_t> BestEntries::Place(const Keys& keys) {
+  const auto worse = [this](std::size_t a, std::size_t b) { return Better(keys_[a], keys_[b]); };
+  if (!Full()) {
+    const std::size_t slot = entries_.size();
+    entries_.emplace_back();
+    keys_.push_back(keys);
+    heap_.push_back(slot);
+    if (Full()) std::make_heap(heap_.begin(), heap_.end(), worse);
+    return slot;
+  }
+  if (!Better(keys, keys_[heap_.front()])) return std::nullopt;
+  std::pop_heap(heap_.begin(), heap_.end(), worse);
+  const std::size_t slot = heap_.back();
+  keys_[slot] = keys;
+  std::push_heap(heap_.begin(), heap_.end(), worse);
+  return slot;
 }
 
 std::vector<Entry> BestEntries::Take() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,8 @@ class BestEntries {
   // count that is not an integer fails), but only a row among the best so
   // far is copied, into the place of the one it pushes out.
   Status Offer(const sqlite::Statement& row, int db_index);
+  // An entry the caller read, with the checks of Offer passed.
+  void Offer(Entry entry);
 
   // The kept entries, best first.
   std::vector<Entry> Take();
@@ -57,6 +60,9 @@ class BestEntries {
     std::int64_t overlap;
   };
   bool Better(const Keys& a, const Keys& b) const;
+  // The place of an entry with these keys (a new one, or that of the entry
+  // it pushes out), or nothing when it is not among the best.
+  std::optional<std::size_t> Place(const Keys& keys);
   bool Full() const { return limit_ > 0 && static_cast<std::uint64_t>(limit_) <= entries_.size(); }
 
   EntryOrder order_;

@@ -115,6 +115,13 @@ const std::string& ExactSql(bool filtered) {
   return sql[filtered];
 }
 
+const std::string& UnorderedExactSql(bool filtered) {
+  static const std::string sql[2] = {
+      std::string(kEntryColumns).append("= ?\n\t\t LIMIT ?"),
+      std::string(kEntryColumns).append("= ? AND lower(source_dict) LIKE ?\n\t\t LIMIT ?")};
+  return sql[filtered];
+}
+
 const std::string& PrefixSql(bool filtered) {
   static const std::string sql[2] = {HeadwordSql("LIKE ? || '%'", false, PrefixOrderKeys("")),
                                      HeadwordSql("LIKE ? || '%'", true, PrefixOrderKeys(""))};

@@ -20,6 +20,9 @@ const std::string& GroupsSkipScanSql();
 // stand in for PrefixSql's LIKE, its rows are read over them instead, by
 // statements of their own (db/prefix_ranges.h).
 const std::string& ExactSql(bool filtered);
+// ExactSql's rows in the index search's order: no ORDER BY, the same
+// arguments (db/exact_rows.h).
+const std::string& UnorderedExactSql(bool filtered);
 const std::string& PrefixSql(bool filtered);
 // The keys of PrefixSql's ORDER BY with `alias` ("" or "e.") before each
 // column, for the statements of the prefix lookup over index ranges

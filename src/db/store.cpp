@@ -12,6 +12,7 @@
 #include "db/db_file.h"
 #include "db/db_paths.h"
 #include "db/entry_order.h"
+#include "db/exact_rows.h"
 #include "db/group_index.h"
 #include "db/headword_cursor.h"
 #include "db/prefix_ranges.h"
@@ -24,6 +25,8 @@ struct Store::Impl {
     std::unique_ptr<Connection> conn;
     // Whether prefix lookups may scan index ranges here.
     PrefixRangeCheck prefix_ranges;
+    // Whether exact lookups may read their rows unordered here.
+    ExactPlanCheck exact_plan;
     // What index seeks serve here (kKnown and the bits below): read on first use.
     std::atomic<int> index_seeks{kUnknown};
   };
@@ -182,9 +185,13 @@ Result<std::vector<Entry>> Store::QueryEntries(const Context& ctx, const interna
 
 Result<std::vector<Entry>> Store::Exact(const Context& ctx, std::string_view group, std::string_view term,
                                         std::int64_t limit, std::string_view source_prefix) const {
+  const bool filtered = Filtered(source_prefix);
   const internal::Query query =
-      LookupQuery(ExactSql(Filtered(source_prefix)), group, utf8::TrimSpace(term), source_prefix, limit);
-  return QueryEntries(ctx, query, EntryOrder::kDefinitionQuality, limit);
+      LookupQuery(ExactSql(filtered), group, utf8::TrimSpace(term), source_prefix, limit);
+  return QueryEntries(ctx, EntryOrder::kDefinitionQuality, limit, [&](std::size_t i, BestEntries& best) {
+    Impl::Db& db = *impl_->dbs[i];
+    return OfferExactRows(*db.conn, db.exact_plan, ctx, query.args, filtered, best, i);
+  });
 }
 
 // Each database reads the index ranges of the term's spellings where they
