@@ -102,7 +102,8 @@ class HeadwordIndex {
   // under way included.
   static constexpr std::size_t kDefaultMaxBytes = std::size_t{256} << 20;
   // How often lookups look at the database files for a change: one made
-  // after the keys were read shows in the answers this long after at most.
+  // after the keys were read shows in the answers this long after at most
+  // (db::kFileTimeTick, for a write that its file's times could hide).
   static constexpr std::chrono::milliseconds kDefaultCheckEvery{250};
 
   // `store` must outlive the index.
