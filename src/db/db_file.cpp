@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -66,6 +67,38 @@ Result<DatabaseFile> InspectDatabaseFile(const std::string& path) {
   const bool wal =
       header.size() == kHeaderSize && header.starts_with(kMagic) && header[18] == 2 && header[19] == 2;
   return DatabaseFile{.immutable = wal && WalHoldsNoFrame(path + "-wal", PageSize(header))};
+}
+
+namespace {
+
+FileStamp::Part StampPart(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  return {.present = true,
+          .dev = st.st_dev,
+          .ino = st.st_ino,
+          .size = st.st_size,
+          .mtime_ns = ns(st.st_mtim),
+          .ctime_ns = ns(st.st_ctim)};
+}
+
+}  // namespace
+
+std::chrono::system_clock::time_point FileStamp::settled_at() const {
+  const std::int64_t newest = std::max(db.mtime_ns, wal.mtime_ns);
+  return std::chrono::system_clock::time_point(
+             std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                 std::chrono::nanoseconds(newest))) +
+         kFileTimeTick;
+}
+
+FileStamp StampDatabaseFile(const std::string& path) {
+  FileStamp stamp{.db = StampPart(path), .wal = StampPart(path + "-wal")};
+  // SQLite run as root hands the log to the database's owner whenever it
+  // opens it, which changes the log's ctime, not its bytes.
+  stamp.wal.ctime_ns = 0;
+  return stamp;
 }
 
 std::string ImmutableUri(std::string_view path) {

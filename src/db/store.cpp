@@ -22,6 +22,7 @@ namespace quillix::db {
 
 struct Store::Impl {
   struct Db {
+    std::string path;
     std::unique_ptr<Connection> conn;
     // Whether prefix lookups may scan index ranges here.
     PrefixRangeCheck prefix_ranges;
@@ -131,6 +132,7 @@ Result<std::unique_ptr<Store>> Store::Open(const std::string& path, PageCache ca
       (*conn)->SetCacheKiB(std::max<int>(kLeastHandleCacheKiB, kKeptCacheKiB / static_cast<int>(handles)));
     }
     impl->dbs.push_back(std::make_unique<Impl::Db>());
+    impl->dbs.back()->path = p;
     impl->dbs.back()->conn = std::move(*conn);
   }
   return std::unique_ptr<Store>(new Store(std::move(impl)));
@@ -145,6 +147,8 @@ Status Store::Close() {
 }
 
 std::size_t Store::size() const { return impl_->dbs.size(); }
+
+FileStamp Store::Stamp(std::size_t db) const { return StampDatabaseFile(impl_->dbs[db]->path); }
 
 Result<std::vector<std::string>> Store::Groups(const Context& ctx) const {
   std::vector<std::string> groups;

@@ -20,6 +20,7 @@ namespace quillix::db {
 
 enum class EntryOrder;  // db/entry_order.h
 class BestEntries;      // db/entry_order.h
+struct FileStamp;       // db/db_file.h
 
 // What becomes of the pages SQLite reads into memory.
 enum class PageCache {
@@ -76,6 +77,11 @@ class Store {
   Status Close();
 
   std::size_t size() const;
+
+  // The stamp of database `db` (below size()) as its path shows it now: one
+  // stat of the file and one of its log. A file replaced by rename shows the
+  // new file, which the handles opened before keep reading the old one.
+  FileStamp Stamp(std::size_t db) const;
 
   // Sorted distinct dictionary_group_id values of all databases.
   Result<std::vector<std::string>> Groups(const Context& ctx) const;

@@ -140,7 +140,8 @@ void GroupHeadwords::AppendHolders(std::size_t i, std::vector<std::size_t>& dbs)
 }
 
 std::size_t GroupHeadwords::bytes() const {
-  return sizeof(*this) + keys_.bytes() + dbs_.capacity() * sizeof(std::size_t) + masks_.capacity();
+  return sizeof(*this) + keys_.bytes() + dbs_.capacity() * sizeof(std::size_t) + masks_.capacity() +
+         versions_.capacity() * sizeof(std::uint64_t);
 }
 
 Result<bool> GroupHeadwords::Cursor::Seek(std::string_view from) {
@@ -178,53 +179,164 @@ Result<bool> GroupHeadwords::Cursor::Next() {
   return at_ < keys_.size();
 }
 
-HeadwordIndex::HeadwordIndex(const db::Store& store, std::size_t max_bytes)
+HeadwordIndex::HeadwordIndex(const db::Store& store, std::size_t max_bytes,
+                             std::chrono::milliseconds check_every)
     // Key offsets are 32 bits wide.
     : store_(store),
-      max_bytes_(std::min<std::size_t>(max_bytes, std::numeric_limits<std::uint32_t>::max())) {}
+      max_bytes_(std::min<std::size_t>(max_bytes, std::numeric_limits<std::uint32_t>::max())),
+      check_every_(check_every),
+      watched_(std::make_unique<Watched[]>(store.size())) {
+  // What the files are at the start: a change from here on is one.
+  const std::lock_guard lock(look_mu_);
+  for (std::size_t db = 0; db < store_.size(); ++db) (void)Look(db, false);
+  next_look_.store((std::chrono::steady_clock::now() + check_every_).time_since_epoch().count(),
+                   std::memory_order_relaxed);
+}
 
 HeadwordIndex::~HeadwordIndex() {
-  stop_.Cancel();
+  {
+    const std::lock_guard lock(build_mu_);
+    stop_.Cancel();
+  }
+  build_asked_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
 void HeadwordIndex::BuildInBackground() {
   if (thread_.joinable()) return;
   try {
-    thread_ = std::thread([this] { (void)Build(stop_); });
+    thread_ = std::thread([this] {
+      while (!stop_.Done()) {
+        (void)Build(stop_);
+        std::unique_lock lock(build_mu_);
+        build_asked_.wait(lock, [this] { return build_again_ || stop_.Done(); });
+        build_again_ = false;
+      }
+    });
   } catch (const std::system_error&) {
     // No thread to be had: the groups stay walked in the databases.
   }
 }
 
+void HeadwordIndex::AskForBuild() const {
+  {
+    const std::lock_guard lock(build_mu_);
+    build_again_ = true;
+  }
+  build_asked_.notify_one();
+}
+
+bool HeadwordIndex::Look(std::size_t db, bool reading) const {
+  Watched& w = watched_[db];
+  const db::FileStamp stamp = store_.Stamp(db);
+  const auto now = std::chrono::system_clock::now();
+  bool changed = stamp != w.seen;
+  if (w.recheck_at && now >= *w.recheck_at) {
+    changed = true;
+    w.recheck_at.reset();
+  }
+  if (changed) {
+    w.seen = stamp;
+    w.version.fetch_add(1, std::memory_order_release);
+  }
+  if (reading && now < stamp.settled_at())
+    w.recheck_at = std::max(w.recheck_at.value_or(now), stamp.settled_at());
+  return changed;
+}
+
+// One stamp of each file per check interval; the lookups that come
+// meanwhile use what the last look saw.
+void HeadwordIndex::LookAtFiles(bool now) const {
+  const auto at = std::chrono::steady_clock::now();
+  if (!now && at.time_since_epoch().count() < next_look_.load(std::memory_order_relaxed)) return;
+  bool changed = false;
+  {
+    const std::lock_guard lock(look_mu_);
+    if (!now && at.time_since_epoch().count() < next_look_.load(std::memory_order_relaxed)) return;
+    for (std::size_t db = 0; db < store_.size(); ++db) changed |= Look(db, false);
+    next_look_.store((std::chrono::steady_clock::now() + check_every_).time_since_epoch().count(),
+                     std::memory_order_relaxed);
+  }
+  if (changed) AskForBuild();
+}
+
+bool HeadwordIndex::Current(const GroupHeadwords& keys, std::size_t db) const {
+  return db < keys.versions_.size() &&
+         keys.versions_[db] == watched_[db].version.load(std::memory_order_acquire);
+}
+
+bool HeadwordIndex::AllCurrent(const GroupHeadwords& keys) const {
+  for (std::size_t db = 0; db < store_.size(); ++db)
+    if (!Current(keys, db)) return false;
+  return true;
+}
+
+std::shared_ptr<const GroupHeadwords> HeadwordIndex::Held(std::string_view group) const {
+  const std::lock_guard lock(mu_);
+  const auto it = groups_.find(group);
+  return it == groups_.end() ? nullptr : it->second;
+}
+
 Status HeadwordIndex::Build(const Context& ctx) {
+  LookAtFiles(/*now=*/true);
   auto groups = store_.Groups(ctx);
   if (!groups) return Wrap("headword index", std::move(groups.error()));
+  {
+    // Groups no database holds any more.
+    const std::lock_guard lock(mu_);
+    std::erase_if(groups_, [&](const auto& held) {
+      if (std::binary_search(groups->begin(), groups->end(), held.first)) return false;
+      bytes_ -= held.second->bytes();
+      return true;
+    });
+  }
   Status first;
   for (const std::string& group : *groups) {
-    if (Find(group) != nullptr) continue;
-    auto keys = ReadGroup(ctx, group);
+    std::shared_ptr<const GroupHeadwords> old = Held(group);
+    if (old && AllCurrent(*old)) continue;
+    const auto budget = [&] {
+      const std::lock_guard lock(mu_);
+      return max_bytes_ - std::min(bytes_, max_bytes_);
+    };
+    auto keys = ReadGroup(ctx, group, budget());
+    if (!keys && old && !ctx.Done()) {
+      // Perhaps only without the old keys beside them: those go first.
+      {
+        const std::lock_guard lock(mu_);
+        bytes_ -= old->bytes();
+        groups_.erase(group);
+      }
+      old.reset();
+      keys = ReadGroup(ctx, group, budget());
+    }
     if (auto e = ctx.Err()) return Wrap("headword index", std::move(*e));
     if (!keys) {
       if (first) first = Wrap("headword index (" + group + ")", std::move(keys.error()));
       continue;
     }
     const std::lock_guard lock(mu_);
+    auto& held = groups_[group];
+    if (held) bytes_ -= held->bytes();
     bytes_ += (*keys)->bytes();
-    groups_.emplace(group, std::move(*keys));
+    held = std::move(*keys);
   }
   return first;
 }
 
-Result<std::unique_ptr<GroupHeadwords>> HeadwordIndex::ReadGroup(const Context& ctx, std::string_view group) {
-  std::size_t budget;
-  {
-    const std::lock_guard lock(mu_);
-    budget = max_bytes_ - std::min(bytes_, max_bytes_);
-  }
+Result<std::unique_ptr<GroupHeadwords>> HeadwordIndex::ReadGroup(const Context& ctx, std::string_view group,
+                                                                 std::size_t budget) {
+  auto out = std::make_unique<GroupHeadwords>();
+  out->versions_.resize(store_.size());
   std::vector<KeyList> lists(store_.size());
   std::size_t used = 0;  // by the lists read whole
   for (std::size_t db = 0; db < lists.size(); ++db) {
+    {
+      // Stamped before its keys are read: a change during the read shows
+      // as one in the next look.
+      const std::lock_guard lock(look_mu_);
+      if (Look(db, true)) AskForBuild();
+      out->versions_[db] = watched_[db].version.load(std::memory_order_relaxed);
+    }
     KeyList& list = lists[db];
     Status st = ReadKeys(
         ctx, store_, group, db, list, [&] { return used + list.bytes() <= budget; }, max_bytes_);
@@ -234,7 +346,6 @@ Result<std::unique_ptr<GroupHeadwords>> HeadwordIndex::ReadGroup(const Context& 
     if (used > budget) return Fail(OverBound(max_bytes_));
   }
 
-  auto out = std::make_unique<GroupHeadwords>();
   std::vector<const KeyList*> held;
   for (std::size_t db = 0; db < lists.size(); ++db)
     if (lists[db].size() > 0) {
@@ -263,10 +374,9 @@ Result<std::unique_ptr<GroupHeadwords>> HeadwordIndex::ReadGroup(const Context& 
   return out;
 }
 
-const GroupHeadwords* HeadwordIndex::Find(std::string_view group) const {
-  const std::lock_guard lock(mu_);
-  const auto it = groups_.find(group);
-  return it == groups_.end() ? nullptr : it->second.get();
+std::shared_ptr<const GroupHeadwords> HeadwordIndex::Find(std::string_view group) const {
+  LookAtFiles(/*now=*/false);
+  return Held(group);
 }
 
 HeadwordIndex::Size HeadwordIndex::size() const {

@@ -1,6 +1,7 @@
 #include "lookup/near_misses.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -276,15 +277,34 @@ Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& 
   Candidates found;
   NearMissWork counted;
   Status walked;
-  if (const GroupHeadwords* keys = index ? index->Find(group) : nullptr) {
-    GroupHeadwords::Cursor cursor(*keys);
-    walked = walk.Run(ctx, cursor, term, found, counted,
-                      [&](std::vector<std::size_t>& dbs) { keys->AppendHolders(cursor.position(), dbs); });
+  // The keys in memory serve the databases unchanged since they were read;
+  // the others are walked in their files.
+  const std::shared_ptr<const GroupHeadwords> keys = index ? index->Find(group) : nullptr;
+  std::vector<std::size_t> in_files;
+  for (std::size_t db = 0; db < store.size(); ++db)
+    if (!keys || !index->Current(*keys, db)) in_files.push_back(db);
+  const auto walk_file = [&](std::size_t db, db::HeadwordCursor& cursor) {
+    return walk.Run(ctx, cursor, term, found, counted,
+                    [db](std::vector<std::size_t>& dbs) { dbs.push_back(db); });
+  };
+  if (in_files.size() == store.size()) {
+    walked = store.WalkHeadwords(ctx, group, walk_file);
   } else {
-    walked = store.WalkHeadwords(ctx, group, [&](std::size_t db, db::HeadwordCursor& cursor) {
-      return walk.Run(ctx, cursor, term, found, counted,
-                      [db](std::vector<std::size_t>& dbs) { dbs.push_back(db); });
+    GroupHeadwords::Cursor cursor(*keys);
+    walked = walk.Run(ctx, cursor, term, found, counted, [&](std::vector<std::size_t>& dbs) {
+      const std::size_t from = dbs.size();
+      keys->AppendHolders(cursor.position(), dbs);
+      if (!in_files.empty())
+        dbs.erase(std::remove_if(dbs.begin() + static_cast<std::ptrdiff_t>(from), dbs.end(),
+                                 [&](std::size_t db) {
+                                   return std::binary_search(in_files.begin(), in_files.end(), db);
+                                 }),
+                  dbs.end());
     });
+    for (std::size_t i = 0; walked && i < in_files.size(); ++i)
+      walked = store.WalkHeadwordsOf(ctx, group, in_files[i], [&](db::HeadwordCursor& cursor) {
+        return walk_file(in_files[i], cursor);
+      });
   }
   if (work) {
     work->headwords += counted.headwords;

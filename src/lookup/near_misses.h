@@ -27,7 +27,8 @@ struct NearMissWork {
 };
 
 // NearMisses of suggest.h, walking the group's keys in `index` once they are
-// there (else in each database); adds its work to `work` when not null.
+// there for the databases unchanged since (the others, or all without them,
+// in their files); adds its work to `work` when not null.
 Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& store, std::string_view group,
                                            std::string_view normalized_term, std::int64_t limit,
                                            std::string_view source_prefix, const HeadwordIndex* index,

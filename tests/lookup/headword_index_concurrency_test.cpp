@@ -12,11 +12,13 @@
 #include "db/dict_fixture.h"
 #include "lookup/headword_index.h"
 #include "lookup/suggest.h"
+#include "support/lookup/suggestions_text.h"
 
 namespace quillix::lookup {
 namespace {
 
 using namespace quillix::db::testing;  // NOLINT
+using testing::SuggestionsText;
 
 std::vector<Row> Rows(int files, int file) {
   static const char* const kParts[] = {"사", "전", "a", "b", "가"};
@@ -27,15 +29,6 @@ std::vector<Row> Rows(int files, int file) {
     rows.push_back({.headword = w, .definition = std::to_string(n)});
   }
   return rows;
-}
-
-// The answers as one text: headword, distance and sources of each.
-std::string Text(const Result<std::vector<Suggestion>>& got) {
-  if (!got) return "error: " + got.error().message();
-  std::string text;
-  for (const Suggestion& s : *got)
-    text += s.headword + "/" + std::to_string(s.distance) + "/" + std::to_string(s.overlap_count) + " ";
-  return text;
 }
 
 class HeadwordIndexConcurrency : public ::testing::Test {
@@ -53,7 +46,7 @@ TEST_F(HeadwordIndexConcurrency, AnswersBeforeAndAfterTheKeysAreInMemory) {
   const std::vector<std::string> terms = {"사잔a", "ab가b", "전전사", "bbba", "가사전ab"};
   std::vector<std::string> want;
   for (const std::string& t : terms)
-    want.push_back(Text(Suggest(Context::Background(), *store_, {.group = "ko-en", .term = t})));
+    want.push_back(SuggestionsText(Suggest(Context::Background(), *store_, {.group = "ko-en", .term = t})));
 
   HeadwordIndex index(*store_);
   index.BuildInBackground();
@@ -66,7 +59,7 @@ TEST_F(HeadwordIndexConcurrency, AnswersBeforeAndAfterTheKeysAreInMemory) {
         const bool ready = index.Find("ko-en") != nullptr;
         const std::size_t i = static_cast<std::size_t>(t + round) % terms.size();
         const SuggestRequest request{.group = "ko-en", .term = terms[i], .headwords = &index};
-        EXPECT_EQ(Text(Suggest(Context::Background(), *store_, request)), want[i]) << terms[i];
+        EXPECT_EQ(SuggestionsText(Suggest(Context::Background(), *store_, request)), want[i]) << terms[i];
         auto exact = store_->Exact(Context::Background(), "ko-en", "사전", 5, "");
         EXPECT_TRUE(exact && exact->size() == 1);
         ++(ready ? after : before);
