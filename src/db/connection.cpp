@@ -70,22 +70,24 @@ Result<bool> Cursor::Next() {
   return Fail(StepFailure(more.error().code, std::move(more.error().error), *ctx_));
 }
 
-Connection::Connection(std::string name, int flags, std::size_t limit)
-    : name_(std::move(name)), flags_(flags), limit_(std::max<std::size_t>(1, limit)) {}
-
 Result<std::unique_ptr<Connection>> Connection::Open(const std::string& path, bool immutable,
                                                      std::size_t handles) {
   const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
-  std::unique_ptr<Connection> conn(new Connection(immutable ? ImmutableUri(path) : path, flags, handles));
-  auto first = conn->OpenHandle();
-  if (!first) return Fail(std::move(first.error()));
-  conn->free_.push_back(first->get());
-  conn->handles_.push_back(std::move(*first));
+  std::unique_ptr<Connection> conn(new Connection());
+  const std::string name = immutable ? ImmutableUri(path) : path;
+  // All at once: a handle opened later could find another file under the
+  // path (one renamed over it) and read other rows than its siblings.
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, handles); ++i) {
+    auto h = OpenHandle(name, flags);
+    if (!h) return Fail(std::move(h.error()));
+    conn->free_.push_back(h->get());
+    conn->handles_.push_back(std::move(*h));
+  }
   return conn;
 }
 
-Result<std::unique_ptr<Handle>> Connection::OpenHandle() const {
-  auto db = sqlite::Database::Open(name_, flags_, ReadAheadVfs());
+Result<std::unique_ptr<Handle>> Connection::OpenHandle(const std::string& name, int flags) {
+  auto db = sqlite::Database::Open(name, flags, ReadAheadVfs());
   if (!db) return Fail(std::move(db.error()));
   auto h = std::make_unique<Handle>();
   h->db = std::move(*db);
@@ -133,9 +135,7 @@ void Handle::AfterFailure(int code) {
   if ((code & 0xff) != SQLITE_INTERRUPT && (code & 0xff) != SQLITE_BUSY) drop_cache = true;
 }
 
-// A free handle, or a new one while fewer than the limit are open; else the
-// first that is handed back. A handle that fails to open leaves the caller
-// waiting for an open one, if there is any.
+// A free handle, or else the first that is handed back.
 Result<Handle*> Connection::Acquire(const Context& ctx) {
   if (auto e = ctx.Err()) return Fail(std::move(*e));
   std::unique_lock lock(mu_);
@@ -145,18 +145,6 @@ Result<Handle*> Connection::Acquire(const Context& ctx) {
       Handle* h = free_.back();
       free_.pop_back();
       return h;
-    }
-    if (handles_.size() + opening_ < limit_) {
-      ++opening_;
-      lock.unlock();
-      auto h = OpenHandle();
-      lock.lock();
-      --opening_;
-      if (h && !closed_) {
-        handles_.push_back(std::move(*h));
-        return handles_.back().get();
-      }
-      if (handles_.empty()) return Fail(h ? Error("sql: database is closed") : std::move(h.error()));
     }
     auto wake = Context::Clock::now() + kWaitSlice;
     if (auto d = ctx.Deadline(); d && *d < wake) wake = *d;
@@ -257,7 +245,7 @@ Status Connection::Use(const Context& ctx, const std::function<void(sqlite3*)>& 
 Status Connection::Close() {
   std::unique_lock lock(mu_);
   if (closed_) return {};
-  while (opening_ > 0 || free_.size() < handles_.size()) freed_.wait_for(lock, kWaitSlice);
+  while (free_.size() < handles_.size()) freed_.wait_for(lock, kWaitSlice);
   closed_ = true;
   Status first;
   for (auto& h : handles_) {

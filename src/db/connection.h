@@ -1,9 +1,8 @@
 // The connection to one database file: one SQLite handle, or for a server a
-// few, opened as callers come at once. A caller takes a free handle, or
-// opens one more while fewer than the limit are open, or else waits until
-// one is free; that wait ends early with the caller's context error. A
-// running statement is interrupted once its context is done. Prepared
-// statements are kept, per handle, until one of its statements fails.
+// few, all opened together. A caller takes a free handle or waits until one
+// is free; that wait ends early with the caller's context error. A running
+// statement is interrupted once its context is done. Prepared statements
+// are kept, per handle, until one of its statements fails.
 #pragma once
 
 #include <atomic>
@@ -77,10 +76,10 @@ class ReadTransaction {
 class Connection {
  public:
   // Opens `path` read-only, or as immutable (no locks, no -wal or -shm
-  // files: for a file that nothing writes); the error is SQLite's. Up to
-  // `handles` handles (at least one) serve callers side by side; the first
-  // is opened here, the others when callers come at once. While a statement
-  // waits for another process's lock, it retries until its context is done.
+  // files: for a file that nothing writes); the error is SQLite's.
+  // `handles` handles (at least one) serve callers side by side. While a
+  // statement waits for another process's lock, it retries until its
+  // context is done.
   static Result<std::unique_ptr<Connection>> Open(const std::string& path, bool immutable = false,
                                                   std::size_t handles = 1);
 
@@ -112,25 +111,20 @@ class Connection {
  private:
   friend class Cursor;
   friend class ReadTransaction;
-  Connection(std::string name, int flags, std::size_t limit);
-  Result<std::unique_ptr<Handle>> OpenHandle() const;
+  Connection() = default;
+  static Result<std::unique_ptr<Handle>> OpenHandle(const std::string& name, int flags);
   Result<Cursor> StartHeld(Handle& h, const Context& ctx, std::string_view sql,
                            std::span<const sqlite::Arg> args, bool holds_connection);
   Result<Handle*> Acquire(const Context& ctx);
   void Begin(Handle& h, const Context& ctx);
   void Release(Handle& h);
 
-  const std::string name_;  // the path or URI that handles are opened on
-  const int flags_;
-  const std::size_t limit_;  // handles at most
-
   std::mutex mu_;
   std::condition_variable freed_;
-  // Guarded by mu_: every handle, those free for a caller, handles being
-  // opened, and whether Close has run.
+  // Guarded by mu_: every handle, those free for a caller, and whether
+  // Close has run.
   std::vector<std::unique_ptr<Handle>> handles_;
   std::vector<Handle*> free_;
-  std::size_t opening_ = 0;
   bool closed_ = false;
 
   std::atomic<int> cache_kib_{0};  // a cache size for every handle (0: SQLite's own)

@@ -65,8 +65,8 @@ class HeadwordCursor {
 class Store {
  public:
   // A database file, or every "*.db" entry of a directory in byte order.
-  // Up to `handles` lookups read one database side by side (each on a
-  // handle of its own, opened when needed); more wait for a free one.
+  // Up to `handles` lookups read one database side by side, each on an
+  // SQLite handle of its own (all opened here); more wait for a free one.
   static Result<std::unique_ptr<Store>> Open(const std::string& path, PageCache cache = PageCache::kKeep,
                                              std::size_t handles = 1);
   ~Store();
