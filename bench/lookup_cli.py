@@ -135,6 +135,10 @@ def measure(path, set_name):
 
 
 def main():
+    # The shell runs the lookup's statements only: an exact miss would make
+    # quillix also load the language data of its dictionary forms, whose cost
+    # bench/forms.py measures on its own.
+    os.environ["QUILLIX_FORMS"] = "off"
     benchlib.measure_sets(measure, sys.argv)
 
 
