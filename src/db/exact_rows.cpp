@@ -115,8 +115,8 @@ Status OfferExactRows(Connection& conn, ExactPlanCheck& check, const Context& ct
                        });
   if (ordered_needed) return OfferRows(conn, ctx, ExactSql(filtered), args, best, db_index);
   if (!st) return st;
-  // ExactSql's order; equal keys in the index search's order, as SQLite's
-  // sort keeps them.
+  // ExactSql's order (kExactOrder in db/statements.cpp); equal keys in the
+  // index search's order, as SQLite's sort keeps them.
   std::stable_sort(rows.begin(), rows.end(), [](const Staged& a, const Staged& b) {
     if (a.overlap != b.overlap) return a.overlap > b.overlap;
     return a.definition_chars > b.definition_chars;

@@ -71,7 +71,8 @@ std::string BuildDuplicatesSql(bool filtered) {
 // PrefixOrderKeys). They only choose which rows of each database survive
 // its LIMIT: callers see the rows of all databases merged in EntryOrder
 // (db/entry_order.h), kDefinitionQuality for exact and kHeadwordLength for
-// prefix lookups. A change to one order is a change to the other.
+// prefix lookups. A change to one order is a change to the other, and to
+// the copy of these keys that sorts unordered exact rows (db/exact_rows.cpp).
 constexpr std::string_view kExactOrder = "overlap_count DESC, length(definition_text) DESC";
 
 }  // namespace
