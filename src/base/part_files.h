@@ -14,7 +14,7 @@ namespace quillix {
 // slot is taken (the file is then not removed on a signal). The first call
 // installs handlers for those of SIGINT, SIGTERM, SIGHUP and SIGQUIT whose
 // action is the default; an ignored signal stays ignored, and one that is
-// handled (SIGINT and SIGTERM by the stop signals) stays with its handler.
+// handled (SIGINT, SIGTERM and SIGHUP by the stop signals) stays with its handler.
 // These handlers remove the remembered files, then end the process by the
 // same signal, as the default action would.
 int RememberPartFile(const std::string& path);

@@ -99,8 +99,12 @@ Result<std::unique_ptr<StopSignals>> StopSignals::Install(const Context& ctx) {
   g_stop_write_fd.store(s->stop_[1]);
   const struct sigaction on_stop = Action(OnStopSignal), on_grace_over = Action(OnGraceOver);
   sigaction(SIGALRM, &on_grace_over, &s->old_alarm_);
-  sigaction(SIGINT, &on_stop, &s->old_int_);
-  sigaction(SIGTERM, &on_stop, &s->old_term_);
+  // A signal ignored from the start (nohup, a background job of a shell)
+  // stays ignored.
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], nullptr, &s->old_stop_[i]);
+    if (s->old_stop_[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &on_stop, nullptr);
+  }
   s->installed_ = true;
   return s;
 }
@@ -110,8 +114,8 @@ StopSignals::~StopSignals() {
     // The backstop or a second signal is ending the process: it ends here.
     if (g_ending.exchange(true))
       for (;;) pause();
-    sigaction(SIGINT, &old_int_, nullptr);
-    sigaction(SIGTERM, &old_term_, nullptr);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+      sigaction(kStopSignals[i], &old_stop_[i], nullptr);
     // A handler that began before the claim may still reach for the context
     // and arm the timer; the timer goes once it is done.
     while (g_in_handler.load() != 0) sched_yield();

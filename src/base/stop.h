@@ -1,5 +1,6 @@
-// Stopping a command on an interrupt (SIGINT) or a termination signal
-// (SIGTERM). The first signal cancels the command's context: a statement
+// Stopping a command on an interrupt (SIGINT), a termination signal
+// (SIGTERM) or a hang-up (SIGHUP); one ignored when the program started
+// stays ignored. The first signal cancels the command's context: a statement
 // in progress is interrupted, a transfer or an import stops at its next
 // check, and the command returns the cancellation error, which the process
 // prints as its one error line. A command that has not returned within
@@ -13,6 +14,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <iterator>
 #include <memory>
 
 #include "base/context.h"
@@ -23,9 +25,11 @@ namespace quillix {
 // How long a command has to wind down after a stop signal.
 inline constexpr std::chrono::milliseconds kStopGrace{500};
 
+inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 class StopSignals {
  public:
-  // Routes SIGINT and SIGTERM to cancel `ctx`, which must outlive the
+  // Routes the stop signals to cancel `ctx`, which must outlive the
   // returned object. One at a time per process.
   static Result<std::unique_ptr<StopSignals>> Install(const Context& ctx);
   // Disarms the grace timer and restores the earlier actions of the three
@@ -42,8 +46,7 @@ class StopSignals {
   StopSignals() = default;
 
   int stop_[2] = {-1, -1};  // written by the handler
-  struct sigaction old_int_ {
-  }, old_term_{}, old_alarm_{};
+  struct sigaction old_stop_[std::size(kStopSignals)]{}, old_alarm_{};
   bool installed_ = false;
 };
 

@@ -17,9 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(StopSignalsConcurrency, FirstSignalCancelsTheContextAndReturningKeepsTheProcess) {
+  for (const int sig : kStopSignals) signal(sig, SIG_DFL);  // whatever the test runner ignores
   struct sigaction before {};
   sigaction(SIGINT, nullptr, &before);
-  for (const int sig : {SIGINT, SIGTERM, SIGINT}) {  // installed again after each
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGINT}) {  // installed again after each
     SCOPED_TRACE(strsignal(sig));
     const Context ctx = Context::Background();
     auto signals = StopSignals::Install(ctx);
@@ -38,6 +39,26 @@ TEST(StopSignalsConcurrency, FirstSignalCancelsTheContextAndReturningKeepsThePro
   struct sigaction after {};
   sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// A stop signal ignored before (nohup, a background job) stays ignored.
+TEST(StopSignalsConcurrency, AnIgnoredSignalStaysIgnored) {
+  signal(SIGHUP, SIG_IGN);
+  const Context ctx = Context::Background();
+  {
+    auto signals = StopSignals::Install(ctx);
+    ASSERT_TRUE(signals) << signals.error().message();
+    struct sigaction now {};
+    sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    kill(getpid(), SIGHUP);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(ctx.Done());
+  }
+  struct sigaction after {};
+  sigaction(SIGHUP, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  signal(SIGHUP, SIG_DFL);
 }
 
 }  // namespace

@@ -182,12 +182,12 @@ TEST_F(DownloadFaultTest, ServerKilledMidTransfer) {
   EXPECT_EQ(FilesIn(out.path()), (FileMap{{"stall.zip", "old"}}));
 }
 
-// The signals that end the process by themselves; an interrupt and a
-// termination signal stop the command (tests/e2e/signals_test.cpp).
-TEST_F(DownloadFaultTest, HangUpAndQuitLeaveNoPartialFile) {
+// The quit signal ends the process by itself; an interrupt, a termination
+// signal and a hang-up stop the command (tests/e2e/signals_test.cpp).
+TEST_F(DownloadFaultTest, QuitLeavesNoPartialFile) {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT's default action writes one
-  for (const int sig : {SIGHUP, SIGQUIT}) {
+  for (const int sig : {SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir cwd, out;
     Refill(out.path(), {{"stall.zip", "old"}});

@@ -66,7 +66,7 @@ TEST(Signals, StopTheCommandWithItsErrorLineAndLeaveNothing) {
        kWaitingForTheLock},
       {"download from a server that went silent",
        {"download", "--release-api", "{api}", "--name", "stall", "--out", "{out}"},
-       {SIGTERM},
+       {SIGHUP},
        kPartFileWritten},
       {"import of a big word list",
        {"import", "--force", "--out", "{out}/out.db", "{in}/big.tsv"},

@@ -190,14 +190,14 @@ TEST(ImportCommand, BadInputIsRefusedAndTheEarlierFileStays) {
   }
 }
 
-// The signals that end the process by themselves; an interrupt and a
-// termination signal stop the command (tests/e2e/signals_test.cpp).
-TEST(ImportCommand, HangUpAndQuitLeaveTheEarlierFile) {
+// The quit signal ends the process by itself; an interrupt, a termination
+// signal and a hang-up stop the command (tests/e2e/signals_test.cpp).
+TEST(ImportCommand, QuitLeavesTheEarlierFile) {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT's default action writes one
   TempDir words;
   const std::string list = words.Write("big.tsv", quillix::testing::WordList(200000));
-  for (const int sig : {SIGHUP, SIGQUIT}) {
+  for (const int sig : {SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir cwd, out;
     out.Write("out.db", kEarlier);

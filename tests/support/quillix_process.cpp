@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "base/stop.h"
 #include "support/http_client.h"
 #include "support/process.h"
 
@@ -56,7 +57,8 @@ bool QuillixProcess::WaitHealthy(int port, std::chrono::milliseconds timeout) co
 }
 
 bool QuillixProcess::WaitCatchingStopSignals(std::chrono::milliseconds timeout) const {
-  const std::uint64_t both = (std::uint64_t{1} << (SIGINT - 1)) | (std::uint64_t{1} << (SIGTERM - 1));
+  std::uint64_t both = 0;
+  for (const int sig : kStopSignals) both |= std::uint64_t{1} << (sig - 1);
   const auto until = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < until) {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");

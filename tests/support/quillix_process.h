@@ -21,8 +21,8 @@ class QuillixProcess {
 
   // Polls GET /healthz until it answers 200.
   bool WaitHealthy(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-  // Polls until the process has handlers of its own for SIGINT and SIGTERM
-  // (its stop signals are routed), as its /proc status shows.
+  // Polls until the process has handlers of its own for every stop signal
+  // (base/stop.h), as its /proc status shows.
   bool WaitCatchingStopSignals(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Waits for the process to end by itself; its exit status, or -1.
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
