@@ -194,6 +194,10 @@ Result<std::vector<Entry>> Store::Exact(const Context& ctx, std::string_view gro
       LookupQuery(ExactSql(filtered), group, utf8::TrimSpace(term), source_prefix, limit);
   return QueryEntries(ctx, EntryOrder::kDefinitionQuality, limit, [&](std::size_t i, BestEntries& best) {
     Impl::Db& db = *impl_->dbs[i];
+    // The plan check costs a process that runs one lookup about what the
+    // unordered read saves it.
+    if (impl_->cache == PageCache::kFreeAfterRead)
+      return OfferRows(*db.conn, ctx, query.sql, query.args, best, i);
     return OfferExactRows(*db.conn, db.exact_plan, ctx, query.args, filtered, best, i);
   });
 }
