@@ -130,8 +130,8 @@ struct Session::Job {
 void Session::RunLookup(Endpoint endpoint, QueryValues query) {
   const Context request =
       Context::Received(Context::Background());  // queued time counts against the deadline
+  const Context own = Context::WithTimeout(request, shared_.api.Timeout(query));
   if (shared_.options.inline_budget > std::chrono::nanoseconds::zero()) {
-    const Context own = Context::WithTimeout(request, shared_.api.Timeout(query));
     const Context attempt = Context::WithTimeout(own, shared_.options.inline_budget);
     Response r = shared_.api.Serve(endpoint, query, attempt);
     const bool ran_out = r.status != 200 && attempt.Done() && !own.Done();
@@ -141,7 +141,8 @@ void Session::RunLookup(Endpoint endpoint, QueryValues query) {
   lookup_ctx_ = request;
   auto job = std::make_shared<Job>(endpoint, std::move(query), *lookup_ctx_);
   WatchClient();
-  overdue_.expires_after(std::min<std::chrono::nanoseconds>(shared_.api.Timeout(job->query), kLongestWait));
+  // From the request's arrival, the time of an attempt above included.
+  overdue_.expires_at(std::min(*own.Deadline(), Context::Clock::now() + kLongestWait));
   overdue_.async_wait([self = shared_from_this(), job](beast::error_code ec) {
     if (ec || job->claimed.exchange(true)) return;
     self->OnLookupDone(self->shared_.api.Serve(job->endpoint, job->query, job->ctx));
