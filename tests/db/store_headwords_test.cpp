@@ -48,6 +48,10 @@ TEST(StoreHeadwords, EachTextHeadwordOnceWithOrWithoutTheIndex) {
   } cases[] = {
       {"indexed", loose + rows, true},
       {"no index", loose + no_index + rows, false},
+      {"index with a quote in its name",
+       loose + no_index + "CREATE INDEX \"we\"\"ird\" ON entries(dictionary_group_id, normalized_headword);" +
+           rows,
+       true},
       {"index of the group alone",
        loose + no_index + "CREATE INDEX g ON entries(dictionary_group_id);" + rows, false},
       {"headword index in another order",
