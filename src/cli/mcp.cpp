@@ -16,7 +16,7 @@ Status RunMcp(const Invocation& in) {
   if (auto st = fs.Parse(in.args); !st) return st;
   // Declared before the server, whose calls use them until it stops.
   forms::Forms forms;
-  if (in.defaults.forms) forms.LoadInBackground();
+  if (in.defaults.forms) forms.Load();  // forms from the first request on
   lookup::HeadwordIndex headwords(*in.store);
   headwords.BuildInBackground();
   mcp::Server server(*opt.name, *opt.version);

@@ -29,7 +29,7 @@ Status RunServe(const Invocation& in) {
   std::fflush(stdout);
 
   forms::Forms forms;
-  if (in.defaults.forms) forms.LoadInBackground();
+  if (in.defaults.forms) forms.Load();  // forms from the first request on
   lookup::HeadwordIndex headwords(*in.store);
   headwords.BuildInBackground();
   const rest::StoreBackend backend(*in.store, in.defaults.forms ? &forms : nullptr, &headwords);
