@@ -6,7 +6,7 @@ Runs each command of bench/suite (one per line; add a line to add a bench)
 with QUILLIX_BUILD and QUILLIX_BENCH_DATA set, collects the rows they print
 (format in bench/benchlib.py) and prints the table. The table also goes to
 BUILD/bench/latest.md with the date and the machine; --readme copies it into
-README.md between the bench markers.
+doc/benchmarks.md between the bench markers.
 
 Bench data: $QUILLIX_BENCH_DATA, by default BUILD/bench-data. The generated
 dictionary (QUILLIX_BENCH_ENTRIES entries, default 1,000,000, over 3 files) is
@@ -167,7 +167,7 @@ def markdown(lines):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
-    ap.add_argument("--readme", action="store_true", help="write the table into README.md")
+    ap.add_argument("--readme", action="store_true", help="write the table into doc/benchmarks.md")
     ap.add_argument("--only", help="run only the suite lines containing this text")
     a = ap.parse_args()
     build = os.path.abspath(a.build)
@@ -209,12 +209,12 @@ def main():
     with open(os.path.join(build, "bench", "latest.md"), "w") as f:
         f.write(md)
     if a.readme:
-        path = os.path.join(ROOT, "README.md")
+        path = os.path.join(ROOT, "doc", "benchmarks.md")
         text = open(path).read()
         begin, end = "<!-- bench:begin -->\n", "<!-- bench:end -->"
         i, j = text.find(begin), text.find(end)
         if i < 0 or j < i:
-            print("bench: README.md has no bench markers", file=sys.stderr)
+            print(f"bench: {path} has no bench markers", file=sys.stderr)
             return 1
         open(path, "w").write(text[:i + len(begin)] + md + text[j:])
     return 0
