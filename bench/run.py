@@ -11,8 +11,8 @@ doc/benchmarks.md between the bench markers.
 Bench data: $QUILLIX_BENCH_DATA, by default BUILD/bench-data. The generated
 dictionary (QUILLIX_BENCH_ENTRIES entries, default 1,000,000, over 3 files) is
 made there once by gen_dict and reused. The real-data set, made from Debian's
-dictionary packages by `quillix import`, is built there once too (in real/,
-one file per group, from the packages unpacked in real-src/ unless they are
+dictionary packages by `quillix import`, is built there once too (in real-<digest of the
+importer>/, one file per group, from the packages unpacked in real-src/ unless they are
 installed); without the packages and no way to fetch them its rows are
 skipped.
 
@@ -20,7 +20,6 @@ skipped.
 """
 import argparse
 import datetime
-import hashlib
 import os
 import platform
 import re
@@ -77,15 +76,11 @@ def ensure_real(build, data):
     by `quillix import` (again when the importer or the schema change). Uses
     the installed packages, else fetches them and keeps them unpacked in
     DATA/real-src (bench/import.py reads them again); without them the
-    real-data rows are skipped. DATA/real/source-root names where they are."""
-    path = os.path.join(data, "real")
+    real-data rows are skipped. source-root in the set's folder names where
+    they are. The set's folder is DATA/real-<digest> (benchlib.real_dir)."""
+    path = benchlib.real_dir(data)
     stamp = os.path.join(path, "built")
-    digest = hashlib.sha256()
-    sources = [os.path.join(ROOT, "tools", "schema.sql")]
-    sources += sorted(os.path.join(ROOT, "src", "import", f) for f in os.listdir(os.path.join(ROOT, "src", "import")))
-    for f in sources:
-        digest.update(open(f, "rb").read())
-    key = digest.hexdigest()
+    key = benchlib.real_key()
     if os.path.exists(stamp) and open(stamp).read().strip() == key:
         return
     packages = benchlib.real_packages()
