@@ -7,6 +7,12 @@
 
 namespace quillix::cli {
 
+namespace {
+
+constexpr std::string_view kDefaultImportGroup = "ko-en";
+
+}  // namespace
+
 // The inputs follow the options; the progress goes to a terminal's standard
 // error, the summary line to standard output.
 Status RunImport(const Invocation& in) {
@@ -14,14 +20,18 @@ Status RunImport(const Invocation& in) {
   const ImportOptions opt(fs);
   if (auto st = fs.Parse(in.args); !st) return st;
   ProgressBar progress = ProgressBar::ForStderr();
+  const bool default_group = opt.group->empty();
   auto summary = import::Import({.out = *opt.out,
-                                 .group = *opt.group,
+                                 .group = default_group ? std::string(kDefaultImportGroup) : *opt.group,
                                  .source = *opt.source,
                                  .license = *opt.license,
                                  .force = *opt.force,
                                  .inputs = fs.Args()},
                                 *in.ctx, progress);
   if (!summary) return Fail(std::move(summary.error()));
+  if (default_group)
+    WriteStderr("import: no --group given: the entries are in group " + std::string(kDefaultImportGroup) +
+                " (--group SOURCE-TARGET for another)\n");
   return WriteStdout(*summary + "\n");
 }
 

@@ -64,7 +64,8 @@ DownloadOptions::DownloadOptions(FlagSet& fs, std::string_view release_api_defau
 
 ImportOptions::ImportOptions(FlagSet& fs)
     : out(fs.String("out", "", "dictionary file to write (.db)")),
-      group(fs.String("group", "ko-en", "dictionary group of the entries: SOURCE-TARGET languages")),
+      group(
+          fs.String("group", "", "dictionary group of the entries: SOURCE-TARGET languages (default ko-en)")),
       source(
           fs.String("source", "", "source_dict of every input (default: the name each input gives itself)")),
       license(fs.String("license", "unknown", "license_tag of every entry")),
