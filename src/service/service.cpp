@@ -1,0 +1,99 @@
+#include "service/service.h"
+
+namespace quillix::service {
+
+Result<std::unique_ptr<Service>> Service::Open(const std::string& db_path, ops::Needs needs, bool forms) {
+  auto store = needs == ops::Needs::kServing
+                   ? db::Store::Open(db_path, db::PageCache::kKeep, db::ServingHandles())
+                   : db::Store::Open(db_path, db::PageCache::kFreeAfterRead);
+  if (!store) return Fail(std::move(store.error()));
+  return std::unique_ptr<Service>(new Service(std::move(*store), needs, forms));
+}
+
+Service::Service(std::unique_ptr<db::Store> store, ops::Needs needs, bool forms)
+    : store_(std::move(store)), needs_(needs) {
+  // The language data load only when a lookup needs them.
+  if (forms) forms_.emplace();
+}
+
+Service::~Service() { (void)Close(); }
+
+void Service::StartServing() {
+  if (forms_) forms_->LoadInBackground();
+  if (!headwords_) headwords_.emplace(*store_).BuildInBackground();
+}
+
+namespace {
+
+forms::Wait WaitOf(ops::Needs needs) {
+  return needs == ops::Needs::kServing ? forms::Wait::kIfReady : forms::Wait::kLoad;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> Service::Groups(const Context& ctx) const { return lookup::Groups(ctx, *store_); }
+
+Result<lookup::Outcome> Service::Find(const Context& ctx, lookup::Request request) const {
+  if (request.kind == lookup::Kind::kExact && forms_) {
+    request.forms = &*forms_;
+    request.forms_wait = WaitOf(needs_);
+  }
+  return lookup::Find(ctx, *store_, request);
+}
+
+Result<std::vector<lookup::Suggestion>> Service::Suggest(const Context& ctx,
+                                                         lookup::SuggestRequest request) const {
+  request.forms = forms_ ? &*forms_ : nullptr;
+  request.wait = WaitOf(needs_);
+  request.headwords = headwords_ ? &*headwords_ : nullptr;
+  return lookup::Suggest(ctx, *store_, request);
+}
+
+Result<std::vector<lookup::Suggestion>> Service::NearMisses(const Context& ctx, const std::string& group,
+                                                            std::string_view term, std::int64_t limit,
+                                                            std::string_view source_prefix) const {
+  return lookup::NearMisses(ctx, *store_, group, term, limit, source_prefix);
+}
+
+Status Service::Close() {
+  headwords_.reset();  // its reader stops before the store closes
+  forms_.reset();
+  return store_->Close();
+}
+
+namespace {
+
+lookup::Kind KindOf(ops::Id id) {
+  switch (id) {
+    case ops::Id::kPrefix:
+      return lookup::Kind::kPrefix;
+    case ops::Id::kMeaning:
+      return lookup::Kind::kMeaning;
+    default:
+      return lookup::Kind::kExact;
+  }
+}
+
+}  // namespace
+
+lookup::Request LookupRequest(const ops::Operation& op, const ops::Args& args) {
+  const lookup::Kind kind = KindOf(op.id);
+  // The console's --fast=false selects the ranked mode too.
+  const bool ranked = kind == lookup::Kind::kMeaning &&
+                      (args.Bool("ranking") || (args.Has("fast") && !args.Bool("fast")));
+  return {.kind = kind,
+          .group = args.Text("group"),
+          .term = args.Text(op.Text()->name),
+          .limit = args.Int("limit"),
+          .ranked = ranked,
+          .source_prefix = args.Text("source_prefix")};
+}
+
+lookup::SuggestRequest SuggestRequest(const ops::Args& args) {
+  return {.group = args.Text("group"),
+          .term = args.Text("term"),
+          .limit = args.Int("limit"),
+          .source_prefix = args.Text("source_prefix")};
+}
+
+}  // namespace quillix::service
