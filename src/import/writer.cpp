@@ -7,10 +7,10 @@
 #include "base/strconv.h"
 #include "base/utf8.h"
 #include "db/entry_order.h"
+#include "db/headword.h"
 #include "db/statements.h"
 #include "gen_dict_schema.h"
 #include "import/limits.h"
-#include "lookup/normalize.h"
 
 namespace quillix::import {
 
@@ -183,7 +183,7 @@ Result<bool> Writer::Headword(std::string_view headword) {
   if (trimmed.empty()) return false;
   if (trimmed.size() > kMaxHeadwordBytes)
     return Fail("headword longer than " + std::to_string(kMaxHeadwordBytes) + " bytes");
-  auto normal = lookup::NormalizedHeadword(trimmed);
+  auto normal = db::NormalizedHeadword(trimmed);
   if (!normal) return Fail("headword is not valid UTF-8");
   trimmed_.assign(trimmed);
   normalized_ = std::move(*normal);

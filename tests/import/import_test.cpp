@@ -98,7 +98,8 @@ std::vector<RoundTrip> Cases() {
                  d, {.name = "x",
                      .bookname = "X",
                      .types = "x",
-                     .entries = {{"xdxf", "<k>xdxf</k>\n<tr>ks</tr> <ex>an <kref>example</kref></ex>"}}}),
+                     .entries = {{"xdxf",
+                                  "<k>xdxf</k><abr>n.</abr><tr>ks</tr> <ex>an <kref>example</kref></ex>"}}}),
              WriteStarDict(d,
                            {.name = "g",
                             .bookname = "G",
@@ -116,7 +117,7 @@ std::vector<RoundTrip> Cases() {
                                            {"both", std::string("W\0\0\0\3abcmtext\0", 14)}}})};
        },
        {{Kind::kExact, "html", {"html [H] x1: <br>one<br><b>two</b><br>3"}},
-        {Kind::kExact, "xdxf", {"xdxf [X] x1: <b>xdxf</b><br>[ks] ▷ an example"}},
+        {Kind::kExact, "xdxf", {"xdxf [X] x1: <b>xdxf</b><br><i>n.</i> [ks] ▷ an example"}},
         {Kind::kExact, "pango", {"pango [G] x1: <b>big</b> deal<br>yes"}},
         {Kind::kExact, "phonetic", {"phonetic [T] x1: [f\u0259\u02c8net\u026ak]<br>sound"}},
         {Kind::kExact, "mixed", {"mixed [N] x1: plain<br>html <b>b</b>"}},
@@ -141,6 +142,25 @@ std::vector<RoundTrip> Cases() {
           "in numberless varieties.<br>[1913 Webster]<br>apple<br>n 1: fruit with red or yellow or green "
           "skin"}},
         {Kind::kExact, "00-database-info", {}}}},
+      {"dictd wrapped to one width at one indent",
+       [](const TempDir& d) {
+         // Enough entries to show the width, 64 columns.
+         DictdFiles files;
+         for (int i = 0; i < 20; ++i)
+           files.entries.emplace_back("word" + std::to_string(i),
+                                      "Word" + std::to_string(i) +
+                                          " \\Word\\, v. t.\n"
+                                          "   To furnish with dress, or equipments, esp. those for\n"
+                                          "   military service; to equip; to attire; to array.\n"
+                                          "   [1913 Webster]\n"
+                                          "         Both accoutered like young men.          --Shak.\n");
+         return std::vector<std::string>{WriteDictd(d, files)};
+       },
+       {{Kind::kExact,
+         "word7",
+         {"word7 [Tiny dictd] x1: Word7 \\Word\\, v. t.<br>To furnish with dress, or equipments, esp. those "
+          "for military service; to equip; to attire; to array.<br>[1913 Webster]<br>"
+          "Both accoutered like young men.          --Shak."}}}},
       {"word list with escapes",
        [](const TempDir& d) {
          return std::vector<std::string>{
