@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "lookup/lookup.h"
-#include "lookup/normalize.h"
+#include "db/headword.h"
 
 namespace quillix::lookup {
 
 Result<std::shared_ptr<const WordGloss>> Glosser::Look(const Context& ctx, std::string_view word) {
-  std::string key = NormalizedHeadword(word).value_or(std::string(word));
+  std::string key = db::NormalizedHeadword(word).value_or(std::string(word));
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   if (cache_.size() >= kCacheWords) cache_.clear();
 
