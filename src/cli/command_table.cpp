@@ -13,6 +13,8 @@ Status RunCommand(const Invocation& in) {
       return RunLookup(in);
     case ops::Id::kSuggest:
       return RunSuggest(in);
+    case ops::Id::kGloss:
+      return RunGloss(in);
     case ops::Id::kServe:
       return RunServe(in);
     case ops::Id::kMcp:

@@ -66,6 +66,7 @@ Status Dispatch(const ops::Args& global, const Args& rest, OutputMode mode, cons
                                    .args = command_args,
                                    .mode = mode,
                                    .ctx = &ctx,
+                                   .stop = &stop,
                                    .stop_fd = stop_fd,
                                    .service = service->get(),
                                    .defaults = std::move(defaults)})

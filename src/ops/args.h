@@ -20,7 +20,7 @@ struct RunDefaults {
   std::string group;
   std::int64_t limit = kDefaultLimit;
   std::chrono::nanoseconds timeout = kDefaultTimeout;
-  std::string source_prefix;  // trimmed; empty means no filter
+  std::string source_prefix;    // trimmed; empty means no filter
   std::string output = "rich";  // the word of the global output mode
   std::string release_api;      // the release feed of download
 };

@@ -49,7 +49,8 @@ constexpr Param Limit(std::string_view option_help, std::string_view help) {
           .mcp_zero = NonPositive::kPassOn};
 }
 constexpr Param Term(std::string_view name, std::string_view option_help, std::string_view help) {
-  return {.name = name, .option = name, .option_help = option_help, .help = help, .rest = true, .required = true};
+  return {
+      .name = name, .option = name, .option_help = option_help, .help = help, .rest = true, .required = true};
 }
 constexpr Param Text(std::string_view name, std::string_view def, std::string_view help) {
   return {.name = name, .option = name, .option_help = help, .text = def};
@@ -131,9 +132,19 @@ constexpr Param kSuggest[] = {
     Output(),
 };
 
+// The text: empty or "-" reads standard input.
+constexpr Param kGloss[] = {
+    Text("text", "", "text to gloss (default: standard input)"),
+    Output(),
+};
+
 constexpr Param kServe[] = {
     Text("host", "127.0.0.1", "bind host"),
-    {.name = "port", .type = Type::kInt, .option = "port", .option_help = "bind port", .number = 8080,
+    {.name = "port",
+     .type = Type::kInt,
+     .option = "port",
+     .option_help = "bind port",
+     .number = 8080,
      .positive = true},
 };
 
@@ -148,7 +159,9 @@ constexpr Param kDownload[] = {
          "dictionary asset name or source_dict to download (for example, lingoes-naver-english-korean)"),
     Text("out", ".", "output directory for downloaded files"),
     Flag("extract", true, "extract .db files from the downloaded zip"),
-    {.name = "release-api", .option = "release-api", .option_help = "latest release API endpoint",
+    {.name = "release-api",
+     .option = "release-api",
+     .option_help = "latest release API endpoint",
      .from = From::kReleaseApi},
 };
 
@@ -211,7 +224,11 @@ constexpr Operation kOperations[] = {
      .title = "Full-text meaning search",
      .description = "Meaning/full-text lookup using SQLite FTS5.",
      .answer = Answer::kEntries},
-    {.id = Id::kServe, .name = "serve", .needs = Needs::kServing, .params = kServe, .summary = "Run REST API server"},
+    {.id = Id::kServe,
+     .name = "serve",
+     .needs = Needs::kServing,
+     .params = kServe,
+     .summary = "Run REST API server"},
     {.id = Id::kMcp,
      .name = "mcp",
      .needs = Needs::kServing,
@@ -230,6 +247,7 @@ constexpr Operation kOperations[] = {
                     "that have entries, then near misses in spelling, closest first.",
      .answer = Answer::kSuggestions,
      .reading = Reading::kStrict},
+    {.id = Id::kGloss, .name = "gloss", .needs = Needs::kOneShot, .params = kGloss},
 };
 
 }  // namespace

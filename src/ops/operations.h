@@ -65,13 +65,26 @@ struct Param {
   bool mcp() const { return !help.empty(); }
 };
 
-enum class Id { kGroups, kExact, kPrefix, kMeaning, kSuggest, kServe, kMcp, kDownload, kImport, kVersion, kHelp };
+enum class Id {
+  kGroups,
+  kExact,
+  kPrefix,
+  kMeaning,
+  kSuggest,
+  kGloss,
+  kServe,
+  kMcp,
+  kDownload,
+  kImport,
+  kVersion,
+  kHelp,
+};
 
 // What the command needs before it runs.
 enum class Needs {
-  kNothing,   // runs before the configuration is read (help, version, download, import)
-  kOneShot,   // the dictionaries opened for one lookup, then the process ends
-  kServing,   // the dictionaries opened for lookups until stopped (serve, mcp)
+  kNothing,  // runs before the configuration is read (help, version, download, import)
+  kOneShot,  // the dictionaries opened for one lookup, then the process ends
+  kServing,  // the dictionaries opened for lookups until stopped (serve, mcp)
 };
 
 // The shape of a successful answer on REST and MCP.

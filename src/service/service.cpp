@@ -23,28 +23,27 @@ void Service::StartServing() {
   if (!headwords_) headwords_.emplace(*store_).BuildInBackground();
 }
 
-namespace {
-
-forms::Wait WaitOf(ops::Needs needs) {
-  return needs == ops::Needs::kServing ? forms::Wait::kIfReady : forms::Wait::kLoad;
+// One lookup waits for the data; a server's lookups take what has loaded.
+forms::Wait Service::forms_wait() const {
+  return needs_ == ops::Needs::kServing ? forms::Wait::kIfReady : forms::Wait::kLoad;
 }
 
-}  // namespace
-
-Result<std::vector<std::string>> Service::Groups(const Context& ctx) const { return lookup::Groups(ctx, *store_); }
+Result<std::vector<std::string>> Service::Groups(const Context& ctx) const {
+  return lookup::Groups(ctx, *store_);
+}
 
 Result<lookup::Outcome> Service::Find(const Context& ctx, lookup::Request request) const {
   if (request.kind == lookup::Kind::kExact && forms_) {
     request.forms = &*forms_;
-    request.forms_wait = WaitOf(needs_);
+    request.forms_wait = forms_wait();
   }
   return lookup::Find(ctx, *store_, request);
 }
 
 Result<std::vector<lookup::Suggestion>> Service::Suggest(const Context& ctx,
                                                          lookup::SuggestRequest request) const {
-  request.forms = forms_ ? &*forms_ : nullptr;
-  request.wait = WaitOf(needs_);
+  request.forms = forms();
+  request.wait = forms_wait();
   request.headwords = headwords_ ? &*headwords_ : nullptr;
   return lookup::Suggest(ctx, *store_, request);
 }
@@ -79,8 +78,8 @@ lookup::Kind KindOf(ops::Id id) {
 lookup::Request LookupRequest(const ops::Operation& op, const ops::Args& args) {
   const lookup::Kind kind = KindOf(op.id);
   // The console's --fast=false selects the ranked mode too.
-  const bool ranked = kind == lookup::Kind::kMeaning &&
-                      (args.Bool("ranking") || (args.Has("fast") && !args.Bool("fast")));
+  const bool ranked =
+      kind == lookup::Kind::kMeaning && (args.Bool("ranking") || (args.Has("fast") && !args.Bool("fast")));
   return {.kind = kind,
           .group = args.Text("group"),
           .term = args.Text(op.Text()->name),

@@ -38,7 +38,9 @@ class Service {
   void StartServing();
 
   const db::Store& store() const { return *store_; }
-  bool forms() const { return forms_.has_value(); }
+  // The dictionary forms (null: off) and how long a lookup waits for them.
+  const forms::Forms* forms() const { return forms_ ? &*forms_ : nullptr; }
+  forms::Wait forms_wait() const;
 
   Result<std::vector<std::string>> Groups(const Context& ctx) const;
   // An exact lookup gets the dictionary forms of the policy: loaded when
