@@ -63,6 +63,7 @@ Status RunLookup(Kind kind, const Invocation& in) {
   // The language data load only if an exact lookup misses.
   const forms::Forms forms;
   if (kind == Kind::kExact && d.forms) request.forms = &forms;
+  request.typing = d.forms && kind != Kind::kMeaning;
   auto outcome = lookup::Find(*in.ctx, *in.store, request);
   if (!outcome) return Fail(outcome.error());
 

@@ -79,6 +79,7 @@ mcp::ToolResult RunLookupTool(const LookupTool& tool, const Context& ctx, const 
     request.forms = forms;
     request.forms_wait = forms::Wait::kIfReady;
   }
+  request.typing = forms != nullptr && tool.kind != lookup::Kind::kMeaning;
   CallDeadline deadline(ctx, CallTimeout(args, timeout));
   auto outcome = lookup::Find(deadline.ctx(), store, request);
   if (!outcome) return mcp::ErrorResult(tool.query_failed, outcome.error());

@@ -17,6 +17,7 @@ Result<Records> StoreBackend::Find(const Context& ctx, const lookup::Request& gi
     request.forms = forms_;
     request.forms_wait = forms::Wait::kIfReady;
   }
+  request.typing = forms_ != nullptr && request.kind != lookup::Kind::kMeaning;
   auto outcome = lookup::Find(ctx, store_, request);
   if (!outcome) return Fail(std::move(outcome.error()));
   if (outcome->error) return Fail(std::move(*outcome->error));
