@@ -57,11 +57,10 @@ std::optional<std::string> LatinLayoutToHangul(std::string_view term) {
     }
     letters = true;
     const char small = static_cast<char>(d.cp | 0x20);
-    const auto shifted = std::find_if(kShifted.begin(), kShifted.end(), [&](const Shifted& s) {
-      return s.key == small;
-    });
+    const auto shifted =
+        std::find_if(kShifted.begin(), kShifted.end(), [&](const Shifted& s) { return s.key == small; });
     keys += d.cp < 'a' && shifted != kShifted.end() ? shifted->letter
-                                                     : kKeyLetters[static_cast<std::size_t>(small - 'a')];
+                                                    : kKeyLetters[static_cast<std::size_t>(small - 'a')];
   }
   if (!letters) return std::nullopt;
   return hangul::Compose(keys);

@@ -80,7 +80,9 @@ Status AddTypedEntries(const Context& ctx, const db::Store& store, const Request
                        std::vector<db::Entry>& entries, Outcome& outcome) {
   const std::string_view trimmed = utf8::TrimSpace(r.term);
   const auto room = [&] { return r.limit < 0 || entries.size() < static_cast<std::size_t>(r.limit); };
-  const auto left = [&] { return r.limit < 0 ? r.limit : r.limit - static_cast<std::int64_t>(entries.size()); };
+  const auto left = [&] {
+    return r.limit < 0 ? r.limit : r.limit - static_cast<std::int64_t>(entries.size());
+  };
   if (r.limit == 0 || !room()) return {};
   if (r.kind == Kind::kPrefix) {
     const std::string term = NormalizedHeadword(trimmed).value_or(std::string(trimmed));
@@ -117,7 +119,8 @@ Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& 
   auto entries = TermEntries(ctx, store, request, outcome);
   if (!entries) return Fail(std::move(entries.error()));
   if (request.typing)
-    if (Status st = AddTypedEntries(ctx, store, request, *entries, outcome); !st) return Fail(std::move(st.error()));
+    if (Status st = AddTypedEntries(ctx, store, request, *entries, outcome); !st)
+      return Fail(std::move(st.error()));
   outcome.hits.reserve(entries->size());
   for (db::Entry& e : *entries) outcome.hits.push_back({std::move(e), {}});
   // Shared entries stand for several sources: fetch each source's text.

@@ -21,9 +21,13 @@ constexpr std::int64_t kUnboundedWant = 100;
 
 CodePlace Point(char32_t cp) { return {{cp, cp}}; }
 // Every syllable of a lead.
-CodeSpan LeadSpan(int lead) { return {hangul::Join(lead, 0, 0), hangul::Join(lead, hangul::kVowels - 1, 27)}; }
+CodeSpan LeadSpan(int lead) {
+  return {hangul::Join(lead, 0, 0), hangul::Join(lead, hangul::kVowels - 1, 27)};
+}
 // Every syllable of a lead and vowel.
-CodeSpan VowelSpan(int lead, int vowel) { return {hangul::Join(lead, vowel, 0), hangul::Join(lead, vowel, 27)}; }
+CodeSpan VowelSpan(int lead, int vowel) {
+  return {hangul::Join(lead, vowel, 0), hangul::Join(lead, vowel, 27)};
+}
 
 void Normalize(CodePlace& place) {
   std::sort(place.begin(), place.end(), [](const CodeSpan& a, const CodeSpan& b) { return a.lo < b.lo; });
@@ -57,10 +61,12 @@ class Shortest {
   std::size_t bound() const { return full() ? kept_.back().first : std::numeric_limits<std::size_t>::max(); }
   void Offer(std::size_t cps, std::string_view key) {
     if (full() && cps >= bound()) return;
-    const auto at = std::lower_bound(kept_.begin(), kept_.end(), std::pair(cps, key), [](const auto& a, const auto& b) {
-      return a.first != b.first ? a.first < b.first : std::string_view(a.second) < b.second;
-    });
-    if (at != kept_.end() && at->first == cps && at->second == key) return;  // from another database or pattern
+    const auto at =
+        std::lower_bound(kept_.begin(), kept_.end(), std::pair(cps, key), [](const auto& a, const auto& b) {
+          return a.first != b.first ? a.first < b.first : std::string_view(a.second) < b.second;
+        });
+    if (at != kept_.end() && at->first == cps && at->second == key)
+      return;  // from another database or pattern
     kept_.insert(at, {cps, std::string(key)});
     if (kept_.size() > want_) kept_.pop_back();
   }
@@ -108,7 +114,8 @@ std::vector<CodePattern> TypedPatterns(std::string_view term) {
     // The vowel, and the compound vowels it begins.
     CodePlace place = {VowelSpan(s.lead, s.vowel)};
     for (int v = 0; v < hangul::kVowels; ++v)
-      if (hangul::CompoundVowel(s.vowel, v)) place.push_back(VowelSpan(s.lead, *hangul::CompoundVowel(s.vowel, v)));
+      if (hangul::CompoundVowel(s.vowel, v))
+        place.push_back(VowelSpan(s.lead, *hangul::CompoundVowel(s.vowel, v)));
     Normalize(place);
     head.push_back(std::move(place));
     out.push_back(std::move(head));
@@ -117,7 +124,8 @@ std::vector<CodePattern> TypedPatterns(std::string_view term) {
   // The compound tails it begins ...
   CodePlace compounds;
   for (int t = 1; t < hangul::kTails; ++t)
-    if (const auto both = hangul::CompoundTail(s.tail, t)) compounds.push_back(Point(hangul::Join(s.lead, s.vowel, *both)).front());
+    if (const auto both = hangul::CompoundTail(s.tail, t))
+      compounds.push_back(Point(hangul::Join(s.lead, s.vowel, *both)).front());
   if (!compounds.empty()) {
     CodePattern with = head;
     Normalize(compounds);
@@ -203,7 +211,8 @@ Result<std::vector<std::string>> ShortestMatches(const Context& ctx, db::Headwor
         off += d.size;
         continue;
       }
-      const auto above = std::find_if(place.begin(), place.end(), [&](const CodeSpan& s) { return s.lo > d.cp; });
+      const auto above =
+          std::find_if(place.begin(), place.end(), [&](const CodeSpan& s) { return s.lo > d.cp; });
       if (above != place.end()) {
         target = std::string(key.substr(0, off));
         utf8::Append(*target, above->lo);
