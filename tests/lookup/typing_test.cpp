@@ -31,9 +31,9 @@ TEST(KeyboardLayout, LatinKeysReadAsHangul) {
       {"Rhc", "꽃"},            // a shifted lead
       {"dhk", "와"},            // a compound vowel
       {"dhksfy", "완료"},
-      {"TKWJS", "싸쩐"},       // K, J and S have no shifted letter: small ones
+      {"TKWJS", "싸쩐"},  // K, J and S have no shifted letter: small ones
       {"tkwjs 2", "사전 2"},
-      {"rt", "ㄱㅅ"},           // lone consonants stay lone letters
+      {"rt", "ㄱㅅ"},  // lone consonants stay lone letters
       {"123", std::nullopt},
       {"사전", std::nullopt},
       {"tk전", std::nullopt},
@@ -67,11 +67,11 @@ TEST(Romanization, SpellingsReadAsTheirWord) {
     std::string term, word;
     std::size_t within;
   } cases[] = {
-      {"sajeon", "사전", 1},   {"Sajeon", "사전", 1},   {"hangeul", "한글", 1}, {"hakgyo", "학교", 1},
-      {"saram", "사람", 1},    {"seoul", "서울", 2},    {"hangul", "한글", 4},  // eu written u
-      {"hakkyo", "학교", 4},   {"hak-gyo", "학교", 1},  {"kimchi", "김치", 3},  // McCune-Reischauer k
-      {"chingu", "친구", 2},   {"saeng-il", "생일", 1}, {"seng'il", "생일", 3}, {"sajun", "사전", 4},
-      {"oppa", "오빠", 1},     {"sŏul", "", 0},
+      {"sajeon", "사전", 1}, {"Sajeon", "사전", 1},   {"hangeul", "한글", 1}, {"hakgyo", "학교", 1},
+      {"saram", "사람", 1},  {"seoul", "서울", 2},    {"hangul", "한글", 4},  // eu written u
+      {"hakkyo", "학교", 4}, {"hak-gyo", "학교", 1},  {"kimchi", "김치", 3},  // McCune-Reischauer k
+      {"chingu", "친구", 2}, {"saeng-il", "생일", 1}, {"seng'il", "생일", 3}, {"sajun", "사전", 4},
+      {"oppa", "오빠", 1},   {"sŏul", "", 0},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> got = HangulReadings(c.term, 8);
@@ -81,7 +81,8 @@ TEST(Romanization, SpellingsReadAsTheirWord) {
     }
     const auto at = std::find(got.begin(), got.end(), c.word);
     ASSERT_NE(at, got.end()) << c.term << " -> " << ::testing::PrintToString(got);
-    EXPECT_LT(static_cast<std::size_t>(at - got.begin()), c.within) << c.term << " -> " << ::testing::PrintToString(got);
+    EXPECT_LT(static_cast<std::size_t>(at - got.begin()), c.within)
+        << c.term << " -> " << ::testing::PrintToString(got);
   }
 }
 
@@ -140,7 +141,8 @@ TEST(TypedPrefix, WalkAgreesWithEveryKeyReadOverRandomDictionaries) {
     const int n = 1 + static_cast<int>(rng() % 300);
     for (int i = 0; i < n; ++i) {
       std::string key;
-      for (int len = 1 + static_cast<int>(rng() % 4); len > 0; --len) key += rng() % 8 == 0 ? "a" : syllable();
+      for (int len = 1 + static_cast<int>(rng() % 4); len > 0; --len)
+        key += rng() % 8 == 0 ? "a" : syllable();
       unique.insert(key);
     }
     const std::vector<std::string> keys(unique.begin(), unique.end());
@@ -177,11 +179,13 @@ TEST(TypedPrefix, WalkSeeksInsteadOfReading) {
       utf8::Append(k, b);
       keys.push_back(k);
     }
-  for (const char* k : {"사자", "사전", "사진", "수정", "서재", "소주", "시장", "세제", "새집", "수집"}) keys.push_back(k);
+  for (const char* k : {"사자", "사전", "사진", "수정", "서재", "소주", "시장", "세제", "새집", "수집"})
+    keys.push_back(k);
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   VectorCursor cursor(keys, true);
-  auto got = ShortestMatches(Context::Background(), cursor, TypedPatterns("ㅅㅈ").front(), 20, std::size_t{1} << 20);
+  auto got =
+      ShortestMatches(Context::Background(), cursor, TypedPatterns("ㅅㅈ").front(), 20, std::size_t{1} << 20);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->size(), 10u);
   EXPECT_LT(cursor.seeks(), 2000u);  // one or two per first syllable in ㅅ, not one per key
@@ -191,23 +195,31 @@ class TypedLookup : public ::testing::Test {
  protected:
   void SetUp() override {
     std::vector<Row> rows;
-    for (const char* h : {"사전",   "사진",   "수정",     "사자", "삭제", "사",   "사전편찬", "학",
-                          "한",     "할",     "하다",     "하늘", "학교", "학생", "화",       "회",
-                          "하고",   "일기",   "읽다",     "읽기", "이",   "일",   "이름",     "읽어보다",
-                          "전",     "존"})
+    for (const char* h : {"사전", "사진", "수정", "사자", "삭제", "사",       "사전편찬", "학",   "한",
+                          "할",   "하다", "하늘", "학교", "학생", "화",       "회",       "하고", "일기",
+                          "읽다", "읽기", "이",   "일",   "이름", "읽어보다", "전",       "존"})
       rows.push_back({.headword = h, .definition = std::string("def of ") + h});
-    rows.push_back({.headword = "dictionary", .definition = "사전", .group = "en-ko", .source_language = "en",
+    rows.push_back({.headword = "dictionary",
+                    .definition = "사전",
+                    .group = "en-ko",
+                    .source_language = "en",
                     .target_language = "ko"});
     MakeDictionary(dir_.file("d/1.db"), rows);
     store_ = MustOpen(dir_.file("d"));
     ASSERT_NE(store_, nullptr);
   }
-  Result<Outcome> Run(Kind kind, std::string group, std::string term, std::int64_t limit = 30, bool typing = true) {
+  Result<Outcome> Run(Kind kind, std::string group, std::string term, std::int64_t limit = 30,
+                      bool typing = true) {
     return Find(Context::Background(), *store_,
-                {.kind = kind, .group = std::move(group), .term = std::move(term), .limit = limit,
-                 .forms = kind == Kind::kExact ? &forms_ : nullptr, .typing = typing});
+                {.kind = kind,
+                 .group = std::move(group),
+                 .term = std::move(term),
+                 .limit = limit,
+                 .forms = kind == Kind::kExact ? &forms_ : nullptr,
+                 .typing = typing});
   }
-  std::vector<std::string> Headwords(Kind kind, std::string term, std::int64_t limit = 30, bool typing = true) {
+  std::vector<std::string> Headwords(Kind kind, std::string term, std::int64_t limit = 30,
+                                     bool typing = true) {
     auto got = Run(kind, "ko-en", term, limit, typing);
     EXPECT_TRUE(got) << term;
     std::vector<std::string> out;
@@ -289,16 +301,19 @@ TEST_F(TypedLookup, PrefixAtEveryStepOfTyping) {
   for (const auto& c : cases) {
     const std::vector<std::string> got = Headwords(Kind::kPrefix, c.term);
     for (const std::string& h : c.has)
-      EXPECT_NE(std::find(got.begin(), got.end(), h), got.end()) << c.term << " lacks " << h << ": " << ::testing::PrintToString(got);
+      EXPECT_NE(std::find(got.begin(), got.end(), h), got.end())
+          << c.term << " lacks " << h << ": " << ::testing::PrintToString(got);
     for (const std::string& h : c.lacks)
       EXPECT_EQ(std::find(got.begin(), got.end(), h), got.end()) << c.term << " has " << h;
-    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size()) << c.term << " repeats a headword";
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size())
+        << c.term << " repeats a headword";
   }
 }
 
 TEST_F(TypedLookup, LiteralMatchesFirstInTheirOrderThenTheTypedOnesShortestFirst) {
   const std::vector<std::string> literal = Headwords(Kind::kPrefix, "하", 30, false);
-  EXPECT_EQ(std::set<std::string>(literal.begin(), literal.end()), (std::set<std::string>{"하고", "하늘", "하다"}));
+  EXPECT_EQ(std::set<std::string>(literal.begin(), literal.end()),
+            (std::set<std::string>{"하고", "하늘", "하다"}));
   const std::vector<std::string> got = Headwords(Kind::kPrefix, "하");
   ASSERT_GE(got.size(), literal.size() + 3);
   EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 3), literal);
@@ -313,10 +328,10 @@ TEST_F(TypedLookup, LiteralMatchesFirstInTheirOrderThenTheTypedOnesShortestFirst
 
 TEST_F(TypedLookup, LongTermsAnswerWithoutReadings) {
   for (const std::string& term : {std::string(4096, 'a'), [] {
-         std::string s;
-         for (int i = 0; i < 1365; ++i) s += "ㅅ";
-         return s;
-       }()}) {
+                                    std::string s;
+                                    for (int i = 0; i < 1365; ++i) s += "ㅅ";
+                                    return s;
+                                  }()}) {
     EXPECT_TRUE(Headwords(Kind::kExact, term).empty());
     EXPECT_TRUE(Headwords(Kind::kPrefix, term).empty());
   }
