@@ -7,7 +7,7 @@
 #include "cli/flags.h"
 #include "cli/option_sets.h"
 #include "cli/output.h"
-#include "lookup/normalize.h"
+#include "db/headword.h"
 #include "lookup/suggest.h"
 #include "render/lists.h"
 #include "render/terminal.h"
@@ -30,7 +30,7 @@ void WriteNotes(const Invocation& in, const lookup::Request& request, const look
   WriteStderr(render::FormsNote(outcome));
   if (!outcome.hits.empty() || mode == OutputMode::kMd) return;
   const std::string_view trimmed = utf8::TrimSpace(request.term);
-  const auto term = lookup::NormalizedHeadword(trimmed);
+  const auto term = db::NormalizedHeadword(trimmed);
   if (!term) return;
   // The lookup's answer stands; a failure here only means no note.
   auto near =

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "db/headword.h"
 #include "lookup/dictionary_forms.h"
 #include "lookup/normalize.h"
 #include "lookup/query_bounds.h"
@@ -45,7 +46,7 @@ Result<std::vector<db::Entry>> FormEntries(const Context& ctx, const db::Store& 
                                            std::vector<std::string>& shown) {
   std::vector<db::Entry> found;
   const std::string_view trimmed = utf8::TrimSpace(r.term);
-  const std::string term = NormalizedHeadword(trimmed).value_or(std::string(trimmed));
+  const std::string term = db::NormalizedHeadword(trimmed).value_or(std::string(trimmed));
   for (const std::string& form : DictionaryForms(*r.forms, r.group, term, r.forms_wait)) {
     if (r.limit > 0 && found.size() >= static_cast<std::size_t>(r.limit)) break;
     const std::int64_t left = r.limit > 0 ? r.limit - static_cast<std::int64_t>(found.size()) : r.limit;
