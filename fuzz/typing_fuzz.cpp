@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char c : term) small = small && c >= 'a' && c <= 'z';
     if (small) Check(lookup::HangulLayoutToLatin(*hangul) == term, "keys not read back", *hangul);
   }
-  if (const auto latin = lookup::HangulLayoutToLatin(term)) Check(Valid(*latin), "layout reading not UTF-8", *latin);
+  if (const auto latin = lookup::HangulLayoutToLatin(term))
+    Check(Valid(*latin), "layout reading not UTF-8", *latin);
   for (const std::string& r : lookup::HangulReadings(term, 8)) {
     for (std::size_t i = 0; i < r.size();) {
       const utf8::Decoded d = utf8::DecodeAt(r, i);

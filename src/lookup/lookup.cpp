@@ -86,7 +86,7 @@ Status AddTypedEntries(const Context& ctx, const db::Store& store, const Request
   };
   if (r.limit == 0 || !room()) return {};
   if (r.kind == Kind::kPrefix) {
-    const std::string term = NormalizedHeadword(trimmed).value_or(std::string(trimmed));
+    const std::string term = db::NormalizedHeadword(trimmed).value_or(std::string(trimmed));
     auto more = TypedPrefixEntries(ctx, store, r.group, term, left(), r.source_prefix, entries);
     if (!more) return Fail(std::move(more.error()));
     for (db::Entry& e : *more) entries.push_back(std::move(e));
