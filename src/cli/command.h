@@ -35,6 +35,9 @@ struct Invocation {
   // Cancelled by an interrupt or termination signal; for a command that
   // needs a dictionary it also carries the --timeout deadline.
   const Context* ctx = nullptr;
+  // Cancelled by those signals only, without a deadline: for a command
+  // that runs many lookups, each under a deadline of its own.
+  const Context* stop = nullptr;
   int stop_fd = -1;  // readable once such a signal arrived (see StopSignals::fd)
   const db::Store* store = nullptr;
   LookupDefaults defaults;

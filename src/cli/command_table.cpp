@@ -9,7 +9,8 @@ namespace {
 
 // Help, version, download and import need no dictionary: a user without one
 // must be able to read the usage, tell the version and fetch or make a
-// dictionary. version, import and suggest are not listed in the usage text.
+// dictionary. version, import, suggest and gloss are not listed in the
+// usage text.
 constexpr Command kCommands[] = {
     {"groups", Needs::kDictionary, RunGroups},
     {"download", Needs::kNothing, RunDownload},
@@ -24,6 +25,7 @@ constexpr Command kCommands[] = {
     {"--help", Needs::kNothing, RunHelp},
     {"import", Needs::kNothing, RunImport},
     {"suggest", Needs::kDictionary, RunSuggest},
+    {"gloss", Needs::kDictionary, RunGloss},
 };
 
 }  // namespace

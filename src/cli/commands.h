@@ -17,5 +17,6 @@ Status RunMcp(const Invocation& in);       // mcp.cpp
 Status RunVersion(const Invocation& in);   // version.cpp
 Status RunImport(const Invocation& in);    // import.cpp
 Status RunSuggest(const Invocation& in);   // suggest.cpp
+Status RunGloss(const Invocation& in);     // gloss.cpp
 
 }  // namespace quillix::cli

@@ -45,6 +45,10 @@ SuggestOptions::SuggestOptions(FlagSet& fs, std::int64_t limit_default, render::
       limit(fs.Int("limit", limit_default, "max suggestions")),
       output(fs.String("output", std::string(render::ModeName(output_default)), OutputHelp())) {}
 
+GlossOptions::GlossOptions(FlagSet& fs, render::OutputMode output_default)
+    : text(fs.String("text", "", "text to gloss (default: standard input)")),
+      output(fs.String("output", std::string(render::ModeName(output_default)), OutputHelp())) {}
+
 ServeOptions::ServeOptions(FlagSet& fs)
     : host(fs.String("host", "127.0.0.1", "bind host")), port(fs.Int("port", 8080, "bind port")) {}
 

@@ -45,6 +45,14 @@ struct SuggestOptions {
   std::string* output;
 };
 
+// gloss: the text (empty or "-": standard input); output defaults to the
+// global value.
+struct GlossOptions {
+  GlossOptions(FlagSet& fs, render::OutputMode output);
+  std::string* text;
+  std::string* output;
+};
+
 struct ServeOptions {
   explicit ServeOptions(FlagSet& fs);
   std::string* host;

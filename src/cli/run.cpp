@@ -36,7 +36,7 @@ Status Dispatch(const GlobalOptions& opt, const Args& rest, OutputMode mode, con
   const std::string& word = rest.front();
   const Args command_args(rest.begin() + 1, rest.end());
   const Command* command = FindCommand(word);
-  Invocation in{.args = command_args, .mode = mode, .ctx = &stop, .stop_fd = stop_fd};
+  Invocation in{.args = command_args, .mode = mode, .ctx = &stop, .stop = &stop, .stop_fd = stop_fd};
   if (command && command->needs == Needs::kNothing) return command->run(in);
 
   // An unknown word is reported once the dictionaries are found and open.

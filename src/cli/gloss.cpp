@@ -1,0 +1,103 @@
+// gloss: a text from --text or standard input, read as a stream, each line
+// written with the gloss of its words as soon as it is looked up. Memory
+// stays bounded whatever the text: a line is held in pieces of at most
+// LineCutter::kMaxLineBytes, the output is written every few lines and the
+// cache of words looked up has a bound of its own.
+#include <unistd.h>
+
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/flags.h"
+#include "cli/option_sets.h"
+#include "cli/output.h"
+#include "cli/text_input.h"
+#include "lookup/gloss.h"
+#include "lookup/words.h"
+#include "render/gloss.h"
+
+namespace quillix::cli {
+
+namespace {
+
+constexpr std::size_t kReadSize = 64 * 1024;
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+std::string Plural(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
+Status RunGloss(const Invocation& in) {
+  const LookupDefaults& d = in.defaults;
+  FlagSet fs("gloss");
+  const GlossOptions opt(fs, in.mode);
+  if (auto st = fs.Parse(in.args); !st) return st;
+  auto mode = ParseOutputMode(*opt.output);
+  if (!mode) return Fail(mode.error());
+  const bool from_stdin = opt.text->empty() || *opt.text == "-";
+  if (from_stdin && isatty(STDIN_FILENO) == 1) return Fail("gloss requires --text or a text on standard input");
+
+  const forms::Forms forms;
+  lookup::Glosser glosser(*in.store, {.group = d.group,
+                                      .source_prefix = d.source_prefix,
+                                      .forms = d.forms ? &forms : nullptr,
+                                      .forms_wait = forms::Wait::kLoad});
+  std::string out;
+  render::GlossWriter writer(out, {.mode = *mode, .colour = ColourWanted(), .columns = StdoutColumns()});
+  writer.Head();
+  Status failed;
+  std::size_t long_words = 0, invalid_bytes = 0;
+  auto gloss_line = [&](std::string_view line) {
+    if (!failed) return;
+    lookup::TextWords words = lookup::SplitWords(line);
+    long_words += words.long_words;
+    invalid_bytes += words.invalid_bytes;
+    // Each line under a deadline of its own: a long text may take longer
+    // than one lookup's --timeout.
+    const Context ctx = Context::WithTimeout(*in.stop, in.timeout);
+    auto glossed = glosser.LookAll(ctx, words.words);
+    ctx.Cancel();
+    if (!glossed) {
+      failed = Fail(std::move(glossed.error()));
+      return;
+    }
+    writer.Line(line, *glossed);
+    if (out.size() >= kFlushSize) {
+      failed = WriteStdout(out);
+      out.clear();
+    }
+  };
+
+  lookup::LineCutter cutter;
+  if (!from_stdin) {
+    cutter.Feed(*opt.text, gloss_line);
+  } else {
+    std::string buf(kReadSize, '\0');
+    while (failed) {
+      auto n = ReadSome(STDIN_FILENO, in.stop_fd, buf.data(), buf.size());
+      if (!n) return Fail(std::move(n.error()));
+      if (*n == 0) break;
+      cutter.Feed(std::string_view(buf.data(), *n), gloss_line);
+    }
+  }
+  cutter.Finish(gloss_line);
+  if (!failed) {
+    (void)WriteStdout(out);  // what was glossed stays
+    return failed;
+  }
+  writer.Tail();
+  if (Status st = WriteStdout(out); !st) return st;
+  long_words += cutter.dropped_runs();
+  if (long_words > 0 || invalid_bytes > 0) {
+    std::string note = "gloss skipped ";
+    if (long_words > 0) note += Plural(long_words, "run of letters too long for a word", "runs of letters too long for a word");
+    if (long_words > 0 && invalid_bytes > 0) note += " and ";
+    if (invalid_bytes > 0) note += Plural(invalid_bytes, "byte that is not UTF-8", "bytes that are not UTF-8");
+    WriteStderr(note + "\n");
+  }
+  return {};
+}
+
+}  // namespace quillix::cli
