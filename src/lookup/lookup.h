@@ -28,6 +28,9 @@ struct Request {
   // (null: none are tried).
   const forms::Forms* forms = nullptr;
   forms::Wait forms_wait = forms::Wait::kLoad;
+  // Exact and prefix: also what a Korean typist may have meant by the term
+  // (typed_terms.h, typed_prefix.h). Off with the dictionary forms.
+  bool typing = false;
 };
 
 // Runs the lookup, then attaches duplicate sources to every entry whose
@@ -39,7 +42,10 @@ struct Request {
 // that still finds nothing then looks up the term's dictionary forms (when
 // the request has them), and the entries of every form that has some come in
 // the order the forms were found, within the limit (Outcome::forms names
-// them). A full-text query past the bounds of query_bounds.h is refused
+// them). A term that still finds nothing, when the request asks for the
+// typing, is tried as typed_terms.h reads it (Outcome::typed says how); a
+// prefix lookup that finds fewer than the limit adds the matches of
+// typed_prefix.h after its own. A full-text query past the bounds of query_bounds.h is refused
 // before any database is asked.
 Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request);
 

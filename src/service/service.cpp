@@ -37,6 +37,8 @@ Result<lookup::Outcome> Service::Find(const Context& ctx, lookup::Request reques
     request.forms = &*forms_;
     request.forms_wait = forms_wait();
   }
+  // What a Korean typist may have meant goes with the dictionary forms.
+  request.typing = forms_ && request.kind != lookup::Kind::kMeaning;
   return lookup::Find(ctx, *store_, request);
 }
 

@@ -44,7 +44,8 @@ class Service {
 
   Result<std::vector<std::string>> Groups(const Context& ctx) const;
   // An exact lookup gets the dictionary forms of the policy: loaded when
-  // needed for one lookup, as far as loaded for a server.
+  // needed for one lookup, as far as loaded for a server; exact and prefix
+  // lookups get the readings of typed Korean when the forms are on.
   Result<lookup::Outcome> Find(const Context& ctx, lookup::Request request) const;
   Result<std::vector<lookup::Suggestion>> Suggest(const Context& ctx, lookup::SuggestRequest request) const;
 
