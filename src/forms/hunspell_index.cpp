@@ -66,6 +66,9 @@ class MappedFile {
         ::close(fd);
         return std::unexpected(Error("mmap " + path + ": " + why));
       }
+      // A slice reads a few lines here and there: no read-ahead, and no
+      // pages mapped around the one a lookup touches.
+      ::madvise(p, f.size_, MADV_RANDOM);
       f.data_ = static_cast<const char*>(p);
     }
     ::close(fd);
