@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "lookup/lookup.h"
 #include "db/headword.h"
+#include "lookup/lookup.h"
 
 namespace quillix::lookup {
 
@@ -35,7 +35,8 @@ Result<std::shared_ptr<const WordGloss>> Glosser::Look(const Context& ctx, std::
   return shared;
 }
 
-Result<std::vector<GlossWord>> Glosser::LookAll(const Context& ctx, const std::vector<std::string_view>& words) {
+Result<std::vector<GlossWord>> Glosser::LookAll(const Context& ctx,
+                                                const std::vector<std::string_view>& words) {
   std::vector<GlossWord> out;
   out.reserve(words.size());
   for (std::string_view w : words) {

@@ -20,7 +20,7 @@ namespace quillix::lookup {
 
 struct GlossRequest {
   std::string group;
-  std::string source_prefix;  // trimmed; empty = no filter
+  std::string source_prefix;            // trimmed; empty = no filter
   const forms::Forms* forms = nullptr;  // null: the words as written only
   forms::Wait forms_wait = forms::Wait::kLoad;
 };

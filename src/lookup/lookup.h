@@ -11,6 +11,7 @@
 #include "db/store.h"
 #include "forms/forms.h"
 #include "lookup/hit.h"
+#include "ops/defaults.h"
 
 namespace quillix::lookup {
 
@@ -20,7 +21,7 @@ struct Request {
   Kind kind = Kind::kExact;
   std::string group;
   std::string term;  // headword, prefix or FTS query
-  std::int64_t limit = 20;
+  std::int64_t limit = ops::kDefaultLimit;
   bool ranked = false;        // meaning only: BM25-ranked instead of fast
   std::string source_prefix;  // trimmed; empty = no filter
   // Exact only: where a term has no entry, those of its dictionary forms

@@ -78,8 +78,9 @@ TEST(GlossE2e, EveryOutputMode) {
             "| 샀다 | 사다 | to buy; to purchase |\n"
             "| xyz | — |  |\n");
   const auto xml = Gloss({"--output", "xml", "gloss", "--text", "샀다"}).out;
-  EXPECT_TRUE(xml.starts_with("<words>\n  <word>\n    <surface>샀다</surface>\n    <forms>\n"
-                              "      <form>사다</form>\n    </forms>\n    <results>\n      <result>\n"))
+  EXPECT_TRUE(
+      xml.starts_with("<words>\n  <word>\n    <surface>샀다</surface>\n    <forms>\n"
+                      "      <form>사다</form>\n    </forms>\n    <results>\n      <result>\n"))
       << xml;
   EXPECT_TRUE(xml.ends_with("    </results>\n  </word>\n</words>\n")) << xml;
   // Nothing found is a record too; an empty text an empty document.
@@ -94,16 +95,23 @@ TEST(GlossE2e, ReadsStandardInputAndCountsWhatItSkips) {
   // is no UTF-8: shown harmless, the bad byte counted.
   auto r = Piped("printf '\\033]0;x\\007밥\\377\\000샀다\\n'", "--output plain gloss");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "\xEF\xBF\xBD]0;x\xEF\xBF\xBD밥\xEF\xBF\xBD\xEF\xBF\xBD샀다\n"
-                   "  x     —\n"
-                   "  밥    밥    cooked rice; a meal; food\n"
-                   "  샀다  사다  to buy; to purchase\n\n");
+  EXPECT_EQ(r.out,
+            "\xEF\xBF\xBD]0;x\xEF\xBF\xBD밥\xEF\xBF\xBD\xEF\xBF\xBD샀다\n"
+            "  x     —\n"
+            "  밥    밥    cooked rice; a meal; food\n"
+            "  샀다  사다  to buy; to purchase\n\n");
   EXPECT_EQ(r.err, "gloss skipped 1 byte that is not UTF-8\n");
 
   // A single line of 100 MB: the run of letters is dropped and counted,
   // the words after it glossed, in far less memory than the line.
-  r = Piped("ulimit -v 400000; (head -c 100000000 /dev/zero | tr '\\0' a; printf ' 밥을 \\n')",
-            "--output json gloss");
+  // The address-space limit holds the memory to far less than the line;
+  // AddressSanitizer's shadow memory cannot live under it.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v 400000; ";
+#endif
+  r = Piped(limit + "(head -c 100000000 /dev/zero | tr '\\0' a; printf ' 밥을 \\n')", "--output json gloss");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Summary(nlohmann::json::parse(r.out).at("words")), std::vector<std::string>{"밥을[밥] → 밥"});
   EXPECT_EQ(r.err, "gloss skipped 1 run of letters too long for a word\n");
