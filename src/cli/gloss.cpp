@@ -3,6 +3,8 @@
 // stays bounded whatever the text: a line is held in pieces of at most
 // LineCutter::kMaxLineBytes, the output is written every few lines and the
 // cache of words looked up has a bound of its own.
+#include "lookup/gloss.h"
+
 #include <unistd.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "cli/option_sets.h"
 #include "cli/output.h"
 #include "cli/text_input.h"
-#include "lookup/gloss.h"
 #include "lookup/words.h"
 #include "render/gloss.h"
 
@@ -37,7 +38,8 @@ Status RunGloss(const Invocation& in) {
   auto mode = ParseOutputMode(*opt.output);
   if (!mode) return Fail(mode.error());
   const bool from_stdin = opt.text->empty() || *opt.text == "-";
-  if (from_stdin && isatty(STDIN_FILENO) == 1) return Fail("gloss requires --text or a text on standard input");
+  if (from_stdin && isatty(STDIN_FILENO) == 1)
+    return Fail("gloss requires --text or a text on standard input");
 
   const forms::Forms forms;
   lookup::Glosser glosser(*in.store, {.group = d.group,
@@ -92,9 +94,11 @@ Status RunGloss(const Invocation& in) {
   long_words += cutter.dropped_runs();
   if (long_words > 0 || invalid_bytes > 0) {
     std::string note = "gloss skipped ";
-    if (long_words > 0) note += Plural(long_words, "run of letters too long for a word", "runs of letters too long for a word");
+    if (long_words > 0)
+      note += Plural(long_words, "run of letters too long for a word", "runs of letters too long for a word");
     if (long_words > 0 && invalid_bytes > 0) note += " and ";
-    if (invalid_bytes > 0) note += Plural(invalid_bytes, "byte that is not UTF-8", "bytes that are not UTF-8");
+    if (invalid_bytes > 0)
+      note += Plural(invalid_bytes, "byte that is not UTF-8", "bytes that are not UTF-8");
     WriteStderr(note + "\n");
   }
   return {};

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
+#include "lookup/gloss.h"
 #include "lookup/lookup.h"
 #include "lookup/suggest.h"
 #include "mcp/arguments.h"
+#include "render/gloss.h"
 #include "render/json.h"
 
 namespace quillix::cli {
@@ -110,6 +113,27 @@ mcp::ToolResult RunSuggestTool(const Context& ctx, const json& args, const db::S
   return PayloadResult(payload);
 }
 
+mcp::ToolResult RunGlossTool(const Context& ctx, const json& args, const db::Store& store,
+                             const forms::Forms* forms, const LookupDefaults& d,
+                             std::chrono::nanoseconds timeout) {
+  auto text = mcp::RequiredString(args, "text");
+  if (!text) return mcp::ErrorResult("gloss requires text", text.error());
+  if (text->size() > lookup::kGlossTextLimit)
+    return mcp::ErrorResult(
+        "gloss takes a text of at most " + std::to_string(lookup::kGlossTextLimit) + " bytes",
+        Error("text too long"));
+  lookup::Glosser glosser(store, {.group = mcp::StringOr(args, "group", d.group),
+                                  .source_prefix = mcp::StringOr(args, "source_prefix", d.source_prefix),
+                                  .forms = forms,
+                                  .forms_wait = forms::Wait::kIfReady});
+  CallDeadline deadline(ctx, CallTimeout(args, timeout));
+  auto words = lookup::GlossText(deadline.ctx(), glosser, *text);
+  if (!words) return mcp::ErrorResult("gloss query failed", words.error());
+  std::string payload;
+  render::AppendGlossPayloadJson(payload, *words);
+  return PayloadResult(payload);
+}
+
 std::vector<mcp::Param> LookupParams(const char* text_param, const char* text_help, const char* group_help,
                                      const char* source_help, bool with_ranking) {
   std::vector<mcp::Param> params = {
@@ -169,6 +193,26 @@ void RegisterMcpTools(mcp::Server& server, const db::Store& store, const forms::
        .annotations = kLookupHints},
       [&store, forms, headwords, defaults, timeout](const Context& ctx, const json& args) {
         return RunSuggestTool(ctx, args, store, forms, headwords, defaults, timeout);
+      });
+  server.AddTool(
+      {.name = "gloss",
+       .description =
+           "Explain a whole sentence or passage word by word in one call: use this instead of one exact call "
+           "per word. Splits the text into words (Korean eojeol such as 사전을, English words), finds each "
+           "word's dictionary form (사전을 -> 사전, 봤어요 -> 보다, ran -> run) and its best dictionary "
+           "entry. "
+           "Returns {\"words\": [{\"surface\", \"forms\", \"entries\"}]} in text order; a word without "
+           "entries has an empty list.",
+       .params = {{"text", mcp::ParamType::kString, "The text as written, up to 64 KiB.", true},
+                  {"group", mcp::ParamType::kString,
+                   "Dictionary group id: ko-en for a Korean text, en-ko for an English one. Defaults to "
+                   "configured group.",
+                   false},
+                  {"source_prefix", mcp::ParamType::kString, "Optional source_dict prefix filter.", false},
+                  {"timeout", mcp::ParamType::kNumber, "Optional timeout in seconds.", false}},
+       .annotations = kLookupHints},
+      [&store, forms, defaults, timeout](const Context& ctx, const json& args) {
+        return RunGlossTool(ctx, args, store, forms, defaults, timeout);
       });
 }
 

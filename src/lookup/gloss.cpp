@@ -1,9 +1,11 @@
 #include "lookup/gloss.h"
 
+#include <optional>
 #include <utility>
 
-#include "lookup/lookup.h"
 #include "db/headword.h"
+#include "lookup/lookup.h"
+#include "lookup/words.h"
 
 namespace quillix::lookup {
 
@@ -35,7 +37,8 @@ Result<std::shared_ptr<const WordGloss>> Glosser::Look(const Context& ctx, std::
   return shared;
 }
 
-Result<std::vector<GlossWord>> Glosser::LookAll(const Context& ctx, const std::vector<std::string_view>& words) {
+Result<std::vector<GlossWord>> Glosser::LookAll(const Context& ctx,
+                                                const std::vector<std::string_view>& words) {
   std::vector<GlossWord> out;
   out.reserve(words.size());
   for (std::string_view w : words) {
@@ -43,6 +46,25 @@ Result<std::vector<GlossWord>> Glosser::LookAll(const Context& ctx, const std::v
     if (!g) return Fail(std::move(g.error()));
     out.push_back({std::string(w), std::move(*g)});
   }
+  return out;
+}
+
+Result<std::vector<GlossWord>> GlossText(const Context& ctx, Glosser& glosser, std::string_view text) {
+  std::vector<GlossWord> out;
+  std::optional<Error> failed;
+  auto line = [&](std::string_view l) {
+    if (failed) return;
+    auto words = glosser.LookAll(ctx, SplitWords(l).words);
+    if (!words) {
+      failed = std::move(words.error());
+      return;
+    }
+    for (GlossWord& w : *words) out.push_back(std::move(w));
+  };
+  LineCutter cutter;
+  cutter.Feed(text, line);
+  cutter.Finish(line);
+  if (failed) return Fail(std::move(*failed));
   return out;
 }
 

@@ -20,7 +20,7 @@ namespace quillix::lookup {
 
 struct GlossRequest {
   std::string group;
-  std::string source_prefix;  // trimmed; empty = no filter
+  std::string source_prefix;            // trimmed; empty = no filter
   const forms::Forms* forms = nullptr;  // null: the words as written only
   forms::Wait forms_wait = forms::Wait::kLoad;
 };
@@ -60,5 +60,12 @@ class Glosser {
   std::unordered_map<std::string, std::shared_ptr<const WordGloss>> cache_;
   std::size_t lookups_ = 0;
 };
+
+// The most text the servers gloss in one request or tool call.
+inline constexpr std::size_t kGlossTextLimit = 64 * 1024;
+
+// The words of a whole text (held in memory: servers, a line typed) and
+// their glosses, in text order; bytes that are not UTF-8 separate words.
+Result<std::vector<GlossWord>> GlossText(const Context& ctx, Glosser& glosser, std::string_view text);
 
 }  // namespace quillix::lookup

@@ -65,8 +65,8 @@ class LineCutter {
   void Compact();
 
   std::string pending_;
-  std::size_t start_ = 0;     // where the unread part of pending_ begins
-  bool dropping_ = false;     // inside a run of letters too long for a line
+  std::size_t start_ = 0;  // where the unread part of pending_ begins
+  bool dropping_ = false;  // inside a run of letters too long for a line
   std::size_t dropped_runs_ = 0;
 };
 

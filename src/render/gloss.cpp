@@ -51,7 +51,8 @@ bool IsLabel(std::string_view token, std::string_view headword) {
   const utf8::Decoded d = utf8::DecodeAt(token, 0);
   if (d.cp >= 0x2460 && d.cp <= 0x2473 && d.size == token.size()) return true;
   if (token.size() >= 2 && token.size() <= 6 && token.ends_with('.') &&
-      std::all_of(token.begin(), token.end() - 1, [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }))
+      std::all_of(token.begin(), token.end() - 1,
+                  [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }))
     return true;
   return token.size() >= 2 && token.starts_with('[') && token.ends_with(']');
 }

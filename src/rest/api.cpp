@@ -2,7 +2,11 @@
 
 #include <malloc.h>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_writer.h"
+#include "base/utf8.h"
+#include "render/gloss.h"
 #include "render/json.h"
 
 namespace quillix::rest {
@@ -53,7 +57,8 @@ std::string ResultsJson(Records records) {
 
 }  // namespace
 
-Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx) const {
+Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx,
+                    const Body& body) const {
   Response r;
   switch (endpoint) {
     case Endpoint::kHealthz:
@@ -67,6 +72,8 @@ Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& requ
       return Lookup(lookup::Kind::kPrefix, q, request_ctx);
     case Endpoint::kSuggest:
       return Suggest(q, request_ctx);
+    case Endpoint::kGloss:
+      return Gloss(q, body, request_ctx);
     case Endpoint::kMeaning:
       break;
   }
@@ -133,6 +140,61 @@ Response Api::Suggest(const QueryValues& q, const Context& request_ctx) const {
   } else {
     std::string json;
     render::AppendSuggestionsJson(json, *suggestions, {});
+    WriteJson(r, 200, std::move(json));
+  }
+  ctx.Cancel();
+  return r;
+}
+
+// The text comes from the body, plain text or a JSON object {"text": ...,
+// "group": ..., "source_prefix": ...} (whose members beat the query's),
+// else from the `text` parameter.
+Response Api::Gloss(const QueryValues& q, const Body& body, const Context& request_ctx) const {
+  Response r;
+  if (body.unread || body.bytes.size() > lookup::kGlossTextLimit) {
+    WriteApiError(r, 413,
+                  "gloss takes a text of at most " + std::to_string(lookup::kGlossTextLimit) +
+                      " bytes, in a body with its Content-Length");
+    return r;
+  }
+  lookup::GlossRequest req{.group = ResolveGroup(q, defaults_.group),
+                           .source_prefix = ResolveSourcePrefix(q, defaults_.source_prefix)};
+  std::string text(q.First("text"));
+  if (!body.bytes.empty()) {
+    const std::string_view type = body.content_type;
+    if (type.starts_with("application/json")) {
+      const auto doc = nlohmann::json::parse(body.bytes, nullptr, false);
+      const auto member = [&](const char* key) -> std::optional<std::string> {
+        if (!doc.is_object() || !doc.contains(key) || !doc[key].is_string()) return std::nullopt;
+        return doc[key].get<std::string>();
+      };
+      if (!member("text")) {
+        WriteApiError(r, 400, "gloss takes a JSON body of the form {\"text\": \"...\"}");
+        return r;
+      }
+      text = *member("text");
+      if (auto g = member("group"); g && !utf8::TrimSpace(*g).empty()) req.group = utf8::TrimSpace(*g);
+      if (auto p = member("source_prefix"); p && !utf8::TrimSpace(*p).empty())
+        req.source_prefix = utf8::TrimSpace(*p);
+    } else {
+      text = body.bytes;
+    }
+  }
+  if (utf8::TrimSpace(text).empty() || req.group.empty()) {
+    WriteApiError(r, 400, "gloss requires a text (query param text, or the request body) and a group");
+    return r;
+  }
+  if (utf8::ValidPrefix(text, 0) != text.size()) {
+    WriteApiError(r, 400, "gloss requires a text in UTF-8");
+    return r;
+  }
+  const Context ctx = Context::WithTimeout(request_ctx, ResolveTimeout(q, defaults_.timeout));
+  auto words = backend_.Gloss(ctx, req, text);
+  if (!words) {
+    WriteApiError(r, 500, words.error().message());
+  } else {
+    std::string json;
+    render::AppendGlossPayloadJson(json, *words);
     WriteJson(r, 200, std::move(json));
   }
   ctx.Cancel();

@@ -3,6 +3,6 @@
 
 namespace quillix::rest {
 
-enum class Endpoint { kHealthz, kGroups, kExact, kPrefix, kMeaning, kSuggest };
+enum class Endpoint { kHealthz, kGroups, kExact, kPrefix, kMeaning, kSuggest, kGloss };
 
 }  // namespace quillix::rest

@@ -9,13 +9,14 @@ namespace quillix::rest {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Endpoint>, 6> kRoutes{{
+constexpr std::array<std::pair<std::string_view, Endpoint>, 7> kRoutes{{
     {"/healthz", Endpoint::kHealthz},
     {"/groups", Endpoint::kGroups},
     {"/exact", Endpoint::kExact},
     {"/prefix", Endpoint::kPrefix},
     {"/meaning", Endpoint::kMeaning},
     {"/suggest", Endpoint::kSuggest},
+    {"/gloss", Endpoint::kGloss},
 }};
 
 struct PathAndQuery {

@@ -38,4 +38,14 @@ Result<std::vector<lookup::Suggestion>> StoreBackend::Suggest(const Context& ctx
   return lookup::Suggest(ctx, store_, request);
 }
 
+Result<std::vector<lookup::GlossWord>> StoreBackend::Gloss(const Context& ctx,
+                                                           const lookup::GlossRequest& given,
+                                                           std::string_view text) const {
+  lookup::GlossRequest request = given;
+  request.forms = forms_;
+  request.forms_wait = forms::Wait::kIfReady;
+  lookup::Glosser glosser(store_, std::move(request));
+  return lookup::GlossText(ctx, glosser, text);
+}
+
 }  // namespace quillix::rest

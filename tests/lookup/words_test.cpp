@@ -54,7 +54,8 @@ std::vector<std::string> Lines(const std::string& text, std::size_t chunk, std::
     EXPECT_LE(l.size(), LineCutter::kMaxLineBytes);
     lines.emplace_back(l);
   };
-  for (std::size_t i = 0; i < text.size(); i += chunk) cutter.Feed(std::string_view(text).substr(i, chunk), emit);
+  for (std::size_t i = 0; i < text.size(); i += chunk)
+    cutter.Feed(std::string_view(text).substr(i, chunk), emit);
   cutter.Finish(emit);
   if (dropped) *dropped = cutter.dropped_runs();
   return lines;

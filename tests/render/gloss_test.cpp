@@ -18,7 +18,8 @@ TEST(FirstSense, SkipsLabelsAndExamples) {
   const Case cases[] = {
       {"n.\n고양이\n▶ rain cats and dogs 비가 억수같이 쏟아지다", "cat", "고양이"},
       {"run [rʌn] v.\n(ran, run) 1.\n달리다, 뛰다\n▷ run fast 빨리 달리다 2.", "run", "달리다, 뛰다"},
-      {"보다1 [동사] 1.\nto see; to look at\n▷ 영화를 보다 see a film 2.\nto read", "보다", "to see; to look at"},
+      {"보다1 [동사] 1.\nto see; to look at\n▷ 영화를 보다 see a film 2.\nto read", "보다",
+       "to see; to look at"},
       {"가게 a shop; a store\n▷ 가게를 내다 open a shop", "가게", "a shop; a store"},
       {"n.\n가게, 상점 v.\n물건을 사다", "shop", "가게, 상점"},
       {"1. first 2. second", "x", "first"},
@@ -29,7 +30,8 @@ TEST(FirstSense, SkipsLabelsAndExamples) {
   for (const Case& c : cases) EXPECT_EQ(FirstSense(c.definition, c.headword), c.sense) << c.definition;
 }
 
-lookup::GlossWord Word(std::string surface, std::vector<lookup::Hit> hits, std::vector<std::string> forms = {}) {
+lookup::GlossWord Word(std::string surface, std::vector<lookup::Hit> hits,
+                       std::vector<std::string> forms = {}) {
   auto g = std::make_shared<lookup::WordGloss>();
   g->hits = std::move(hits);
   g->forms = std::move(forms);
