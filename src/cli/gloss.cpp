@@ -10,7 +10,6 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/flags.h"
 #include "cli/option_sets.h"
 #include "cli/output.h"
 #include "cli/text_input.h"
@@ -31,23 +30,20 @@ std::string Plural(std::size_t n, std::string_view one, std::string_view many) {
 }  // namespace
 
 Status RunGloss(const Invocation& in) {
-  const LookupDefaults& d = in.defaults;
-  FlagSet fs("gloss");
-  const GlossOptions opt(fs, in.mode);
-  if (auto st = fs.Parse(in.args); !st) return st;
-  auto mode = ParseOutputMode(*opt.output);
-  if (!mode) return Fail(mode.error());
-  const bool from_stdin = opt.text->empty() || *opt.text == "-";
+  auto parsed = ParseOptions(in.op, in.args, in.defaults);
+  if (!parsed) return Fail(std::move(parsed.error()));
+  const OutputMode mode = *ParseOutputMode(parsed->values.Text("output"));
+  const std::string& text = parsed->values.Text("text");
+  const bool from_stdin = text.empty() || text == "-";
   if (from_stdin && isatty(STDIN_FILENO) == 1)
     return Fail("gloss requires --text or a text on standard input");
 
-  const forms::Forms forms;
-  lookup::Glosser glosser(*in.store, {.group = d.group,
-                                      .source_prefix = d.source_prefix,
-                                      .forms = d.forms ? &forms : nullptr,
-                                      .forms_wait = forms::Wait::kLoad});
+  lookup::Glosser glosser(in.service->store(), {.group = in.defaults.group,
+                                                .source_prefix = in.defaults.source_prefix,
+                                                .forms = in.service->forms(),
+                                                .forms_wait = in.service->forms_wait()});
   std::string out;
-  render::GlossWriter writer(out, {.mode = *mode, .colour = ColourWanted(), .columns = StdoutColumns()});
+  render::GlossWriter writer(out, {.mode = mode, .colour = ColourWanted(), .columns = StdoutColumns()});
   writer.Head();
   Status failed;
   std::size_t long_words = 0, invalid_bytes = 0;
@@ -58,7 +54,7 @@ Status RunGloss(const Invocation& in) {
     invalid_bytes += words.invalid_bytes;
     // Each line under a deadline of its own: a long text may take longer
     // than one lookup's --timeout.
-    const Context ctx = Context::WithTimeout(*in.stop, in.timeout);
+    const Context ctx = Context::WithTimeout(*in.stop, in.defaults.timeout);
     auto glossed = glosser.LookAll(ctx, words.words);
     ctx.Cancel();
     if (!glossed) {
@@ -74,7 +70,7 @@ Status RunGloss(const Invocation& in) {
 
   lookup::LineCutter cutter;
   if (!from_stdin) {
-    cutter.Feed(*opt.text, gloss_line);
+    cutter.Feed(text, gloss_line);
   } else {
     std::string buf(kReadSize, '\0');
     while (failed) {

@@ -1,8 +1,8 @@
-// The routes of the API: health check, group list, the three lookups and
-// suggestions, answered with JSON bodies.
+// The routes of the API: the health check and the operations of the table
+// offered on REST (group list, lookups, suggestions), answered with JSON
+// bodies.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "base/context.h"
@@ -37,10 +37,10 @@ class Api {
   }
 
  private:
-  Response Groups(const QueryValues& q, const Context& request_ctx) const;
-  Response Lookup(lookup::Kind kind, const QueryValues& q, const Context& request_ctx) const;
-  Response Suggest(const QueryValues& q, const Context& request_ctx) const;
-  Response Gloss(const QueryValues& q, const Body& body, const Context& request_ctx) const;
+  Response Groups(const ops::Args& args, const Context& request_ctx) const;
+  Response Lookup(const ops::Operation& op, const ops::Args& args, const Context& request_ctx) const;
+  Response Suggest(const ops::Args& args, const Context& request_ctx) const;
+  Response Gloss(const ops::Args& args, const Body& body, const Context& request_ctx) const;
 
   const Backend& backend_;
   const Defaults defaults_;

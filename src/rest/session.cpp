@@ -36,7 +36,7 @@ bool GlossBodyAwaited(const RequestParser& p) {
   const auto len = p.content_length();
   if (!len || *len > kSmallBody || *len == 0) return false;
   const Routed routed = Route(std::string_view(req.target().data(), req.target().size()));
-  return routed.endpoint == Endpoint::kGloss;
+  return routed.endpoint && routed.endpoint->op && routed.endpoint->op->answer == ops::Answer::kWords;
 }
 
 bool HeadTooLarge(beast::error_code ec) {
@@ -128,11 +128,11 @@ void Session::Dispatch() {
                               std::string_view(etags.data(), etags.size())));
   }
   if (!routed.endpoint) return Send(std::move(routed.answer));
-  if (*routed.endpoint == Endpoint::kHealthz) {
-    return Send(shared_.api.Serve(Endpoint::kHealthz, routed.query, Context::Background()));
+  if (routed.endpoint->healthz()) {
+    return Send(shared_.api.Serve(*routed.endpoint, routed.query, Context::Background()));
   }
   Body body;
-  if (*routed.endpoint == Endpoint::kGloss) {
+  if (routed.endpoint->op && routed.endpoint->op->answer == ops::Answer::kWords) {
     const auto type = req[http::field::content_type];
     body.content_type = std::string(type.data(), type.size());
     if (parser_->is_done()) {
