@@ -50,7 +50,7 @@ Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& requ
                     const Body& body) const {
   Response r;
   if (endpoint.healthz()) {
-    WriteJson(r, 200, "{\"status\":\"ok\"}");
+    WriteHealth(r);
     return r;
   }
   const ops::Operation& op = *endpoint.op;
