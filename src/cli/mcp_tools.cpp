@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "lookup/gloss.h"
 #include "mcp/arguments.h"
+#include "render/gloss.h"
 #include "render/json.h"
 
 namespace quillix::cli {
@@ -28,10 +30,41 @@ class CallDeadline {
   Context ctx_;
 };
 
+mcp::ParamType McpType(ops::Type t) {
+  switch (t) {
+    case ops::Type::kText:
+      return mcp::ParamType::kString;
+    case ops::Type::kBool:
+      return mcp::ParamType::kBoolean;
+    case ops::Type::kInt:
+    case ops::Type::kSeconds:
+      break;
+  }
+  return mcp::ParamType::kNumber;
+}
+
+// Whether the arguments hold what the tool's schema declares: every type
+// for a tool that enforces it, and for every tool a number within the range
+// of the integers it is read into.
+std::optional<std::string> Invalid(const ops::Operation& op, const json& args) {
+  for (const ops::Param& p : op.params) {
+    if (!p.mcp()) continue;
+    if (op.reading == ops::Reading::kStrict) {
+      if (auto why = mcp::TypeMismatch(args, p.name, McpType(p.type))) return why;
+    }
+    if (p.type == ops::Type::kInt || p.type == ops::Type::kSeconds) {
+      if (auto why = mcp::OutOfRange(args, p.name)) return why;
+    }
+  }
+  return std::nullopt;
+}
+
 // The values of the call's arguments by the rows of the tool's parameters;
 // those that MCP does not offer are at their defaults. Fails with "<tool>
-// requires <text>: <why>" when the text the tool works on is missing.
+// requires <text>: <why>" when the text the tool works on is missing, and
+// with "Input validation error: ..." for what the schema does not allow.
 Result<ops::Args> ReadArguments(const ops::Operation& op, const json& args, const ops::RunDefaults& d) {
+  if (auto why = Invalid(op, args)) return Fail(std::move(*why), ErrorKind::kInvalidArgument);
   ops::Args out;
   for (const ops::Param& p : op.params) {
     ops::Value def = ops::DefaultOf(p, d);
@@ -44,8 +77,8 @@ Result<ops::Args> ReadArguments(const ops::Operation& op, const json& args, cons
         if (p.required) {
           auto text = mcp::RequiredString(args, p.name);
           if (!text) {
-            return Fail(Error(std::string(op.name) + " requires " + std::string(p.name) + ": " +
-                              text.error().message()));
+            return Fail(std::string(op.name) + " requires " + std::string(p.name) + ": " +
+                        text.error().message());
           }
           out.Set(p.name, std::move(*text));
         } else {
@@ -75,32 +108,33 @@ Result<ops::Args> ReadArguments(const ops::Operation& op, const json& args, cons
   return out;
 }
 
-// The result object of a payload written in the one JSON shape of
-// render/json.h (compact), as the value a tool result carries.
-mcp::ToolResult PayloadResult(const std::string& payload) { return mcp::JsonResult(json::parse(payload)); }
-
 mcp::ToolResult RunTool(const ops::Operation& op, const service::Service& service, const Context& ctx,
                         const json& arguments, const ops::RunDefaults& d) {
   auto args = ReadArguments(op, arguments, d);
-  if (!args) {
-    mcp::ToolResult r;
-    r.text = args.error().message();
-    r.is_error = true;
-    return r;
-  }
+  if (!args) return mcp::ErrorText(args.error().message());
   CallDeadline deadline(ctx, args->Duration("timeout"));
   std::string payload;
   switch (op.answer) {
     case ops::Answer::kGroups: {
       auto groups = service.Groups(deadline.ctx());
       if (!groups) return mcp::ErrorResult("failed to list groups", groups.error());
-      render::AppendGroupsPayloadJson(payload, *groups, {});
+      render::AppendGroupsPayloadJson(payload, *groups, mcp::kWireJson);
       break;
     }
     case ops::Answer::kSuggestions: {
       auto suggestions = service.Suggest(deadline.ctx(), service::SuggestRequest(*args));
       if (!suggestions) return mcp::ErrorResult(std::string(op.name) + " query failed", suggestions.error());
-      render::AppendSuggestionsJson(payload, *suggestions, {});
+      render::AppendSuggestionsJson(payload, *suggestions, mcp::kWireJson);
+      break;
+    }
+    case ops::Answer::kWords: {
+      const std::string& text = args->Text("text");
+      if (text.empty()) return mcp::ErrorResult("gloss requires text", Error("missing text"));
+      if (text.size() > lookup::kGlossTextLimit)
+        return mcp::ErrorResult("gloss takes a text of at most 65536 bytes", Error("text too long"));
+      auto words = service.Gloss(deadline.ctx(), service::GlossRequest(*args), text);
+      if (!words) return mcp::ErrorResult(std::string(op.name) + " query failed", words.error());
+      render::AppendGlossPayloadJson(payload, *words);
       break;
     }
     case ops::Answer::kEntries:
@@ -108,24 +142,34 @@ mcp::ToolResult RunTool(const ops::Operation& op, const service::Service& servic
       auto outcome = service.Find(deadline.ctx(), service::LookupRequest(op, *args));
       if (!outcome) return mcp::ErrorResult(std::string(op.name) + " query failed", outcome.error());
       if (outcome->error) return mcp::ErrorResult("failed to build output", *outcome->error);
-      render::AppendPayloadJson(payload, render::BuildEntryOutput(outcome->hits), {});
+      render::AppendPayloadJson(payload, render::BuildEntryOutput(outcome->hits), mcp::kWireJson);
       break;
     }
   }
-  return PayloadResult(payload);
+  return mcp::JsonResult(std::move(payload));
 }
 
-mcp::ParamType McpType(ops::Type t) {
-  switch (t) {
-    case ops::Type::kText:
-      return mcp::ParamType::kString;
-    case ops::Type::kBool:
-      return mcp::ParamType::kBoolean;
-    case ops::Type::kInt:
-    case ops::Type::kSeconds:
+// The JSON Schema of the tool's structured content.
+std::string OutputSchema(ops::Answer answer) {
+  std::string out;
+  JsonWriter w(out, mcp::kWireJson);
+  switch (answer) {
+    case ops::Answer::kGroups:
+      render::AppendGroupsPayloadSchema(w);
+      break;
+    case ops::Answer::kSuggestions:
+      render::AppendSuggestionsSchema(w);
+      break;
+    case ops::Answer::kEntries:
+      render::AppendPayloadSchema(w);
+      break;
+    case ops::Answer::kWords:
+      render::AppendGlossPayloadSchema(w);
+      break;
+    case ops::Answer::kNone:
       break;
   }
-  return mcp::ParamType::kNumber;
+  return out;
 }
 
 }  // namespace
@@ -140,7 +184,9 @@ void RegisterMcpTools(mcp::Server& server, const service::Service& service,
     server.AddTool({.name = std::string(op.name),
                     .description = std::string(op.description),
                     .params = std::move(params),
-                    .annotations = kLookupHints},
+                    .annotations = kLookupHints,
+                    .title = std::string(op.title),
+                    .output_schema = OutputSchema(op.answer)},
                    [&op, &service, defaults](const Context& ctx, const json& args) {
                      return RunTool(op, service, ctx, args, defaults);
                    });
