@@ -132,9 +132,10 @@ Result<std::vector<lookup::Suggestion>> Service::Suggest(const Context& ctx,
 
 Result<std::vector<lookup::GlossWord>> Service::Gloss(const Context& ctx, lookup::GlossRequest request,
                                                       std::string_view text) const {
-  request.forms = forms();
+  const auto g = Current();
+  request.forms = g->forms ? &*g->forms : nullptr;
   request.forms_wait = forms_wait();
-  lookup::Glosser glosser(*store_, std::move(request));
+  lookup::Glosser glosser(*g->store, std::move(request));
   return lookup::GlossText(ctx, glosser, text);
 }
 
