@@ -125,11 +125,58 @@ std::vector<mcp::Param> LookupParams(const char* text_param, const char* text_he
   return params;
 }
 
+// Told to the client at initialize: what each tool is for, how terms are
+// matched, the full-text syntax, the groups open at start and what an empty
+// result means.
+std::string Instructions(const std::vector<std::string>& groups, const std::string& default_group,
+                         bool forms) {
+  std::string text =
+      "quillix looks words up in local dictionary files (Korean-English and English-Korean).\n\n"
+      "Tools:\n"
+      "- exact: the entries of one headword; start here for a word to translate or explain. ";
+  if (forms) {
+    text +=
+        "Words as they stand in a text are handled: an inflected word (사전을, 먹었어요, dictionaries, ran) "
+        "that has no entry of its own gets the entries of its dictionary forms (사전, 먹다, dictionary, "
+        "run), "
+        "each under its own headword. ";
+  }
+  text +=
+      "Case and Unicode normalisation do not matter.\n"
+      "- suggest: the headwords a term may have meant: its dictionary forms with entries, then near misses "
+      "in spelling (사잔 -> 사전, recieve -> receive), closest first. Use it when exact finds nothing.\n"
+      "- prefix: headwords that begin with the term, shorter ones first; % and _ in it match any run of "
+      "characters and any one character.\n"
+      "- meaning: full-text search of the definitions (SQLite FTS5), to find words by what they mean. "
+      "Syntax: words (all must occur), \"a phrase\" in double quotes, prefix*, AND, OR, NOT and "
+      "parentheses. Examples: \"a cup of coffee\" finds that phrase; (shop OR store) NOT tend finds "
+      "definitions with either word but without tend. ranking: true orders by relevance (BM25, slower).\n"
+      "- groups: the dictionary groups of the open dictionaries.\n\n";
+  if (!groups.empty()) {
+    text += "Groups (the headwords' language first):";
+    for (std::size_t i = 0; i < groups.size(); ++i) text += (i ? ", " : " ") + groups[i];
+    text += ". ";
+  }
+  text += "The default group, used when a call names none: " +
+          (default_group.empty() ? std::string("none (name one in each call)") : default_group) +
+          ".\n\n"
+          "An empty list ({\"results\":[]}) means that nothing matched in that group; it is no error. A "
+          "group that does not exist gives an empty list too. Then try suggest, another group, or meaning. "
+          "A failure is a result with isError and its reason.";
+  return text;
+}
+
 }  // namespace
 
 void RegisterMcpTools(mcp::Server& server, const db::Store& store, const forms::Forms* forms,
                       const lookup::HeadwordIndex* headwords, const LookupDefaults& defaults,
                       std::chrono::nanoseconds timeout) {
+  {
+    const Context ctx = Context::WithTimeout(Context::Background(), timeout);
+    auto groups = lookup::Groups(ctx, store);
+    server.set_instructions(
+        Instructions(groups ? *groups : std::vector<std::string>{}, defaults.group, forms != nullptr));
+  }
   server.AddTool(
       {.name = "groups",
        .description = "List available dictionary groups.",

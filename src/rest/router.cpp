@@ -76,6 +76,11 @@ Routed Route(std::string_view target) {
     out.page_file = clean.substr(4);
     return out;
   }
+  if (clean == "/mcp") {
+    Routed out;
+    out.mcp = true;
+    return out;
+  }
   for (const auto& [route, endpoint] : kRoutes) {
     if (clean != route) continue;
     Routed out;
