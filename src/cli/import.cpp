@@ -1,7 +1,6 @@
 #include "import/import.h"
 
 #include "cli/commands.h"
-#include "cli/flags.h"
 #include "cli/option_sets.h"
 #include "cli/output.h"
 
@@ -10,16 +9,16 @@ namespace quillix::cli {
 // The inputs follow the options; the progress goes to a terminal's standard
 // error, the summary line to standard output.
 Status RunImport(const Invocation& in) {
-  FlagSet fs("import");
-  const ImportOptions opt(fs);
-  if (auto st = fs.Parse(in.args); !st) return st;
+  auto parsed = ParseOptions(in.op, in.args, in.defaults);
+  if (!parsed) return Fail(std::move(parsed.error()));
+  const ops::Args& v = parsed->values;
   ProgressBar progress = ProgressBar::ForStderr();
-  auto summary = import::Import({.out = *opt.out,
-                                 .group = *opt.group,
-                                 .source = *opt.source,
-                                 .license = *opt.license,
-                                 .force = *opt.force,
-                                 .inputs = fs.Args()},
+  auto summary = import::Import({.out = v.Text("out"),
+                                 .group = v.Text("group"),
+                                 .source = v.Text("source"),
+                                 .license = v.Text("license"),
+                                 .force = v.Bool("force"),
+                                 .inputs = parsed->rest},
                                 *in.ctx, progress);
   if (!summary) return Fail(std::move(summary.error()));
   return WriteStdout(*summary + "\n");

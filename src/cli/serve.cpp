@@ -3,11 +3,9 @@
 
 #include "base/utf8.h"
 #include "cli/commands.h"
-#include "cli/flags.h"
 #include "cli/mcp_tools.h"
 #include "cli/option_sets.h"
 #include "cli/output.h"
-#include "lookup/headword_index.h"
 #include "mcp/server.h"
 #include "rest/api.h"
 #include "rest/server.h"
@@ -20,31 +18,19 @@ namespace quillix::cli {
 // the listener fails or a stop signal arrives. Option messages go to
 // standard error; the banner is printed before the address is bound.
 Status RunServe(const Invocation& in) {
-  FlagSet fs("serve", stderr);
-  const ServeOptions opt(fs);
-  const std::string* host = opt.host;
-  const std::int64_t* port = opt.port;
-  if (auto st = fs.Parse(in.args); !st) return st;
-  if (*port <= 0) return Fail("serve requires a positive --port");
-
-  const std::string address = std::string(utf8::TrimSpace(*host)) + ":" + std::to_string(*port);
+  auto parsed = ParseOptions(in.op, in.args, in.defaults, stderr);
+  if (!parsed) return Fail(std::move(parsed.error()));
+  const std::string host(utf8::TrimSpace(parsed->values.Text("host")));
+  const std::string address = host + ":" + std::to_string(parsed->values.Int("port"));
   (void)WriteStdout("quillix REST API listening on http://" + address + "\n");
   std::fflush(stdout);
 
-  forms::Forms forms;
-  if (in.defaults.forms) forms.LoadInBackground();
-  lookup::HeadwordIndex headwords(*in.store);
-  headwords.BuildInBackground();
-  const rest::StoreBackend backend(*in.store, in.defaults.forms ? &forms : nullptr, &headwords);
-  const rest::Api api(backend, {.group = in.defaults.group,
-                                .limit = in.defaults.limit,
-                                .timeout = in.timeout,
-                                .source_prefix = in.defaults.source_prefix});
+  in.service->StartServing();
+  const rest::StoreBackend backend(*in.service);
+  const rest::Api api(backend, in.defaults);
   mcp::Server tools("quillix", std::string(kVersion));
-  RegisterMcpTools(tools, *in.store, in.defaults.forms ? &forms : nullptr, &headwords, in.defaults,
-                   in.timeout);
-  auto server = rest::Server::Listen(
-      address, api, {.mcp = &tools, .mcp_http = {.listen_host = std::string(utf8::TrimSpace(*host))}});
+  RegisterMcpTools(tools, *in.service, in.defaults);
+  auto server = rest::Server::Listen(address, api, {.mcp = &tools, .mcp_http = {.listen_host = host}});
   if (!server) return Fail(server.error());
   return (*server)->Serve(in.stop_fd);
 }

@@ -26,6 +26,29 @@ std::string_view TrimEnd(std::string_view s) {
   return s;
 }
 
+// Entries enough to tell the width a source was wrapped to.
+constexpr std::uint64_t kWidthSample = 2000;
+
+// The source's wrap width, guessed from its first entries.
+Result<std::size_t> GuessWrapWidth(const Input& input, DataFile& data) {
+  auto in = InputStream::Open(input.index);
+  if (!in) return Fail(std::move(in.error()));
+  DictdIndexReader index(*in);
+  DictdIndexLine line;
+  std::string text;
+  WrapWidth width;
+  for (std::uint64_t n = 0; n < kWidthSample;) {
+    auto more = index.Next(line);
+    if (!more) return Fail(std::move(more.error()));
+    if (!*more) break;
+    if (IsDictdMetadata(line.headword)) continue;
+    if (auto st = ReadText(input, data, index, line, text); !st) return Fail(std::move(st.error()));
+    width.Add(text);
+    ++n;
+  }
+  return width.Guess();
+}
+
 }  // namespace
 
 Result<std::string> DictdShortName(const Input& input, DataFile& data) {
@@ -51,6 +74,8 @@ Result<std::string> DictdShortName(const Input& input, DataFile& data) {
 }
 
 Status ReadDictd(const Input& input, DataFile& data, EntrySink& sink, ProgressBar* progress) {
+  auto width = GuessWrapWidth(input, data);
+  if (!width) return Fail(std::move(width.error()));
   auto in = InputStream::Open(input.index, progress);
   if (!in) return Fail(std::move(in.error()));
   DictdIndexReader index(*in);
@@ -70,7 +95,7 @@ Status ReadDictd(const Input& input, DataFile& data, EntrySink& sink, ProgressBa
       continue;
     }
     text.clear();
-    AppendWrappedPlain(text, body);
+    AppendWrappedPlain(text, body, *width);
     if (auto st = sink.Add(seq++, line.headword, text); !st)
       return Fail(Error::Wrap(input.index + ":" + std::to_string(index.line()) + ": " + Quote(line.headword),
                               std::move(st.error())));

@@ -9,9 +9,10 @@
 #include <optional>
 #include <utility>
 
+#include "base/atomic_file.h"
+#include "base/path.h"
 #include "base/strconv.h"
 #include "base/utf8.h"
-#include "download/files.h"
 #include "import/data_file.h"
 #include "import/dictd.h"
 #include "import/inputs.h"
@@ -24,12 +25,6 @@ namespace quillix::import {
 namespace {
 
 constexpr std::string_view kInputKinds = "a StarDict .ifo, a dictd .index or a .tsv word list";
-
-std::string DirectoryOf(const std::string& path) {
-  const auto cut = path.find_last_of('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
-}
 
 std::int64_t FileSize(const std::string& path) {
   struct stat st {};
@@ -115,7 +110,7 @@ Result<std::string> Import(const ImportOptions& o, const Context& ctx, ProgressB
 
   // Declared before the writer, so that the database is closed before the
   // temporary file is removed on a failure.
-  auto file = download::AtomicFile::Create(o.out);
+  auto file = AtomicFile::Create(o.out);
   if (!file) return Fail(std::move(file.error()));
   const std::string scratch = DirectoryOf(o.out);
   const auto write_error = [&](Error e) { return Error::Wrap("write " + o.out, std::move(e)); };

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -27,6 +28,9 @@ struct Outcome {
   // forms of it whose entries are shown, in order. Empty otherwise.
   std::string term;
   std::vector<std::string> forms;
+  // How the term was read to find them (typed_terms.h: "typed in the Latin
+  // layout"); empty when they are forms of the term as it is.
+  std::string_view typed;
 };
 
 }  // namespace quillix::lookup

@@ -3,9 +3,12 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "db/headword.h"
 #include "lookup/dictionary_forms.h"
 #include "lookup/normalize.h"
 #include "lookup/query_bounds.h"
+#include "lookup/typed_prefix.h"
+#include "lookup/typed_terms.h"
 
 namespace quillix::lookup {
 
@@ -43,7 +46,7 @@ Result<std::vector<db::Entry>> FormEntries(const Context& ctx, const db::Store& 
                                            std::vector<std::string>& shown) {
   std::vector<db::Entry> found;
   const std::string_view trimmed = utf8::TrimSpace(r.term);
-  const std::string term = NormalizedHeadword(trimmed).value_or(std::string(trimmed));
+  const std::string term = db::NormalizedHeadword(trimmed).value_or(std::string(trimmed));
   for (const std::string& form : DictionaryForms(*r.forms, r.group, term, r.forms_wait)) {
     if (r.limit > 0 && found.size() >= static_cast<std::size_t>(r.limit)) break;
     const std::int64_t left = r.limit > 0 ? r.limit - static_cast<std::int64_t>(found.size()) : r.limit;
@@ -56,17 +59,69 @@ Result<std::vector<db::Entry>> FormEntries(const Context& ctx, const db::Store& 
   return found;
 }
 
-}  // namespace
-
-Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request) {
+// The entries of the lookup, and for an exact one that finds none those of
+// the term's dictionary forms (named in `outcome`).
+Result<std::vector<db::Entry>> TermEntries(const Context& ctx, const db::Store& store, const Request& request,
+                                           Outcome& outcome) {
   auto entries = EntriesForgiving(ctx, store, request);
   if (!entries) return Fail(std::move(entries.error()));
-  Outcome outcome;
   if (entries->empty() && request.kind == Kind::kExact && request.forms != nullptr && request.limit != 0) {
     entries = FormEntries(ctx, store, request, outcome.forms);
     if (!entries) return Fail(std::move(entries.error()));
     if (!outcome.forms.empty()) outcome.term = std::string(utf8::TrimSpace(request.term));
   }
+  return entries;
+}
+
+// Adds to `entries` (those of the term as it is) what the term's typing
+// stands for: an exact miss tries the terms of typed_terms.h, the first in
+// the other layout through the whole lookup; a prefix lookup short of its
+// limit takes the matches of typed_prefix.h.
+Status AddTypedEntries(const Context& ctx, const db::Store& store, const Request& r,
+                       std::vector<db::Entry>& entries, Outcome& outcome) {
+  const std::string_view trimmed = utf8::TrimSpace(r.term);
+  const auto room = [&] { return r.limit < 0 || entries.size() < static_cast<std::size_t>(r.limit); };
+  const auto left = [&] {
+    return r.limit < 0 ? r.limit : r.limit - static_cast<std::int64_t>(entries.size());
+  };
+  if (r.limit == 0 || !room()) return {};
+  if (r.kind == Kind::kPrefix) {
+    const std::string term = db::NormalizedHeadword(trimmed).value_or(std::string(trimmed));
+    auto more = TypedPrefixEntries(ctx, store, r.group, term, left(), r.source_prefix, entries);
+    if (!more) return Fail(std::move(more.error()));
+    for (db::Entry& e : *more) entries.push_back(std::move(e));
+    return {};
+  }
+  if (r.kind != Kind::kExact || !entries.empty()) return {};
+  for (TypedTerm& typed : TypedTerms(r.group, trimmed)) {
+    if (!room()) break;
+    Request again = r;
+    again.term = std::move(typed.term);
+    again.limit = left();
+    if (!typed.whole_lookup) again.forms = nullptr;
+    Outcome inner;
+    auto found = TermEntries(ctx, store, again, inner);
+    if (!found) return Fail(std::move(found.error()));
+    if (found->empty()) continue;
+    outcome.term = std::string(trimmed);
+    outcome.typed = typed.how;
+    if (inner.forms.empty()) inner.forms.push_back(again.term);
+    for (std::string& f : inner.forms) outcome.forms.push_back(std::move(f));
+    for (db::Entry& e : *found) entries.push_back(std::move(e));
+    if (typed.whole_lookup) break;  // the other layout explains every key
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request) {
+  Outcome outcome;
+  auto entries = TermEntries(ctx, store, request, outcome);
+  if (!entries) return Fail(std::move(entries.error()));
+  if (request.typing)
+    if (Status st = AddTypedEntries(ctx, store, request, *entries, outcome); !st)
+      return Fail(std::move(st.error()));
   outcome.hits.reserve(entries->size());
   for (db::Entry& e : *entries) outcome.hits.push_back({std::move(e), {}});
   // Shared entries stand for several sources: fetch each source's text.

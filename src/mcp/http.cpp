@@ -46,7 +46,8 @@ constexpr int kBadRequest = -32000;
 constexpr int kSessionNotFound = -32001;
 
 HttpAnswer JsonAnswer(unsigned status, std::string body) {
-  return HttpAnswer{.status = status, .content_type = "application/json", .fields = {}, .body = std::move(body)};
+  return HttpAnswer{
+      .status = status, .content_type = "application/json", .fields = {}, .body = std::move(body)};
 }
 
 HttpAnswer ErrorAnswer(unsigned status, int code, std::string_view message) {
@@ -101,9 +102,8 @@ std::optional<std::string_view> HostOf(std::string_view authority) {
   }
   if (!port.empty()) {
     port.remove_prefix(1);
-    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) {
-          return c >= '0' && c <= '9';
-        }))
+    if (port.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return std::nullopt;
   }
   if (host.empty()) return std::nullopt;
@@ -152,7 +152,9 @@ bool IsBlank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std:
 
 // An answer that reports a body no request could be read from (its error
 // has no id): the request as a whole is refused.
-bool IsUnreadable(std::string_view answer) { return answer.starts_with(R"({"id":null,"jsonrpc":"2.0","error":)"); }
+bool IsUnreadable(std::string_view answer) {
+  return answer.starts_with(R"({"id":null,"jsonrpc":"2.0","error":)");
+}
 
 }  // namespace
 
@@ -208,10 +210,12 @@ std::variant<HttpAnswer, HttpTransport::Pending> HttpTransport::Post(HttpRequest
     return ErrorAnswer(415, kBadRequest, "Unsupported Media Type: Content-Type must be application/json");
   // A client must take both forms; one that names only one gets that one.
   const std::vector<std::string> accepted = MediaTypes(req.accept.value_or("*/*"));
-  const bool json = Has(accepted, "application/json") || Has(accepted, "application/*") || Has(accepted, "*/*");
+  const bool json =
+      Has(accepted, "application/json") || Has(accepted, "application/*") || Has(accepted, "*/*");
   const bool stream = !json && (Has(accepted, "text/event-stream") || Has(accepted, "text/*"));
   if (!json && !stream)
-    return ErrorAnswer(406, kBadRequest, "Not Acceptable: Accept must allow application/json or text/event-stream");
+    return ErrorAnswer(406, kBadRequest,
+                       "Not Acceptable: Accept must allow application/json or text/event-stream");
   if (IsBlank(req.body))
     return ErrorAnswer(400, jsonrpc::kParseError, jsonrpc::StandardMessage(jsonrpc::kParseError));
 
@@ -234,13 +238,13 @@ std::variant<HttpAnswer, HttpTransport::Pending> HttpTransport::Post(HttpRequest
     }
     return answer;
   }
-  if (req.protocol_version &&
-      std::find(kHttpProtocolVersions.begin(), kHttpProtocolVersions.end(), *req.protocol_version) ==
-          kHttpProtocolVersions.end()) {
+  if (req.protocol_version && std::find(kHttpProtocolVersions.begin(), kHttpProtocolVersions.end(),
+                                        *req.protocol_version) == kHttpProtocolVersions.end()) {
     std::string supported;
-    for (std::string_view v : kHttpProtocolVersions) supported.append(supported.empty() ? "" : ", ").append(v);
-    return ErrorAnswer(400, kBadRequest, "Bad Request: Unsupported protocol version (supported versions: " +
-                                             supported + ")");
+    for (std::string_view v : kHttpProtocolVersions)
+      supported.append(supported.empty() ? "" : ", ").append(v);
+    return ErrorAnswer(400, kBadRequest,
+                       "Bad Request: Unsupported protocol version (supported versions: " + supported + ")");
   }
   auto entry = Acquire(*req.session_id);
   if (!entry) return ErrorAnswer(404, kSessionNotFound, "Session not found");
@@ -263,7 +267,9 @@ HttpAnswer Finished(bool ended, bool stream, std::string answer) {
   if (answer.empty()) return HttpAnswer{.status = 202, .content_type = {}, .fields = {}, .body = {}};
   if (IsUnreadable(answer)) return JsonAnswer(400, std::move(answer));
   if (!stream) return JsonAnswer(200, std::move(answer));
-  HttpAnswer a{.status = 200, .content_type = "text/event-stream", .fields = {{"Cache-Control", "no-cache"}},
+  HttpAnswer a{.status = 200,
+               .content_type = "text/event-stream",
+               .fields = {{"Cache-Control", "no-cache"}},
                .body = "event: message\ndata: "};
   a.body.append(answer).append("\n\n");
   return a;

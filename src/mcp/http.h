@@ -102,8 +102,8 @@ class HttpTransport {
   std::shared_ptr<Entry> Open();
   void End(const std::shared_ptr<Entry>& entry);  // under mu_
   void Expire(Clock::time_point now);             // under mu_
-  std::variant<HttpAnswer, Pending> Exchange(const std::shared_ptr<Entry>& entry, std::string body, bool stream,
-                                             Done done);
+  std::variant<HttpAnswer, Pending> Exchange(const std::shared_ptr<Entry>& entry, std::string body,
+                                             bool stream, Done done);
 
   const Server& server_;
   Session::Runner run_;

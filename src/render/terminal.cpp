@@ -228,6 +228,8 @@ void AppendGroupsTerminal(const std::vector<std::string>& groups, bool rich, boo
 std::string FormsNote(const lookup::Outcome& outcome) {
   if (outcome.forms.empty()) return {};
   const std::vector<std::string_view> forms(outcome.forms.begin(), outcome.forms.end());
+  if (!outcome.typed.empty())
+    return NoEntry(outcome.term) + "showing " + SafeList(forms) + " (" + std::string(outcome.typed) + ")\n";
   return NoEntry(outcome.term) +
          (forms.size() == 1 ? "showing its dictionary form " : "showing its dictionary forms ") +
          SafeList(forms) + "\n";

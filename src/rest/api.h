@@ -1,5 +1,6 @@
-// The routes of the API: health check, group list, the three lookups and
-// suggestions, answered with JSON bodies.
+// The routes of the API: the health check and the operations of the table
+// offered on REST (group list, lookups, suggestions), answered with JSON
+// bodies.
 #pragma once
 
 #include "base/context.h"
@@ -26,9 +27,9 @@ class Api {
   }
 
  private:
-  Response Groups(const QueryValues& q, const Context& request_ctx) const;
-  Response Lookup(lookup::Kind kind, const QueryValues& q, const Context& request_ctx) const;
-  Response Suggest(const QueryValues& q, const Context& request_ctx) const;
+  Response Groups(const ops::Args& args, const Context& request_ctx) const;
+  Response Lookup(const ops::Operation& op, const ops::Args& args, const Context& request_ctx) const;
+  Response Suggest(const ops::Args& args, const Context& request_ctx) const;
 
   const Backend& backend_;
   const Defaults defaults_;

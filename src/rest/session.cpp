@@ -134,8 +134,8 @@ void Session::Dispatch() {
                               std::string_view(etags.data(), etags.size())));
   }
   if (!routed.endpoint) return Send(std::move(routed.answer));
-  if (*routed.endpoint == Endpoint::kHealthz) {
-    return Send(shared_.api.Serve(Endpoint::kHealthz, routed.query, Context::Background()));
+  if (routed.endpoint->healthz()) {
+    return Send(shared_.api.Serve(*routed.endpoint, routed.query, Context::Background()));
   }
   RunLookup(*routed.endpoint, std::move(routed.query));
 }
