@@ -28,10 +28,41 @@ class CallDeadline {
   Context ctx_;
 };
 
+mcp::ParamType McpType(ops::Type t) {
+  switch (t) {
+    case ops::Type::kText:
+      return mcp::ParamType::kString;
+    case ops::Type::kBool:
+      return mcp::ParamType::kBoolean;
+    case ops::Type::kInt:
+    case ops::Type::kSeconds:
+      break;
+  }
+  return mcp::ParamType::kNumber;
+}
+
+// Whether the arguments hold what the tool's schema declares: every type
+// for a tool that enforces it, and for every tool a number within the range
+// of the integers it is read into.
+std::optional<std::string> Invalid(const ops::Operation& op, const json& args) {
+  for (const ops::Param& p : op.params) {
+    if (!p.mcp()) continue;
+    if (op.reading == ops::Reading::kStrict) {
+      if (auto why = mcp::TypeMismatch(args, p.name, McpType(p.type))) return why;
+    }
+    if (p.type == ops::Type::kInt || p.type == ops::Type::kSeconds) {
+      if (auto why = mcp::OutOfRange(args, p.name)) return why;
+    }
+  }
+  return std::nullopt;
+}
+
 // The values of the call's arguments by the rows of the tool's parameters;
 // those that MCP does not offer are at their defaults. Fails with "<tool>
-// requires <text>: <why>" when the text the tool works on is missing.
+// requires <text>: <why>" when the text the tool works on is missing, and
+// with "Input validation error: ..." for what the schema does not allow.
 Result<ops::Args> ReadArguments(const ops::Operation& op, const json& args, const ops::RunDefaults& d) {
+  if (auto why = Invalid(op, args)) return Fail(std::move(*why), ErrorKind::kInvalidArgument);
   ops::Args out;
   for (const ops::Param& p : op.params) {
     ops::Value def = ops::DefaultOf(p, d);
@@ -44,8 +75,8 @@ Result<ops::Args> ReadArguments(const ops::Operation& op, const json& args, cons
         if (p.required) {
           auto text = mcp::RequiredString(args, p.name);
           if (!text) {
-            return Fail(Error(std::string(op.name) + " requires " + std::string(p.name) + ": " +
-                              text.error().message()));
+            return Fail(std::string(op.name) + " requires " + std::string(p.name) + ": " +
+                        text.error().message());
           }
           out.Set(p.name, std::move(*text));
         } else {
@@ -75,32 +106,23 @@ Result<ops::Args> ReadArguments(const ops::Operation& op, const json& args, cons
   return out;
 }
 
-// The result object of a payload written in the one JSON shape of
-// render/json.h (compact), as the value a tool result carries.
-mcp::ToolResult PayloadResult(const std::string& payload) { return mcp::JsonResult(json::parse(payload)); }
-
 mcp::ToolResult RunTool(const ops::Operation& op, const service::Service& service, const Context& ctx,
                         const json& arguments, const ops::RunDefaults& d) {
   auto args = ReadArguments(op, arguments, d);
-  if (!args) {
-    mcp::ToolResult r;
-    r.text = args.error().message();
-    r.is_error = true;
-    return r;
-  }
+  if (!args) return mcp::ErrorText(args.error().message());
   CallDeadline deadline(ctx, args->Duration("timeout"));
   std::string payload;
   switch (op.answer) {
     case ops::Answer::kGroups: {
       auto groups = service.Groups(deadline.ctx());
       if (!groups) return mcp::ErrorResult("failed to list groups", groups.error());
-      render::AppendGroupsPayloadJson(payload, *groups, {});
+      render::AppendGroupsPayloadJson(payload, *groups, mcp::kWireJson);
       break;
     }
     case ops::Answer::kSuggestions: {
       auto suggestions = service.Suggest(deadline.ctx(), service::SuggestRequest(*args));
       if (!suggestions) return mcp::ErrorResult(std::string(op.name) + " query failed", suggestions.error());
-      render::AppendSuggestionsJson(payload, *suggestions, {});
+      render::AppendSuggestionsJson(payload, *suggestions, mcp::kWireJson);
       break;
     }
     case ops::Answer::kEntries:
@@ -108,24 +130,31 @@ mcp::ToolResult RunTool(const ops::Operation& op, const service::Service& servic
       auto outcome = service.Find(deadline.ctx(), service::LookupRequest(op, *args));
       if (!outcome) return mcp::ErrorResult(std::string(op.name) + " query failed", outcome.error());
       if (outcome->error) return mcp::ErrorResult("failed to build output", *outcome->error);
-      render::AppendPayloadJson(payload, render::BuildEntryOutput(outcome->hits), {});
+      render::AppendPayloadJson(payload, render::BuildEntryOutput(outcome->hits), mcp::kWireJson);
       break;
     }
   }
-  return PayloadResult(payload);
+  return mcp::JsonResult(std::move(payload));
 }
 
-mcp::ParamType McpType(ops::Type t) {
-  switch (t) {
-    case ops::Type::kText:
-      return mcp::ParamType::kString;
-    case ops::Type::kBool:
-      return mcp::ParamType::kBoolean;
-    case ops::Type::kInt:
-    case ops::Type::kSeconds:
+// The JSON Schema of the tool's structured content.
+std::string OutputSchema(ops::Answer answer) {
+  std::string out;
+  JsonWriter w(out, mcp::kWireJson);
+  switch (answer) {
+    case ops::Answer::kGroups:
+      render::AppendGroupsPayloadSchema(w);
+      break;
+    case ops::Answer::kSuggestions:
+      render::AppendSuggestionsSchema(w);
+      break;
+    case ops::Answer::kEntries:
+      render::AppendPayloadSchema(w);
+      break;
+    case ops::Answer::kNone:
       break;
   }
-  return mcp::ParamType::kNumber;
+  return out;
 }
 
 // What a tool is for, as the instructions tell it; a tool without a line
@@ -161,15 +190,15 @@ std::string_view Guidance(std::string_view tool, bool forms) {
 // Told to the client at initialize: what each tool is for, how terms are
 // matched, the full-text syntax, the groups open at start, the default one
 // and what an empty result means.
-std::string Instructions(const mcp::Server& server, const std::vector<std::string>& groups,
-                         const std::string& default_group, bool forms) {
+std::string Instructions(const std::vector<std::string>& groups, const std::string& default_group,
+                         bool forms) {
   std::string text =
       "quillix looks words up in local dictionary files (Korean-English and English-Korean).\n\nTools:\n";
-  for (const auto& tool : server.ListTools()["tools"]) {
-    const std::string& name = tool["name"].get_ref<const std::string&>();
-    std::string_view line = Guidance(name, forms);
-    if (line.empty()) line = tool["description"].get_ref<const std::string&>();
-    text.append("- ").append(name).append(": ").append(line).append("\n");
+  for (const ops::Operation& op : ops::Operations()) {
+    if (!op.on(ops::kMcp)) continue;
+    std::string_view line = Guidance(op.name, forms);
+    if (line.empty()) line = op.description;
+    text.append("- ").append(op.name).append(": ").append(line).append("\n");
   }
   text += "\n";
   if (!groups.empty()) {
@@ -198,13 +227,15 @@ void RegisterMcpTools(mcp::Server& server, const service::Service& service,
     server.AddTool({.name = std::string(op.name),
                     .description = std::string(op.description),
                     .params = std::move(params),
-                    .annotations = kLookupHints},
+                    .annotations = kLookupHints,
+                    .title = std::string(op.title),
+                    .output_schema = OutputSchema(op.answer)},
                    [&op, &service, defaults](const Context& ctx, const json& args) {
                      return RunTool(op, service, ctx, args, defaults);
                    });
   }
   auto groups = service.Groups(Context::WithTimeout(Context::Background(), defaults.timeout));
-  server.set_instructions(Instructions(server, groups ? *groups : std::vector<std::string>{}, defaults.group,
+  server.set_instructions(Instructions(groups ? *groups : std::vector<std::string>{}, defaults.group,
                                        service.forms() != nullptr));
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/json_writer.h"
+#include "mcp/tool_result.h"
+
 namespace quillix::mcp {
 
 std::string_view NegotiateVersion(const nlohmann::json& params, std::span<const std::string_view> versions) {
@@ -16,13 +19,34 @@ std::string_view NegotiateVersion(const nlohmann::json& params, std::span<const 
   return versions.front();
 }
 
-nlohmann::json InitializeResult(std::string_view protocol_version, const std::string& name,
-                                const std::string& version, const std::string& instructions) {
-  nlohmann::json result = {{"protocolVersion", protocol_version},
-                           {"capabilities", {{"tools", {{"listChanged", true}}}}},
-                           {"serverInfo", {{"name", name}, {"version", version}}}};
-  if (!instructions.empty()) result["instructions"] = instructions;
-  return result;
+std::string InitializeResult(std::string_view protocol_version, const std::string& name,
+                             const std::string& version, const std::string& instructions) {
+  std::string out;
+  JsonWriter w(out, kWireJson);
+  w.BeginObject();
+  w.Key("capabilities");
+  w.BeginObject();
+  w.Key("tools");
+  w.BeginObject();
+  w.Key("listChanged");
+  w.Bool(true);
+  w.EndObject();
+  w.EndObject();
+  if (!instructions.empty()) {
+    w.Key("instructions");
+    w.String(instructions);
+  }
+  w.Key("protocolVersion");
+  w.String(protocol_version);
+  w.Key("serverInfo");
+  w.BeginObject();
+  w.Key("name");
+  w.String(name);
+  w.Key("version");
+  w.String(version);
+  w.EndObject();
+  w.EndObject();
+  return out;
 }
 
 }  // namespace quillix::mcp

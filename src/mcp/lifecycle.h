@@ -13,6 +13,7 @@ namespace quillix::mcp {
 // Newest first.
 inline constexpr std::array<std::string_view, 4> kProtocolVersions = {"2025-11-25", "2025-06-18",
                                                                       "2025-03-26", "2024-11-05"};
+
 // Those with the Streamable HTTP transport (2024-11-05 had another one).
 inline constexpr std::span<const std::string_view> kHttpProtocolVersions{kProtocolVersions.data(), 3};
 
@@ -20,9 +21,10 @@ inline constexpr std::span<const std::string_view> kHttpProtocolVersions{kProtoc
 std::string_view NegotiateVersion(const nlohmann::json& params,
                                   std::span<const std::string_view> versions = kProtocolVersions);
 
-// protocolVersion, the tools capability (with list-change notices), the
-// server's name and version, and `instructions` unless empty.
-nlohmann::json InitializeResult(std::string_view protocol_version, const std::string& name,
-                                const std::string& version, const std::string& instructions);
+// The result of initialize, encoded: the capabilities (tools, with
+// list-change notices), `instructions` unless empty, the protocolVersion
+// agreed and the server's name and version.
+std::string InitializeResult(std::string_view protocol_version, const std::string& name,
+                             const std::string& version, const std::string& instructions);
 
 }  // namespace quillix::mcp

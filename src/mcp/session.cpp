@@ -111,7 +111,7 @@ void Session::HandleRequest(jsonrpc::Message m, const std::shared_ptr<Line>& lin
                                                              server_.instructions())),
                 *line);
   }
-  if (m.method == "ping") return Send(jsonrpc::EncodeResult(m.id, nlohmann::json::object()), *line);
+  if (m.method == "ping") return Send(jsonrpc::EncodeResult(m.id, "{}"), *line);
   if (m.method == "tools/list") return Send(jsonrpc::EncodeResult(m.id, server_.ListTools()), *line);
   Send(jsonrpc::EncodeError(m.id, jsonrpc::kMethodNotFound,
                             jsonrpc::StandardMessage(jsonrpc::kMethodNotFound)),
@@ -154,7 +154,7 @@ void Session::RunCall(const std::shared_ptr<Call>& call, const ToolHandler& hand
   if (skip) return Forget(call);  // cancelled while it waited in the queue
   std::string answer;
   try {
-    answer = jsonrpc::EncodeResult(call->id, ToJson(handler(call->ctx, args)));
+    answer = jsonrpc::EncodeResult(call->id, ResultJson(handler(call->ctx, args)));
   } catch (const std::exception& e) {
     // Handlers report failures as results; this is the runtime giving up
     // (out of memory), answered so that the client does not wait forever.
@@ -193,9 +193,11 @@ void Session::Finish(Line& line) {
     std::lock_guard lock(mu_);
     if (--line.pending > 0) return;
     if (!stopped_ && !line.answers.empty()) {
-      std::string out = "[";
-      for (const std::string& answer : line.answers) out.append(answer).push_back(',');
-      out.back() = ']';
+      std::string out;
+      JsonWriter w(out, kWireJson);
+      w.BeginArray();
+      for (const std::string& answer : line.answers) w.Raw(answer);
+      w.EndArray();
       std::vector<std::string>().swap(line.answers);
       if (line.reply) {
         line.reply->write(out);

@@ -31,4 +31,11 @@ void AppendGroupsPayloadJson(std::string& out, const std::vector<std::string>& g
 void AppendSuggestionsJson(std::string& out, const std::vector<lookup::Suggestion>& suggestions,
                            const JsonOptions& opts);
 
+// The JSON Schemas of the REST and MCP answers above ({"results": records},
+// {"groups": [...]}, {"results": suggestions}), written beside the writers so
+// that the two name the same members.
+void AppendPayloadSchema(JsonWriter& w);
+void AppendGroupsPayloadSchema(JsonWriter& w);
+void AppendSuggestionsSchema(JsonWriter& w);
+
 }  // namespace quillix::render

@@ -45,7 +45,7 @@ std::string ResultsJson(Records records) {
 Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx) const {
   Response r;
   if (endpoint.healthz()) {
-    WriteJson(r, 200, "{\"status\":\"ok\"}");
+    WriteHealth(r);
     return r;
   }
   const ops::Operation& op = *endpoint.op;

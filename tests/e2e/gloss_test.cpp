@@ -104,8 +104,14 @@ TEST(GlossE2e, ReadsStandardInputAndCountsWhatItSkips) {
 
   // A single line of 100 MB: the run of letters is dropped and counted,
   // the words after it glossed, in far less memory than the line.
-  r = Piped("ulimit -v 400000; (head -c 100000000 /dev/zero | tr '\\0' a; printf ' 밥을 \\n')",
-            "--output json gloss");
+  // The address-space limit holds the memory to far less than the line;
+  // AddressSanitizer's shadow memory cannot live under it.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v 400000; ";
+#endif
+  r = Piped(limit + "(head -c 100000000 /dev/zero | tr '\\0' a; printf ' 밥을 \\n')", "--output json gloss");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Summary(nlohmann::json::parse(r.out).at("words")), std::vector<std::string>{"밥을[밥] → 밥"});
   EXPECT_EQ(r.err, "gloss skipped 1 run of letters too long for a word\n");

@@ -56,14 +56,14 @@ test('handshake announces the server and its tools capability', async () => {
   }
 });
 
-test('tools/list gives the five read-only tools sorted by name', async () => {
+test('tools/list gives the five read-only tools sorted by name, each with its title and result shape', async () => {
   const { tools } = await client.listTools();
   assert.deepEqual(tools.map((t) => t.name), ['exact', 'groups', 'meaning', 'prefix', 'suggest']);
   for (const t of tools) {
     assert.deepEqual(t.annotations,
       { readOnlyHint: true, destructiveHint: false, idempotentHint: true, openWorldHint: false });
-    assert.equal(t.outputSchema, undefined);
-    assert.equal(t.title, undefined);
+    assert.equal(t.outputSchema.type, 'object');
+    assert.ok(t.title.length > 0);
   }
   const byName = Object.fromEntries(tools.map((t) => [t.name, t]));
   assert.deepEqual(byName.groups.inputSchema, { type: 'object', properties: {}, required: [] });
@@ -82,10 +82,14 @@ test('tools/list gives the five read-only tools sorted by name', async () => {
 test('suggest names the headwords a term may have meant', async () => {
   const { results } = payload(await call('suggest', { term: '사잔', limit: 3 }));
   assert.ok(results.length > 0 && results.length <= 3);
-  assert.deepEqual(Object.keys(results[0]), ['distance', 'form', 'headword', 'overlap_count']);
+  assert.deepEqual(Object.keys(results[0]), ['headword', 'distance', 'overlap_count', 'form']);
   assert.deepEqual(results[0], { distance: 1, form: false, headword: '사전', overlap_count: 3 });
   const missing = await call('suggest', {});
   assert.equal(missing.isError, true);
+  // Its schema is enforced: a limit sent as a string is refused.
+  const typed = await call('suggest', { term: '사잔', limit: '-1' });
+  assert.equal(typed.isError, true);
+  assert.equal(typed.content[0].text, 'Input validation error: argument "limit" must be a number, not a string');
 });
 
 test('groups lists the dictionary groups', async () => {
@@ -96,7 +100,7 @@ test('groups lists the dictionary groups', async () => {
 // JSON output writes them: the one shape every front end answers with.
 function consoleRecordKeys(term) {
   const out = execFileSync(bin, ['--db', sample, '--group', 'ko-en', '--output', 'json', 'exact', '--term', term]);
-  return JSON.parse(out).results.map((r) => Object.keys(r).sort());
+  return JSON.parse(out).results.map((r) => Object.keys(r));
 }
 
 test('exact returns records with their duplicate sources', async () => {
