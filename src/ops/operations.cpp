@@ -167,7 +167,7 @@ constexpr Param kDownload[] = {
 
 constexpr Param kImport[] = {
     Text("out", "", "dictionary file to write (.db)"),
-    Text("group", "ko-en", "dictionary group of the entries: SOURCE-TARGET languages"),
+    Text("group", "", "dictionary group of the entries: SOURCE-TARGET languages (default ko-en)"),
     Text("source", "", "source_dict of every input (default: the name each input gives itself)"),
     Text("license", "unknown", "license_tag of every entry"),
     Flag("force", false, "replace an existing --out file"),
