@@ -14,18 +14,17 @@ namespace quillix::rest {
 
 // Request line and header fields together.
 inline constexpr std::uint32_t kHeaderLimit = 8 * 1024;
-// A body up to this size is read and thrown away; a larger or chunked one
-// is left unread and the connection closed after the answer. An MCP
-// message may be this long too (chunked or not); a longer one is refused.
+// A body up to this size is read (kept for /gloss and /mcp, thrown away
+// elsewhere); a larger or chunked one is left unread and the connection
+// closed after the answer, except on /mcp, which reads a chunked body up to
+// this size and refuses a larger one.
 inline constexpr std::uint64_t kSmallBody = 64 * 1024;
 
-// A request body: read and dropped (the API never looks at request bodies),
-// or, for a request whose body is read (MCP messages), kept up to
-// kSmallBody; a longer one fails with body_limit.
-struct RequestBody {
+// A body of at most kSmallBody bytes, kept: /gloss reads its text from it,
+// /mcp its message, the other routes never look at it.
+struct SmallBody {
   struct value_type {
-    bool keep = false;
-    std::string kept;
+    std::string bytes;
   };
   class reader {
    public:
@@ -36,16 +35,12 @@ struct RequestBody {
     std::size_t put(const Buffers& buffers, boost::beast::error_code& ec) {
       ec = {};
       const std::size_t n = boost::asio::buffer_size(buffers);
-      if (!v_.keep) return n;
-      if (v_.kept.size() + n > kSmallBody) {
+      if (v_.bytes.size() + n > kSmallBody) {
         ec = boost::beast::http::error::body_limit;
         return 0;
       }
-      for (auto it = boost::asio::buffer_sequence_begin(buffers);
-           it != boost::asio::buffer_sequence_end(buffers); ++it) {
-        const boost::asio::const_buffer b = *it;
-        v_.kept.append(static_cast<const char*>(b.data()), b.size());
-      }
+      for (const auto& b : boost::beast::buffers_range_ref(buffers))
+        v_.bytes.append(static_cast<const char*>(b.data()), b.size());
       return n;
     }
     void finish(boost::beast::error_code& ec) { ec = {}; }
@@ -55,7 +50,7 @@ struct RequestBody {
   };
 };
 
-using RequestParser = boost::beast::http::request_parser<RequestBody>;
+using RequestParser = boost::beast::http::request_parser<SmallBody>;
 
 // A parser with the server's limits. The body needs none: only a small one
 // is ever read. (boost::none would refuse every Content-Length in this

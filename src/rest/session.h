@@ -42,7 +42,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnBody(boost::beast::error_code ec);
   void Dispatch();
   struct Job;
-  void RunLookup(Endpoint endpoint, QueryValues query);
+  void RunLookup(Endpoint endpoint, QueryValues query, Body body);
+  void Continue();
   void ReadMcpBody();
   void RunMcp();
   void WatchClient();
@@ -58,6 +59,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<RequestParser> parser_;
   Routed routed_;  // the request's, once its head is read
   boost::beast::http::response<boost::beast::http::string_body> res_;
+  boost::beast::http::response<boost::beast::http::empty_body> continue_;
   const SessionShared& shared_;
   std::optional<Context> lookup_ctx_;  // set while a lookup runs
   boost::asio::steady_timer overdue_;  // the running lookup's deadline
