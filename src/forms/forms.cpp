@@ -113,7 +113,7 @@ void Forms::LoadInBackground() {
 
 void Forms::Load() {
   LoadInBackground();
-  for (Slot& slot : impl_->slots) slot.Get(impl_->paths);
+  for (Slot& slot : impl_->slots) (void)slot.Get(impl_->paths);
 }
 
 std::vector<std::string> Forms::Of(std::string_view language, std::string_view term, Wait wait) const {
