@@ -22,4 +22,10 @@ std::optional<std::string> NormalizedTerm(Kind kind, std::string_view trimmed);
 // point by code point. Nothing when it is not valid UTF-8.
 std::optional<std::string> NormalizedHeadword(std::string_view trimmed);
 
+// The term without the punctuation, quotes and brackets around it, as a
+// word copied from running text comes ("사전을,", "(사전)", 「사전」,
+// "lighthouse,"): Unicode punctuation at either end, then white space.
+// Nothing when that leaves the term as it is, or empty.
+std::optional<std::string> WithoutPunctuation(std::string_view trimmed);
+
 }  // namespace quillix::lookup

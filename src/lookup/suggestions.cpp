@@ -17,17 +17,24 @@ Result<std::vector<Suggestion>> Suggest(const Context& ctx, const db::Store& sto
   const std::optional<std::string> term = NormalizedHeadword(trimmed);
   if (trimmed.empty() || !term) return out;
   if (request.forms != nullptr) {
-    for (const std::string& form : DictionaryForms(*request.forms, request.group, *term, request.wait)) {
-      auto best = store.Exact(ctx, request.group, form, 1, request.source_prefix);
-      if (!best) return Fail(std::move(best.error()));
-      if (best->empty()) continue;
-      db::Entry& e = best->front();
-      out.push_back({.headword = std::move(e.headword),
-                     .normalized_headword = std::move(e.normalized_headword),
-                     .distance = EditDistance(*term, form),
-                     .overlap_count = e.overlap_count,
-                     .form = true});
-      if (out.size() == limit) return out;
+    auto readings =
+        HeldReadings(ctx, store, *request.forms, request.group, *term, request.wait, request.source_prefix);
+    if (!readings) return Fail(std::move(readings.error()));
+    for (const HeldReading& reading : *readings) {
+      for (const std::string& form : reading) {
+        if (std::ranges::any_of(out, [&](const Suggestion& s) { return s.normalized_headword == form; }))
+          continue;
+        auto best = store.Exact(ctx, request.group, form, 1, request.source_prefix);
+        if (!best) return Fail(std::move(best.error()));
+        if (best->empty()) continue;
+        db::Entry& e = best->front();
+        out.push_back({.headword = std::move(e.headword),
+                       .normalized_headword = std::move(e.normalized_headword),
+                       .distance = EditDistance(*term, form),
+                       .overlap_count = e.overlap_count,
+                       .form = true});
+        if (out.size() == limit) return out;
+      }
     }
   }
   const std::size_t forms = out.size();
