@@ -126,7 +126,7 @@ fuzz: deps-fuzz $(FUZZ_BUILD)/build.ninja
 # Every performance figure beside its reference, measured in one run, as one
 # table (bench/run.py; the benches are listed in bench/suite). Bench data:
 # $$QUILLIX_BENCH_DATA, by default build/bench-data (generated once).
-# `make bench-readme` also writes the table into README.md.
+# `make bench-readme` also writes the table into doc/benchmarks.md.
 bench: deps-bench build
 	@python3 bench/run.py
 

@@ -11,6 +11,7 @@ line is progress text and goes to the log. Scripts find the build in
 $QUILLIX_BUILD and the bench data in $QUILLIX_BENCH_DATA (both set by the
 driver).
 """
+import hashlib
 import os
 import statistics
 import subprocess
@@ -18,6 +19,25 @@ import sys
 
 BUILD = os.environ.get("QUILLIX_BUILD", "build")
 DATA = os.environ.get("QUILLIX_BENCH_DATA", os.path.join(BUILD, "bench-data"))
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def real_key():
+    """The digest of what the real-data set is made by (the schema and the
+    importer's sources): the set is built again when they change."""
+    digest = hashlib.sha256()
+    sources = [os.path.join(ROOT, "tools", "schema.sql")]
+    sources += sorted(os.path.join(ROOT, "src", "import", f) for f in os.listdir(os.path.join(ROOT, "src", "import")))
+    for f in sources:
+        digest.update(open(f, "rb").read())
+    return digest.hexdigest()
+
+
+def real_dir(data=None):
+    """DATA/real-<digest>: one folder per version of the importer, so that
+    checkouts with different importers can share the bench data (and run at
+    the same time) without rebuilding each other's set."""
+    return os.path.join(data or DATA, "real-" + real_key()[:12])
 ROUNDS = int(os.environ.get("QUILLIX_BENCH_ROUNDS", "7"))
 
 
@@ -121,7 +141,7 @@ def bench_sets():
     """[(path, name)]: the generated set, then the set built from Debian's
     dictionary packages when bench/run.py could build it (DATA/real/built)."""
     sets = [(generated_set(), GENERATED)]
-    real = os.path.join(DATA, "real")
+    real = real_dir()
     if os.path.exists(os.path.join(real, "built")) and database_files(real):
         sets.append((real, REAL))
     return sets
@@ -129,9 +149,9 @@ def bench_sets():
 
 def measure_sets(measure, argv):
     """Runs measure(path, set name) on the set named by argv[1] (a folder;
-    "real" names the Debian set), else on every set of the bench data."""
+    a name that begins with "real" is the Debian set), else on every set of the bench data."""
     if len(argv) > 1:
-        measure(argv[1], REAL if os.path.basename(os.path.normpath(argv[1])) == "real" else GENERATED)
+        measure(argv[1], REAL if os.path.basename(os.path.normpath(argv[1])).startswith("real") else GENERATED)
         return
     for path, set_name in bench_sets():
         measure(path, set_name)

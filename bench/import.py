@@ -12,9 +12,11 @@ peak RSS of the groups' imports.
 Rows are printed only when bench/run.py built the real-data set.
 """
 import os
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 
 import benchlib
 
@@ -26,7 +28,7 @@ def cpu_seconds(argv):
     return benchlib.run(argv) / 1000
 
 
-def floor_scripts(real, floor):
+def floor_scripts(real, floor, scratch):
     """One sqlite3 script per group that loads the group's rows from CSV;
     the CSV files are exported from the built set once (again when it is
     rebuilt)."""
@@ -46,9 +48,9 @@ def floor_scripts(real, floor):
     scripts = {}
     schema = os.path.join(ROOT, "tools", "schema.sql")
     for group, _ in benchlib.REAL_GROUPS:
-        path = os.path.join(floor, group + ".sql")
+        path = os.path.join(scratch, group + ".sql")
         with open(path, "w") as f:
-            f.write(f".open --new {os.path.join(floor, group + '.db')}\n"
+            f.write(f".open --new {os.path.join(scratch, group + '.floor.db')}\n"
                     "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n"
                     f".read {schema}\n.mode csv\n"
                     f".import {os.path.join(floor, group + '.entries.csv')} entries\n"
@@ -59,16 +61,23 @@ def floor_scripts(real, floor):
 
 
 def main():
-    real = os.path.join(benchlib.DATA, "real")
+    real = benchlib.real_dir()
     if not os.path.exists(os.path.join(real, "built")):
         benchlib.log("bench: no real-data set, no import rows")
         return
     root = open(os.path.join(real, "source-root")).read().strip()
-    scratch = os.path.join(benchlib.DATA, "import-scratch")
-    subprocess.run(["rm", "-rf", scratch], check=True)
-    os.makedirs(scratch)
+    # A folder of this run's own: other checkouts may run this bench on the
+    # same bench data at the same time.
+    scratch = tempfile.mkdtemp(prefix="import-scratch-", dir=benchlib.DATA)
+    try:
+        measure(real, root, scratch)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def measure(real, root, scratch):
     quillix = os.path.join(benchlib.BUILD, "quillix")
-    scripts = floor_scripts(real, os.path.join(benchlib.DATA, "import-floor"))
+    scripts = floor_scripts(real, os.path.join(benchlib.DATA, "import-floor-" + os.path.basename(real)), scratch)
     imports = [benchlib.real_import_argv(quillix, root, group, os.path.join(scratch, group + ".db"))
                for group, _ in benchlib.REAL_GROUPS]
     floors = [["sqlite3", ":memory:", f".read {scripts[group]}"] for group, _ in benchlib.REAL_GROUPS]
@@ -86,7 +95,6 @@ def main():
                              "--out", python])
     rss, largest = max((benchlib.peak_rss_mib(benchlib.real_import_argv(
         quillix, root, group, os.path.join(scratch, "rss.db"))), group) for group, _ in benchlib.REAL_GROUPS)
-    subprocess.run(["rm", "-rf", scratch], check=True)
 
     value = statistics.median(times["import"])
     figure = f"import of the Debian set ({entries:,} entries, {len(imports)} files)"

@@ -6,13 +6,13 @@ Runs each command of bench/suite (one per line; add a line to add a bench)
 with QUILLIX_BUILD and QUILLIX_BENCH_DATA set, collects the rows they print
 (format in bench/benchlib.py) and prints the table. The table also goes to
 BUILD/bench/latest.md with the date and the machine; --readme copies it into
-README.md between the bench markers.
+doc/benchmarks.md between the bench markers.
 
 Bench data: $QUILLIX_BENCH_DATA, by default BUILD/bench-data. The generated
 dictionary (QUILLIX_BENCH_ENTRIES entries, default 1,000,000, over 3 files) is
 made there once by gen_dict and reused. The real-data set, made from Debian's
-dictionary packages by `quillix import`, is built there once too (in real/,
-one file per group, from the packages unpacked in real-src/ unless they are
+dictionary packages by `quillix import`, is built there once too (in real-<digest of the
+importer>/, one file per group, from the packages unpacked in real-src/ unless they are
 installed); without the packages and no way to fetch them its rows are
 skipped.
 
@@ -20,7 +20,6 @@ skipped.
 """
 import argparse
 import datetime
-import hashlib
 import os
 import platform
 import re
@@ -77,15 +76,11 @@ def ensure_real(build, data):
     by `quillix import` (again when the importer or the schema change). Uses
     the installed packages, else fetches them and keeps them unpacked in
     DATA/real-src (bench/import.py reads them again); without them the
-    real-data rows are skipped. DATA/real/source-root names where they are."""
-    path = os.path.join(data, "real")
+    real-data rows are skipped. source-root in the set's folder names where
+    they are. The set's folder is DATA/real-<digest> (benchlib.real_dir)."""
+    path = benchlib.real_dir(data)
     stamp = os.path.join(path, "built")
-    digest = hashlib.sha256()
-    sources = [os.path.join(ROOT, "tools", "schema.sql")]
-    sources += sorted(os.path.join(ROOT, "src", "import", f) for f in os.listdir(os.path.join(ROOT, "src", "import")))
-    for f in sources:
-        digest.update(open(f, "rb").read())
-    key = digest.hexdigest()
+    key = benchlib.real_key()
     if os.path.exists(stamp) and open(stamp).read().strip() == key:
         return
     packages = benchlib.real_packages()
@@ -167,7 +162,7 @@ def markdown(lines):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
-    ap.add_argument("--readme", action="store_true", help="write the table into README.md")
+    ap.add_argument("--readme", action="store_true", help="write the table into doc/benchmarks.md")
     ap.add_argument("--only", help="run only the suite lines containing this text")
     a = ap.parse_args()
     build = os.path.abspath(a.build)
@@ -209,12 +204,12 @@ def main():
     with open(os.path.join(build, "bench", "latest.md"), "w") as f:
         f.write(md)
     if a.readme:
-        path = os.path.join(ROOT, "README.md")
+        path = os.path.join(ROOT, "doc", "benchmarks.md")
         text = open(path).read()
         begin, end = "<!-- bench:begin -->\n", "<!-- bench:end -->"
         i, j = text.find(begin), text.find(end)
         if i < 0 or j < i:
-            print("bench: README.md has no bench markers", file=sys.stderr)
+            print(f"bench: {path} has no bench markers", file=sys.stderr)
             return 1
         open(path, "w").write(text[:i + len(begin)] + md + text[j:])
     return 0

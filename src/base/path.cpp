@@ -45,4 +45,10 @@ Result<std::string> AbsolutePath(std::string_view path, bool clean_absolute) {
   return Clean(cwd + "/" + std::string(path));
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const auto cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
 }  // namespace quillix

@@ -14,4 +14,8 @@ namespace quillix {
 // "getwd: <reason>" when the working directory cannot be read.
 Result<std::string> AbsolutePath(std::string_view path, bool clean_absolute = true);
 
+// The folder part of `path`: everything before its last "/", "/" for a file
+// at the root, "." for a bare name.
+std::string DirectoryOf(const std::string& path);
+
 }  // namespace quillix

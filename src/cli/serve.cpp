@@ -3,10 +3,8 @@
 
 #include "base/utf8.h"
 #include "cli/commands.h"
-#include "cli/flags.h"
 #include "cli/option_sets.h"
 #include "cli/output.h"
-#include "lookup/headword_index.h"
 #include "rest/api.h"
 #include "rest/server.h"
 #include "rest/store_backend.h"
@@ -17,26 +15,16 @@ namespace quillix::cli {
 // Option messages go to standard error; the banner is printed before the
 // address is bound.
 Status RunServe(const Invocation& in) {
-  FlagSet fs("serve", stderr);
-  const ServeOptions opt(fs);
-  const std::string* host = opt.host;
-  const std::int64_t* port = opt.port;
-  if (auto st = fs.Parse(in.args); !st) return st;
-  if (*port <= 0) return Fail("serve requires a positive --port");
-
-  const std::string address = std::string(utf8::TrimSpace(*host)) + ":" + std::to_string(*port);
+  auto parsed = ParseOptions(in.op, in.args, in.defaults, stderr);
+  if (!parsed) return Fail(std::move(parsed.error()));
+  const std::string address = std::string(utf8::TrimSpace(parsed->values.Text("host"))) + ":" +
+                              std::to_string(parsed->values.Int("port"));
   (void)WriteStdout("quillix REST API listening on http://" + address + "\n");
   std::fflush(stdout);
 
-  forms::Forms forms;
-  if (in.defaults.forms) forms.LoadInBackground();
-  lookup::HeadwordIndex headwords(*in.store);
-  headwords.BuildInBackground();
-  const rest::StoreBackend backend(*in.store, in.defaults.forms ? &forms : nullptr, &headwords);
-  const rest::Api api(backend, {.group = in.defaults.group,
-                                .limit = in.defaults.limit,
-                                .timeout = in.timeout,
-                                .source_prefix = in.defaults.source_prefix});
+  in.service->StartServing();
+  const rest::StoreBackend backend(*in.service);
+  const rest::Api api(backend, in.defaults);
   auto server = rest::Server::Listen(address, api);
   if (!server) return Fail(server.error());
   return (*server)->Serve(in.stop_fd);

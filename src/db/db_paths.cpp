@@ -8,18 +8,12 @@
 #include <memory>
 #include <string_view>
 
+#include "base/file_io.h"
 #include "base/strconv.h"
 
 namespace quillix::db {
 
 namespace {
-
-// "<op> <path>: <reason>", the reason in lower case ("no such file or directory").
-Error SystemError(std::string_view op, const std::string& path, int err) {
-  std::string text(op);
-  text.append(" ").append(path).append(": ").append(ErrnoText(err));
-  return Error(std::move(text));
-}
 
 bool IsDatabaseName(std::string_view name) { return name.ends_with(".db"); }
 

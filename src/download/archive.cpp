@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/strconv.h"
 #include "download/files.h"
 

@@ -92,17 +92,17 @@ bool IsOfferedArchive(std::string_view name) {
 }
 
 std::string CatalogListing(const std::vector<ReleaseAsset>& assets, const MetadataMap& metadata,
-                           render::OutputMode mode) {
+                           ListingFormat format) {
   const auto rows = Rows(assets, metadata);
-  return mode == render::OutputMode::kJson ? JsonListing(rows) : TextListing(rows);
+  return format == ListingFormat::kJson ? JsonListing(rows) : TextListing(rows);
 }
 
 Status PrintReleaseCatalog(const std::vector<ReleaseAsset>& assets, const MetadataMap& metadata,
-                           render::OutputMode mode) {
-  const std::string text = CatalogListing(assets, metadata, mode);
+                           ListingFormat format) {
+  const std::string text = CatalogListing(assets, metadata, format);
   const bool written =
       std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  if (!written && mode == render::OutputMode::kJson) return Fail("write /dev/stdout: " + ErrnoText(errno));
+  if (!written && format == ListingFormat::kJson) return Fail("write /dev/stdout: " + ErrnoText(errno));
   return {};
 }
 

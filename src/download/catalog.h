@@ -12,7 +12,6 @@
 #include "base/error.h"
 #include "download/module_api.h"
 #include "download/release.h"
-#include "render/output_mode.h"
 
 namespace quillix::download {
 
@@ -35,15 +34,17 @@ Result<MetadataMap> FetchReleaseMetadata(const QxDownloadModule& m, const Contex
 // case) other than "dictionary_fts5.zip".
 bool IsOfferedArchive(std::string_view name);
 
-// The listing in the json mode (a pretty-printed {"dictionaries": [...]}),
-// or the plain text form for every other mode.
-std::string CatalogListing(const std::vector<ReleaseAsset>& assets, const MetadataMap& metadata,
-                           render::OutputMode mode);
+// The two forms of the listing: plain text, or a pretty-printed
+// {"dictionaries": [...]} (the json output mode).
+enum class ListingFormat { kText, kJson };
 
-// Writes the listing to standard output; only the json mode reports a
+std::string CatalogListing(const std::vector<ReleaseAsset>& assets, const MetadataMap& metadata,
+                           ListingFormat format);
+
+// Writes the listing to standard output; only the JSON form reports a
 // failure to write.
 Status PrintReleaseCatalog(const std::vector<ReleaseAsset>& assets, const MetadataMap& metadata,
-                           render::OutputMode mode);
+                           ListingFormat format);
 
 // The asset a selector (trimmed, not empty) names: an offered archive by file
 // name with or without ".zip" in any case, else the asset a metadata record

@@ -59,14 +59,14 @@ Status Fetch(const QxDownloadModule& m, const Context& ctx, const ReleaseAsset& 
   return {};
 }
 
-Status Run(const DownloadOptions& o, const Context& ctx, render::OutputMode mode) {
+Status Run(const DownloadOptions& o, const Context& ctx, ListingFormat format) {
   auto m = LoadDownloadModule();
   if (!m) return Fail(m.error());
   auto catalog = FetchReleaseCatalog(**m, ctx, o.release_api);
   if (!catalog) return Fail(catalog.error());
   const std::string_view name = utf8::TrimSpace(o.name);
   if (o.list) {
-    if (auto st = PrintReleaseCatalog(catalog->assets, catalog->metadata, mode); !st) return st;
+    if (auto st = PrintReleaseCatalog(catalog->assets, catalog->metadata, format); !st) return st;
     if (name.empty()) return {};
   }
   if (name.empty()) return Fail("download requires --name (or use --list to browse available dictionaries)");
@@ -81,7 +81,7 @@ Status Run(const DownloadOptions& o, const Context& ctx, render::OutputMode mode
 
 std::string_view DefaultReleaseApi() { return QUILLIX_RELEASE_API; }
 
-Status RunDownload(const DownloadOptions& options, const Context& ctx, render::OutputMode mode) {
+Status RunDownload(const DownloadOptions& options, const Context& ctx, ListingFormat format) {
   // A reader of standard output that goes away (download ... | head -n 1)
   // must not end the command between saving and extracting: writes to it
   // then fail quietly instead.
@@ -90,7 +90,7 @@ Status RunDownload(const DownloadOptions& options, const Context& ctx, render::O
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &old_pipe);
-  Status st = Run(options, ctx, mode);
+  Status st = Run(options, ctx, format);
   sigaction(SIGPIPE, &old_pipe, nullptr);
   if (st) return st;
   // Errors carry names and answers from the server onto the terminal.

@@ -7,7 +7,7 @@
 
 #include "base/context.h"
 #include "base/error.h"
-#include "render/output_mode.h"
+#include "download/catalog.h"
 
 namespace quillix::download {
 
@@ -23,9 +23,9 @@ struct DownloadOptions {
 std::string_view DefaultReleaseApi();
 
 // Runs the command after its options are parsed. The list is printed in
-// `mode`; the progress lines are plain text whatever the mode. A cancelled
+// `format`; the progress lines are plain text whatever it is. A cancelled
 // `ctx` stops a transfer or an extraction at its next check, with its error
 // and without leaving a partial file.
-Status RunDownload(const DownloadOptions& options, const Context& ctx, render::OutputMode mode);
+Status RunDownload(const DownloadOptions& options, const Context& ctx, ListingFormat format);
 
 }  // namespace quillix::download

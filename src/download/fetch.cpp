@@ -1,8 +1,8 @@
 #include "download/fetch.h"
 
+#include "base/atomic_file.h"
 #include "base/strconv.h"
 #include "base/utf8.h"
-#include "download/files.h"
 
 namespace quillix::download {
 

@@ -18,9 +18,9 @@ constexpr int kTails = 28;
 // The sound a form must follow.
 enum class After {
   kAny,
-  kConsonant,       // a syllable with a tail consonant (을, 은, 이, 과, 으로)
-  kVowel,           // a syllable without one (를, 는, 가, 와)
-  kVowelOrRieul,    // without one, or with ㄹ (로, 로서, 로부터)
+  kConsonant,          // a syllable with a tail consonant (을, 은, 이, 과, 으로)
+  kVowel,              // a syllable without one (를, 는, 가, 와)
+  kVowelOrRieul,       // without one, or with ㄹ (로, 로서, 로부터)
   kConsonantNotRieul,  // with a tail other than ㄹ (으로)
 };
 
@@ -32,49 +32,78 @@ struct Form {
 // The particles: case markers, the topic and focus particles, and those of
 // comparison, limit and listing.
 constexpr Form kParticles[] = {
-    {"이", After::kConsonant},          {"가", After::kVowel},
-    {"을", After::kConsonant},          {"를", After::kVowel},
-    {"은", After::kConsonant},          {"는", After::kVowel},
-    {"과", After::kConsonant},          {"와", After::kVowel},
-    {"으로", After::kConsonantNotRieul}, {"로", After::kVowelOrRieul},
-    {"으로서", After::kConsonantNotRieul}, {"로서", After::kVowelOrRieul},
-    {"으로써", After::kConsonantNotRieul}, {"로써", After::kVowelOrRieul},
-    {"으로부터", After::kConsonantNotRieul}, {"로부터", After::kVowelOrRieul},
-    {"이나", After::kConsonant},        {"나", After::kVowel},
-    {"이나마", After::kConsonant},      {"나마", After::kVowel},
-    {"이랑", After::kConsonant},        {"랑", After::kVowel},
-    {"이든", After::kConsonant},        {"든", After::kVowel},
-    {"이든지", After::kConsonant},      {"든지", After::kVowel},
-    {"이라도", After::kConsonant},      {"라도", After::kVowel},
-    {"이란", After::kConsonant},        {"란", After::kVowel},
-    {"이야", After::kConsonant},        {"야", After::kVowel},
-    {"이야말로", After::kConsonant},    {"야말로", After::kVowel},
-    {"에", After::kAny},                {"에서", After::kAny},
-    {"에게", After::kAny},              {"에게서", After::kAny},
-    {"한테", After::kAny},              {"한테서", After::kAny},
-    {"께", After::kAny},                {"께서", After::kAny},
-    {"의", After::kAny},                {"도", After::kAny},
-    {"만", After::kAny},                {"까지", After::kAny},
-    {"부터", After::kAny},              {"처럼", After::kAny},
-    {"보다", After::kAny},              {"하고", After::kAny},
-    {"마다", After::kAny},              {"조차", After::kAny},
-    {"밖에", After::kAny},              {"뿐", After::kAny},
-    {"만큼", After::kAny},              {"대로", After::kAny},
-    {"마저", After::kAny},              {"커녕", After::kAny},
+    {"이", After::kConsonant},
+    {"가", After::kVowel},
+    {"을", After::kConsonant},
+    {"를", After::kVowel},
+    {"은", After::kConsonant},
+    {"는", After::kVowel},
+    {"과", After::kConsonant},
+    {"와", After::kVowel},
+    {"으로", After::kConsonantNotRieul},
+    {"로", After::kVowelOrRieul},
+    {"으로서", After::kConsonantNotRieul},
+    {"로서", After::kVowelOrRieul},
+    {"으로써", After::kConsonantNotRieul},
+    {"로써", After::kVowelOrRieul},
+    {"으로부터", After::kConsonantNotRieul},
+    {"로부터", After::kVowelOrRieul},
+    {"이나", After::kConsonant},
+    {"나", After::kVowel},
+    {"이나마", After::kConsonant},
+    {"나마", After::kVowel},
+    {"이랑", After::kConsonant},
+    {"랑", After::kVowel},
+    {"이든", After::kConsonant},
+    {"든", After::kVowel},
+    {"이든지", After::kConsonant},
+    {"든지", After::kVowel},
+    {"이라도", After::kConsonant},
+    {"라도", After::kVowel},
+    {"이란", After::kConsonant},
+    {"란", After::kVowel},
+    {"이야", After::kConsonant},
+    {"야", After::kVowel},
+    {"이야말로", After::kConsonant},
+    {"야말로", After::kVowel},
+    {"에", After::kAny},
+    {"에서", After::kAny},
+    {"에게", After::kAny},
+    {"에게서", After::kAny},
+    {"한테", After::kAny},
+    {"한테서", After::kAny},
+    {"께", After::kAny},
+    {"께서", After::kAny},
+    {"의", After::kAny},
+    {"도", After::kAny},
+    {"만", After::kAny},
+    {"까지", After::kAny},
+    {"부터", After::kAny},
+    {"처럼", After::kAny},
+    {"보다", After::kAny},
+    {"하고", After::kAny},
+    {"마다", After::kAny},
+    {"조차", After::kAny},
+    {"밖에", After::kAny},
+    {"뿐", After::kAny},
+    {"만큼", After::kAny},
+    {"대로", After::kAny},
+    {"마저", After::kAny},
+    {"커녕", After::kAny},
 };
 
 // The copula's forms after a noun (이 kept, as after a consonant, or dropped
 // after a vowel).
 constexpr std::string_view kCopulaFull[] = {
-    "이다",     "입니다", "입니까",   "인가요", "인가",     "인지",   "인데",   "인데도", "이며",
-    "이고",     "인",     "일",       "임",     "이어야",   "이었다", "이었고", "이었던", "이었습니다",
-    "이었으며", "이라",   "이라는",   "이라고", "이라면",   "이면",   "이지",   "이지만", "이죠",
-    "이에요",   "이어서", "이므로",   "이니까", "일지",     "일까",   "입니다만", "이기",   "이기도",
-    "이라서",   "인지를", "인지도",   "이기에", "이더라도", "일지라도",
+    "이다",     "입니다", "입니까", "인가요", "인가",     "인지",     "인데",     "인데도", "이며",
+    "이고",     "인",     "일",     "임",     "이어야",   "이었다",   "이었고",   "이었던", "이었습니다",
+    "이었으며", "이라",   "이라는", "이라고", "이라면",   "이면",     "이지",     "이지만", "이죠",
+    "이에요",   "이어서", "이므로", "이니까", "일지",     "일까",     "입니다만", "이기",   "이기도",
+    "이라서",   "인지를", "인지도", "이기에", "이더라도", "일지라도",
 };
 constexpr std::string_view kCopulaAfterVowel[] = {
-    "다",   "라",   "라는", "라고", "라면", "면",   "지",   "지만", "죠",   "예요", "여서",
-    "므로", "니까", "였다", "였고", "였던", "였습니다", "여야", "며",   "고",   "라서", "기도",
+    "다",   "라",   "라는", "라고", "라면", "면",       "지",   "지만", "죠", "예요", "여서",
+    "므로", "니까", "였다", "였고", "였던", "였습니다", "여야", "며",   "고", "라서", "기도",
 };
 
 bool Fits(After after, char32_t before) {

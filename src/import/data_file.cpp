@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/file_io.h"
 #include "base/strconv.h"
 #include "import/input_stream.h"
 #include "import/limits.h"
@@ -16,10 +17,6 @@
 namespace quillix::import {
 
 namespace {
-
-Error SystemError(std::string_view op, const std::string& path, int err) {
-  return Error(std::string(op) + " " + path + ": " + ErrnoText(err));
-}
 
 // A file with no name in `dir`: it disappears when closed.
 Result<int> AnonymousFile(const std::string& dir) {
@@ -31,17 +28,6 @@ Result<int> AnonymousFile(const std::string& dir) {
   if (fd < 0) return Fail(SystemError("create a temporary file in", dir, errno));
   unlink(name.c_str());
   return fd;
-}
-
-Status WriteAll(int fd, const std::string& bytes, const std::string& dir) {
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    const ssize_t n = write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(SystemError("write a temporary file in", dir, errno));
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 }  // namespace
@@ -83,10 +69,12 @@ Result<DataFile> DataFile::Open(const std::string& path, const std::string& scra
       auto fd = AnonymousFile(scratch_dir);
       if (!fd) return Fail(std::move(fd.error()));
       file.fd_ = *fd;
-      if (auto st = WriteAll(file.fd_, file.memory_, scratch_dir); !st) return Fail(std::move(st.error()));
+      if (auto st = WriteAll(file.fd_, file.memory_, "a temporary file in " + scratch_dir); !st)
+        return Fail(std::move(st.error()));
       std::string().swap(file.memory_);
     }
-    if (auto st = WriteAll(file.fd_, chunk, scratch_dir); !st) return Fail(std::move(st.error()));
+    if (auto st = WriteAll(file.fd_, chunk, "a temporary file in " + scratch_dir); !st)
+      return Fail(std::move(st.error()));
   }
   return file;
 }

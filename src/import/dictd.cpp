@@ -14,8 +14,8 @@ namespace {
 Status ReadText(const Input& input, DataFile& data, const DictdIndexReader& index, const DictdIndexLine& line,
                 std::string& text) {
   if (line.offset > data.size() || line.length > data.size() - line.offset)
-    return Fail(input.index + ":" + std::to_string(index.line()) + ": " + Quote(line.headword) + ": offset " +
-                std::to_string(line.offset) + " and length " + std::to_string(line.length) +
+    return Fail(input.index + ":" + std::to_string(index.line()) + ": " + QuoteCut(line.headword) +
+                ": offset " + std::to_string(line.offset) + " and length " + std::to_string(line.length) +
                 " reach beyond the " + std::to_string(data.size()) + " bytes of " + data.path());
   return data.Read(line.offset, line.length, text);
 }
@@ -24,6 +24,29 @@ std::string_view TrimEnd(std::string_view s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
     s.remove_suffix(1);
   return s;
+}
+
+// Entries enough to tell the width a source was wrapped to.
+constexpr std::uint64_t kWidthSample = 2000;
+
+// The source's wrap width, guessed from its first entries.
+Result<std::size_t> GuessWrapWidth(const Input& input, DataFile& data) {
+  auto in = InputStream::Open(input.index);
+  if (!in) return Fail(std::move(in.error()));
+  DictdIndexReader index(*in);
+  DictdIndexLine line;
+  std::string text;
+  WrapWidth width;
+  for (std::uint64_t n = 0; n < kWidthSample;) {
+    auto more = index.Next(line);
+    if (!more) return Fail(std::move(more.error()));
+    if (!*more) break;
+    if (IsDictdMetadata(line.headword)) continue;
+    if (auto st = ReadText(input, data, index, line, text); !st) return Fail(std::move(st.error()));
+    width.Add(text);
+    ++n;
+  }
+  return width.Guess();
 }
 
 }  // namespace
@@ -51,6 +74,8 @@ Result<std::string> DictdShortName(const Input& input, DataFile& data) {
 }
 
 Status ReadDictd(const Input& input, DataFile& data, EntrySink& sink, ProgressBar* progress) {
+  auto width = GuessWrapWidth(input, data);
+  if (!width) return Fail(std::move(width.error()));
   auto in = InputStream::Open(input.index, progress);
   if (!in) return Fail(std::move(in.error()));
   DictdIndexReader index(*in);
@@ -70,10 +95,11 @@ Status ReadDictd(const Input& input, DataFile& data, EntrySink& sink, ProgressBa
       continue;
     }
     text.clear();
-    AppendWrappedPlain(text, body);
+    AppendWrappedPlain(text, body, *width);
     if (auto st = sink.Add(seq++, line.headword, text); !st)
-      return Fail(Error::Wrap(input.index + ":" + std::to_string(index.line()) + ": " + Quote(line.headword),
-                              std::move(st.error())));
+      return Fail(
+          Error::Wrap(input.index + ":" + std::to_string(index.line()) + ": " + QuoteCut(line.headword),
+                      std::move(st.error())));
   }
 }
 

@@ -216,19 +216,69 @@ bool OpensItem(std::string_view s) {
   return false;
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsClosingPunctuation(char c) { return std::string_view(".,;:!?)]}").find(c) != std::string_view::npos; }
+bool IsOpeningPunctuation(char c) { return c == '(' || c == '[' || c == '{'; }
+bool EndsLine(std::string_view out) { return out.ends_with(kBreak); }
+
+// The XDXF elements that display as parts of their own: a transcription,
+// an abbreviation, a part of speech, a grammar note, a translation, a
+// comment, a reference.
+bool IsXdxfPart(std::string_view name) {
+  static constexpr std::string_view kParts[] = {"tr", "abr", "pos", "gr", "dtrn", "co", "kref", "iref", "ex"};
+  return std::find(std::begin(kParts), std::end(kParts), name) != std::end(kParts);
+}
+
+// Takes the next line off `text`, without its trailing blanks.
+std::string_view NextLine(std::string_view& text) {
+  const std::size_t nl = text.find('\n');
+  std::string_view line = text.substr(0, nl);
+  text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    line.remove_suffix(1);
+  return line;
+}
+
+// A line that is one bracketed note, as GCIDE's "[1913 Webster]".
+bool IsNote(std::string_view s) {
+  return s.size() > 2 && s.front() == '[' && s.back() == ']' && s.find('[', 1) == std::string_view::npos;
+}
+
 }  // namespace
 
-void AppendWrappedPlain(std::string& out, std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t width = 0;  // the longest line: what the text was wrapped to
+void WrapWidth::Add(std::string_view text) {
   while (!text.empty()) {
-    const std::size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-      line.remove_suffix(1);
+    const std::string_view line = NextLine(text);
+    if (line.empty()) continue;
+    ++counts_[std::min(Columns(line), kLongest + 1)];
+    ++lines_;
+  }
+}
+
+// The narrowest width that at most 1 line in 200 exceeds, when a fifth of
+// the lines or more end within the last 8 columns before it: text wrapped
+// greedily fills its lines to near the width. Too few lines tell nothing.
+std::size_t WrapWidth::Guess() const {
+  constexpr std::size_t kNear = 8;
+  if (lines_ < 50) return 0;
+  std::uint64_t above = lines_;
+  for (std::size_t w = 1; w <= kLongest; ++w) {
+    above -= counts_[w];
+    if (w < 30 || above * 200 > lines_) continue;
+    std::uint64_t near = 0;
+    for (std::size_t k = w + 1 - kNear; k <= w; ++k) near += counts_[k];
+    return near * 5 >= lines_ ? w : 0;
+  }
+  return 0;
+}
+
+void AppendWrappedPlain(std::string& out, std::string_view text, std::size_t source_width) {
+  std::vector<std::string_view> lines;
+  std::size_t width = source_width;  // what the text was wrapped to
+  while (!text.empty()) {
+    const std::string_view line = NextLine(text);
     lines.push_back(line);
-    width = std::max(width, Columns(line));
+    if (source_width == 0) width = std::max(width, Columns(line));
   }
   std::string paragraph;
   std::size_t first_indent = 0;
@@ -253,7 +303,8 @@ void AppendWrappedPlain(std::string& out, std::string_view text) {
     const std::string_view word = body.substr(0, body.find(' '));
     const bool wrapped = last_width + 1 + Columns(word) > width;
     last_width = Columns(line);
-    if (open && wrapped && indent > first_indent && !OpensItem(body)) {
+    const bool continues = source_width > 0 ? indent >= first_indent : indent > first_indent;
+    if (open && wrapped && continues && !OpensItem(body) && !IsNote(body)) {
       paragraph += ' ';
       paragraph += body;
       continue;
@@ -323,25 +374,55 @@ void AppendHtml(std::string& out, std::string_view html) {
 
 void AppendXdxf(std::string& out, std::string_view xdxf) {
   Skipper skip;
+  // What a closed key or part owes the text that follows it.
+  enum class Owed { kNothing, kSpace, kBreak } owed = Owed::kNothing;
+  const auto settle = [&] {
+    if (owed == Owed::kBreak) out += kBreak;
+    if (owed == Owed::kSpace && !out.empty() && !EndsLine(out) && out.back() != ' ') out += ' ';
+    owed = Owed::kNothing;
+  };
   Walk(
       xdxf,
       [&](std::string_view text) {
-        if (!skip.skipping()) AppendMarkupText(out, text, true);
+        if (skip.skipping()) return;
+        if (owed == Owed::kBreak) {
+          const std::size_t at = text.find_first_not_of(" \t");
+          if (at == std::string_view::npos) return;
+          text.remove_prefix(at);
+          if (text.front() == '\n' || text.front() == '\r') owed = Owed::kNothing;
+        } else if (owed == Owed::kSpace && !text.empty()) {
+          if (IsSpace(text.front()) || IsClosingPunctuation(text.front())) owed = Owed::kNothing;
+        }
+        if (!text.empty()) settle();
+        AppendMarkupText(out, text, true);
       },
       [&](const Tag& t) {
         if (skip.Consumes(t, {"rref"})) return;
         const std::string& n = t.name;
-        if (n == "k" || n == "b") {
-          out += t.closing ? "</b>" : "<b>";
-        } else if (n == "i" || n == "abr") {
-          out += t.closing ? "</i>" : "<i>";
-        } else if (n == "tr") {
-          out += t.closing ? "]" : "[";
-        } else if (n == "ex") {
-          if (!t.closing) out += "▷ ";
-        } else if (n == "br" || ((n == "blockquote" || n == "def") && !t.closing)) {
-          out += kBreak;
+        const bool part = IsXdxfPart(n);
+        if (t.closing) {
+          if (n == "k" || n == "b") out += "</b>";
+          if (n == "i" || n == "abr") out += "</i>";
+          if (n == "tr") out += "]";
+          if (n == "k") owed = Owed::kBreak;
+          if (part && owed == Owed::kNothing) owed = Owed::kSpace;
+          if (n == "br") owed = Owed::kNothing, out += kBreak;
+          return;
         }
+        if (n == "br" || n == "blockquote" || n == "def") {
+          owed = Owed::kNothing;
+          out += kBreak;
+          return;
+        }
+        // A part written right after a word is a part of its own.
+        if (part && owed == Owed::kNothing && !out.empty() && !EndsLine(out) && !IsSpace(out.back()) &&
+            !IsOpeningPunctuation(out.back()))
+          owed = Owed::kSpace;
+        if (n == "k" || n == "b" || n == "i" || n == "abr" || n == "tr" || n == "ex") settle();
+        if (n == "k" || n == "b") out += "<b>";
+        if (n == "i" || n == "abr") out += "<i>";
+        if (n == "tr") out += "[";
+        if (n == "ex") out += "▷ ";
       });
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -31,6 +32,9 @@ struct Outcome {
   // The same forms by reading of the term: one word each, or the words of
   // an eojeol that stands for several (들어있는: {들다, 있다}), in order.
   std::vector<std::vector<std::string>> readings;
+  // How the term was read to find them (typed_terms.h: "typed in the Latin
+  // layout"); empty when they are forms of the term as it is.
+  std::string_view typed;
 };
 
 }  // namespace quillix::lookup

@@ -5,9 +5,12 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "db/headword.h"
 #include "lookup/dictionary_forms.h"
 #include "lookup/normalize.h"
 #include "lookup/query_bounds.h"
+#include "lookup/typed_prefix.h"
+#include "lookup/typed_terms.h"
 
 namespace quillix::lookup {
 
@@ -44,7 +47,7 @@ Result<std::vector<db::Entry>> EntriesForgiving(const Context& ctx, const db::St
 // `outcome` gets the readings and the words that have entries.
 Status FormEntries(const Context& ctx, const db::Store& store, const Request& r, std::string_view trimmed,
                    std::vector<db::Entry>& found, Outcome& outcome) {
-  const std::string term = NormalizedHeadword(trimmed).value_or(std::string(trimmed));
+  const std::string term = db::NormalizedHeadword(trimmed).value_or(std::string(trimmed));
   auto readings = HeldReadings(ctx, store, *r.forms, r.group, term, r.forms_wait, r.source_prefix);
   if (!readings) return Fail(std::move(readings.error()));
   for (HeldReading& reading : *readings) {
@@ -67,12 +70,12 @@ Status FormEntries(const Context& ctx, const db::Store& store, const Request& r,
   return {};
 }
 
-}  // namespace
-
-Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request) {
+// The entries of the lookup, and for an exact one that finds none those of
+// the term's dictionary forms (named in `outcome`).
+Result<std::vector<db::Entry>> TermEntries(const Context& ctx, const db::Store& store, const Request& request,
+                                           Outcome& outcome) {
   auto entries = EntriesForgiving(ctx, store, request);
   if (!entries) return Fail(std::move(entries.error()));
-  Outcome outcome;
   if (entries->empty() && request.kind == Kind::kExact && request.limit != 0) {
     const std::string_view trimmed = utf8::TrimSpace(request.term);
     // A word copied with the punctuation around it.
@@ -83,7 +86,7 @@ Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& 
       entries = EntriesForgiving(ctx, store, again);
       if (!entries) return Fail(std::move(entries.error()));
       if (!entries->empty()) {
-        const std::string form = NormalizedHeadword(*bare).value_or(*bare);
+        const std::string form = db::NormalizedHeadword(*bare).value_or(*bare);
         outcome.forms = {form};
         outcome.readings = {{form}};
       }
@@ -93,6 +96,62 @@ Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& 
         return Fail(std::move(st.error()));
     if (!outcome.forms.empty()) outcome.term = std::string(trimmed);
   }
+  return entries;
+}
+
+// Adds to `entries` (those of the term as it is) what the term's typing
+// stands for: an exact miss tries the terms of typed_terms.h, the first in
+// the other layout through the whole lookup; a prefix lookup short of its
+// limit takes the matches of typed_prefix.h.
+Status AddTypedEntries(const Context& ctx, const db::Store& store, const Request& r,
+                       std::vector<db::Entry>& entries, Outcome& outcome) {
+  const std::string_view trimmed = utf8::TrimSpace(r.term);
+  const auto room = [&] { return r.limit < 0 || entries.size() < static_cast<std::size_t>(r.limit); };
+  const auto left = [&] {
+    return r.limit < 0 ? r.limit : r.limit - static_cast<std::int64_t>(entries.size());
+  };
+  if (r.limit == 0 || !room()) return {};
+  if (r.kind == Kind::kPrefix) {
+    const std::string term = db::NormalizedHeadword(trimmed).value_or(std::string(trimmed));
+    auto more = TypedPrefixEntries(ctx, store, r.group, term, left(), r.source_prefix, entries);
+    if (!more) return Fail(std::move(more.error()));
+    for (db::Entry& e : *more) entries.push_back(std::move(e));
+    return {};
+  }
+  if (r.kind != Kind::kExact || !entries.empty()) return {};
+  for (TypedTerm& typed : TypedTerms(r.group, trimmed)) {
+    if (!room()) break;
+    Request again = r;
+    again.term = std::move(typed.term);
+    again.limit = left();
+    if (!typed.whole_lookup) again.forms = nullptr;
+    Outcome inner;
+    auto found = TermEntries(ctx, store, again, inner);
+    if (!found) return Fail(std::move(found.error()));
+    if (found->empty()) continue;
+    outcome.term = std::string(trimmed);
+    outcome.typed = typed.how;
+    if (inner.forms.empty()) {
+      inner.forms.push_back(again.term);
+      inner.readings.push_back({again.term});
+    }
+    for (std::string& f : inner.forms) outcome.forms.push_back(std::move(f));
+    for (std::vector<std::string>& reading : inner.readings) outcome.readings.push_back(std::move(reading));
+    for (db::Entry& e : *found) entries.push_back(std::move(e));
+    if (typed.whole_lookup) break;  // the other layout explains every key
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request) {
+  Outcome outcome;
+  auto entries = TermEntries(ctx, store, request, outcome);
+  if (!entries) return Fail(std::move(entries.error()));
+  if (request.typing)
+    if (Status st = AddTypedEntries(ctx, store, request, *entries, outcome); !st)
+      return Fail(std::move(st.error()));
   outcome.hits.reserve(entries->size());
   for (db::Entry& e : *entries) outcome.hits.push_back({std::move(e), {}});
   // Shared entries stand for several sources: fetch each source's text.

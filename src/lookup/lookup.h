@@ -11,6 +11,7 @@
 #include "db/store.h"
 #include "forms/forms.h"
 #include "lookup/hit.h"
+#include "ops/defaults.h"
 
 namespace quillix::lookup {
 
@@ -20,13 +21,16 @@ struct Request {
   Kind kind = Kind::kExact;
   std::string group;
   std::string term;  // headword, prefix or FTS query
-  std::int64_t limit = 20;
+  std::int64_t limit = ops::kDefaultLimit;
   bool ranked = false;        // meaning only: BM25-ranked instead of fast
   std::string source_prefix;  // trimmed; empty = no filter
   // Exact only: where a term has no entry, those of its dictionary forms
   // (null: none are tried).
   const forms::Forms* forms = nullptr;
   forms::Wait forms_wait = forms::Wait::kLoad;
+  // Exact and prefix: also what a Korean typist may have meant by the term
+  // (typed_terms.h, typed_prefix.h). Off with the dictionary forms.
+  bool typing = false;
 };
 
 // Runs the lookup, then attaches duplicate sources to every entry whose
@@ -40,10 +44,13 @@ struct Request {
 // of the term (when the request has them): of each reading of it
 // (dictionary_forms.h), the first analysis the dictionaries hold, the most
 // likely reading first, so that a term read as several words (들어있는 ->
-// 들다 + 있다) shows each word's entries in order; within the limit.
-// Outcome::forms and Outcome::readings name what is shown. A full-text
-// query past the bounds of query_bounds.h is refused before any database
-// is asked.
+// 들다 + 있다) shows each word's entries in order; within the limit
+// (Outcome::forms and Outcome::readings name what is shown). A term that
+// still finds nothing, when the request asks for the typing, is tried as
+// typed_terms.h reads it (Outcome::typed says how); a prefix lookup that
+// finds fewer than the limit adds the matches of typed_prefix.h after its
+// own. A full-text query past the bounds of query_bounds.h is refused
+// before any database is asked.
 Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request);
 
 // Sorted distinct dictionary groups of every database.

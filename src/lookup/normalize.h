@@ -14,13 +14,9 @@ namespace quillix::lookup {
 // For exact and prefix lookups the term in Unicode NFC, then lower-cased
 // code point by code point; for meaning the query in NFC only (FTS5 folds
 // case itself, and lower case would turn its AND, OR and NOT into words).
-// Nothing when that equals `trimmed` or the term is not valid UTF-8.
+// Nothing when that equals `trimmed` or the term is not valid UTF-8. The
+// headword form is db::NormalizedHeadword, the rule of the format.
 std::optional<std::string> NormalizedTerm(Kind kind, std::string_view trimmed);
-
-// The normalised form of a headword, as exact and prefix lookups compare it
-// (and as an importer must store it): Unicode NFC, then lower-cased code
-// point by code point. Nothing when it is not valid UTF-8.
-std::optional<std::string> NormalizedHeadword(std::string_view trimmed);
 
 // The term without the punctuation, quotes and brackets around it, as a
 // word copied from running text comes ("사전을,", "(사전)", 「사전」,

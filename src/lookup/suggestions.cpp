@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "db/headword.h"
 #include "lookup/dictionary_forms.h"
 #include "lookup/near_misses.h"
-#include "lookup/normalize.h"
 #include "lookup/suggest.h"
 
 namespace quillix::lookup {
@@ -14,7 +14,7 @@ Result<std::vector<Suggestion>> Suggest(const Context& ctx, const db::Store& sto
   if (request.limit <= 0) return out;
   const auto limit = static_cast<std::size_t>(request.limit);
   const std::string_view trimmed = utf8::TrimSpace(request.term);
-  const std::optional<std::string> term = NormalizedHeadword(trimmed);
+  const std::optional<std::string> term = db::NormalizedHeadword(trimmed);
   if (trimmed.empty() || !term) return out;
   if (request.forms != nullptr) {
     auto readings =

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/json_writer.h"
+#include "mcp/tool_result.h"
+
 namespace quillix::mcp {
 
 std::string_view NegotiateVersion(const nlohmann::json& params) {
@@ -16,11 +19,30 @@ std::string_view NegotiateVersion(const nlohmann::json& params) {
   return kProtocolVersions.front();
 }
 
-nlohmann::json InitializeResult(const nlohmann::json& params, const std::string& name,
-                                const std::string& version) {
-  return {{"protocolVersion", NegotiateVersion(params)},
-          {"capabilities", {{"tools", {{"listChanged", true}}}}},
-          {"serverInfo", {{"name", name}, {"version", version}}}};
+std::string InitializeResult(const nlohmann::json& params, const std::string& name,
+                             const std::string& version) {
+  std::string out;
+  JsonWriter w(out, kWireJson);
+  w.BeginObject();
+  w.Key("capabilities");
+  w.BeginObject();
+  w.Key("tools");
+  w.BeginObject();
+  w.Key("listChanged");
+  w.Bool(true);
+  w.EndObject();
+  w.EndObject();
+  w.Key("protocolVersion");
+  w.String(NegotiateVersion(params));
+  w.Key("serverInfo");
+  w.BeginObject();
+  w.Key("name");
+  w.String(name);
+  w.Key("version");
+  w.String(version);
+  w.EndObject();
+  w.EndObject();
+  return out;
 }
 
 }  // namespace quillix::mcp

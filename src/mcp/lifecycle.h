@@ -16,9 +16,10 @@ inline constexpr std::array<std::string_view, 4> kProtocolVersions = {"2025-11-2
 // The client's protocolVersion when this server speaks it, else the newest.
 std::string_view NegotiateVersion(const nlohmann::json& params);
 
-// protocolVersion, the tools capability (with list-change notices) and the
-// server's name and version.
-nlohmann::json InitializeResult(const nlohmann::json& params, const std::string& name,
-                                const std::string& version);
+// The result of initialize, encoded: the capabilities (tools, with
+// list-change notices), the protocolVersion and the server's name and
+// version.
+std::string InitializeResult(const nlohmann::json& params, const std::string& name,
+                             const std::string& version);
 
 }  // namespace quillix::mcp

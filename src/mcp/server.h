@@ -37,8 +37,8 @@ class Server {
   const std::string& version() const { return version_; }
   // The registered tool of that name, or null.
   const Entry* FindTool(std::string_view name) const;
-  // {"tools":[...]} sorted by name.
-  nlohmann::json ListTools() const;
+  // {"tools":[...]} sorted by name, encoded.
+  std::string ListTools() const;
 
   // The longest message line taken in (kMaxMessageBytes of transport.h
   // unless set); a longer one is answered with an error, unread.

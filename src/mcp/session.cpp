@@ -94,7 +94,7 @@ void Session::HandleRequest(jsonrpc::Message m, const std::shared_ptr<Batch>& ba
     return Send(jsonrpc::EncodeResult(m.id, InitializeResult(m.params, server_.name(), server_.version())),
                 nullptr);
   }
-  if (m.method == "ping") return Send(jsonrpc::EncodeResult(m.id, nlohmann::json::object()), batch.get());
+  if (m.method == "ping") return Send(jsonrpc::EncodeResult(m.id, "{}"), batch.get());
   if (m.method == "tools/list") return Send(jsonrpc::EncodeResult(m.id, server_.ListTools()), batch.get());
   Send(jsonrpc::EncodeError(m.id, jsonrpc::kMethodNotFound,
                             jsonrpc::StandardMessage(jsonrpc::kMethodNotFound)),
@@ -137,7 +137,7 @@ void Session::RunCall(const std::shared_ptr<Call>& call, const ToolHandler& hand
   if (skip) return Forget(call);  // cancelled while it waited in the queue
   std::string answer;
   try {
-    answer = jsonrpc::EncodeResult(call->id, ToJson(handler(call->ctx, args)));
+    answer = jsonrpc::EncodeResult(call->id, ResultJson(handler(call->ctx, args)));
   } catch (const std::exception& e) {
     // Handlers report failures as results; this is the runtime giving up
     // (out of memory), answered so that the client does not wait forever.
@@ -172,9 +172,11 @@ void Session::Send(std::string_view message, Batch* batch, const Call* call) {
 void Session::Finish(Batch& batch) {
   std::lock_guard lock(mu_);
   if (--batch.pending > 0 || stopped_ || batch.answers.empty()) return;
-  std::string out = "[";
-  for (const std::string& answer : batch.answers) out.append(answer).push_back(',');
-  out.back() = ']';
+  std::string out;
+  JsonWriter w(out, kWireJson);
+  w.BeginArray();
+  for (const std::string& answer : batch.answers) w.Raw(answer);
+  w.EndArray();
   std::vector<std::string>().swap(batch.answers);
   write_(out);
 }

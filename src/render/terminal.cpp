@@ -228,13 +228,14 @@ void AppendGroupsTerminal(const std::vector<std::string>& groups, bool rich, boo
 
 std::string FormsNote(const lookup::Outcome& outcome) {
   if (outcome.forms.empty()) return {};
+  const std::vector<std::string_view> forms(outcome.forms.begin(), outcome.forms.end());
+  if (!outcome.typed.empty())
+    return NoEntry(outcome.term) + "showing " + SafeList(forms) + " (" + std::string(outcome.typed) + ")\n";
   const bool several = std::ranges::any_of(outcome.readings, [](const auto& r) { return r.size() > 1; });
-  if (!several) {
-    const std::vector<std::string_view> forms(outcome.forms.begin(), outcome.forms.end());
+  if (!several)
     return NoEntry(outcome.term) +
            (forms.size() == 1 ? "showing its dictionary form " : "showing its dictionary forms ") +
            SafeList(forms) + "\n";
-  }
   // An eojeol that stands for several words: "showing 들다 + 있다".
   std::vector<std::string> readings;
   for (const std::vector<std::string>& reading : outcome.readings) {

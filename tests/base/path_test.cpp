@@ -32,5 +32,11 @@ TEST(AbsolutePath, AgainstTheWorkingDirectoryAndCleaned) {
   }
 }
 
+TEST(DirectoryOf, TheFolderPart) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a/b/c.db", "a/b"}, {"/c.db", "/"}, {"c.db", "."}, {"/x/", "/x"}};
+  for (const auto& [in, want] : cases) EXPECT_EQ(DirectoryOf(in), want) << in;
+}
+
 }  // namespace
 }  // namespace quillix

@@ -5,8 +5,6 @@
 namespace quillix::download {
 namespace {
 
-using render::OutputMode;
-
 std::vector<ReleaseAsset> Assets(std::initializer_list<std::pair<const char*, std::int64_t>> items) {
   std::vector<ReleaseAsset> out;
   for (const auto& [name, size] : items) out.push_back({name, std::string("u/") + name, size, ""});
@@ -29,21 +27,19 @@ const MetadataMap kMeta = {
     {"dictionary_fts5.zip", {"fts", "", 0, ""}},
 };
 
-TEST(CatalogListing, TextFormForEveryModeButJson) {
+TEST(CatalogListing, TextForm) {
   const std::string want =
       "Downloadable dictionaries (4)\n"
       "- ABC.ZIP\n"
       "- Xyz.zip\n"
       "- abc.zip | source_dict=Lingoes <&> | ko-en | word_count=3\n"
       "- other.zip\n";
-  for (auto mode : {OutputMode::kRich, OutputMode::kPlain, OutputMode::kMd, OutputMode::kXml}) {
-    EXPECT_EQ(CatalogListing(kAssets, kMeta, mode), want);
-  }
-  EXPECT_EQ(CatalogListing({}, {}, OutputMode::kPlain), "Downloadable dictionaries (0)\n");
+  EXPECT_EQ(CatalogListing(kAssets, kMeta, ListingFormat::kText), want);
+  EXPECT_EQ(CatalogListing({}, {}, ListingFormat::kText), "Downloadable dictionaries (0)\n");
 }
 
 TEST(CatalogListing, JsonLeavesOutEmptyFields) {
-  EXPECT_EQ(CatalogListing(kAssets, kMeta, OutputMode::kJson), R"({
+  EXPECT_EQ(CatalogListing(kAssets, kMeta, ListingFormat::kJson), R"({
   "dictionaries": [
     {
       "asset": "ABC.ZIP"
@@ -65,12 +61,12 @@ TEST(CatalogListing, JsonLeavesOutEmptyFields) {
   ]
 }
 )");
-  EXPECT_EQ(CatalogListing({}, {}, OutputMode::kJson), "{\n  \"dictionaries\": []\n}\n");
+  EXPECT_EQ(CatalogListing({}, {}, ListingFormat::kJson), "{\n  \"dictionaries\": []\n}\n");
 }
 
 TEST(CatalogListing, ControlCharactersFromTheServerAreNeutralised) {
   const auto assets = Assets({{"evil\x1b]0;owned\x07.zip", 0}});
-  EXPECT_EQ(CatalogListing(assets, {}, OutputMode::kPlain),
+  EXPECT_EQ(CatalogListing(assets, {}, ListingFormat::kText),
             "Downloadable dictionaries (1)\n- evil\uFFFD]0;owned\uFFFD.zip\n");
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "db/sqlite.h"
 #include "db/store.h"
 #include "import/fixtures.h"
 #include "lookup/lookup.h"
@@ -98,7 +99,8 @@ std::vector<RoundTrip> Cases() {
                  d, {.name = "x",
                      .bookname = "X",
                      .types = "x",
-                     .entries = {{"xdxf", "<k>xdxf</k>\n<tr>ks</tr> <ex>an <kref>example</kref></ex>"}}}),
+                     .entries = {{"xdxf",
+                                  "<k>xdxf</k><abr>n.</abr><tr>ks</tr> <ex>an <kref>example</kref></ex>"}}}),
              WriteStarDict(d,
                            {.name = "g",
                             .bookname = "G",
@@ -116,7 +118,7 @@ std::vector<RoundTrip> Cases() {
                                            {"both", std::string("W\0\0\0\3abcmtext\0", 14)}}})};
        },
        {{Kind::kExact, "html", {"html [H] x1: <br>one<br><b>two</b><br>3"}},
-        {Kind::kExact, "xdxf", {"xdxf [X] x1: <b>xdxf</b><br>[ks] ▷ an example"}},
+        {Kind::kExact, "xdxf", {"xdxf [X] x1: <b>xdxf</b><br><i>n.</i> [ks] ▷ an example"}},
         {Kind::kExact, "pango", {"pango [G] x1: <b>big</b> deal<br>yes"}},
         {Kind::kExact, "phonetic", {"phonetic [T] x1: [f\u0259\u02c8net\u026ak]<br>sound"}},
         {Kind::kExact, "mixed", {"mixed [N] x1: plain<br>html <b>b</b>"}},
@@ -141,6 +143,25 @@ std::vector<RoundTrip> Cases() {
           "in numberless varieties.<br>[1913 Webster]<br>apple<br>n 1: fruit with red or yellow or green "
           "skin"}},
         {Kind::kExact, "00-database-info", {}}}},
+      {"dictd wrapped to one width at one indent",
+       [](const TempDir& d) {
+         // Enough entries to show the width, 64 columns.
+         DictdFiles files;
+         for (int i = 0; i < 20; ++i)
+           files.entries.emplace_back("word" + std::to_string(i),
+                                      "Word" + std::to_string(i) +
+                                          " \\Word\\, v. t.\n"
+                                          "   To furnish with dress, or equipments, esp. those for\n"
+                                          "   military service; to equip; to attire; to array.\n"
+                                          "   [1913 Webster]\n"
+                                          "         Both accoutered like young men.          --Shak.\n");
+         return std::vector<std::string>{WriteDictd(d, files)};
+       },
+       {{Kind::kExact,
+         "word7",
+         {"word7 [Tiny dictd] x1: Word7 \\Word\\, v. t.<br>To furnish with dress, or equipments, esp. those "
+          "for military service; to equip; to attire; to array.<br>[1913 Webster]<br>"
+          "Both accoutered like young men.          --Shak."}}}},
       {"word list with escapes",
        [](const TempDir& d) {
          return std::vector<std::string>{
@@ -151,6 +172,16 @@ std::vector<RoundTrip> Cases() {
        {{Kind::kExact, "apple", {"apple [words] x1: fruit<br>red"}},
         {Kind::kExact, "tab", {"tab [words] x1: a\tb"}},
         {Kind::kExact, "back\\slash", {"back\\slash [words] x1: c:\\dir"}}}},
+      {"control characters left out of headwords and definitions",
+       [](const TempDir& d) {
+         return std::vector<std::string>{d.Write("c.tsv", std::string("nu\0ll\tkeeps\x1b[2J text\x7f\xc2\x9b"
+                                                                      "31m and\ttabs\n",
+                                                                      36) +
+                                                              "\x01\x02\tnothing left of the headword\n")};
+       },
+       {{Kind::kExact, "null", {"null [c] x1: keeps[2J text31m and\ttabs"}}},
+       "en-en",
+       "1 entry from 1 source (1 skipped)"},
       {"one headword in three sources and twice in one",
        [](const TempDir& d) {
          return std::vector<std::string>{
@@ -169,6 +200,32 @@ std::vector<RoundTrip> Cases() {
   };
 }
 
+// What the file holds beyond what the lookups show: every table in
+// headword order by rowid, and source rows only for shared headwords.
+void ExpectLaidOutForLookups(const std::string& path) {
+  auto db = db::sqlite::Database::Open(path, SQLITE_OPEN_READONLY);
+  ASSERT_TRUE(db) << db.error().message();
+  std::vector<std::string> counts;
+  for (const char* table : {"entries", "raw_entries"}) {
+    counts.clear();
+    const std::string sql =
+        std::string(
+            "SELECT count(*) FROM (SELECT dictionary_group_id AS g, normalized_headword AS h,"
+            " lag(dictionary_group_id) OVER o AS pg, lag(normalized_headword) OVER o AS ph"
+            " FROM ") +
+        table + " WINDOW o AS (ORDER BY rowid)) WHERE (pg, ph) > (g, h)";
+    ASSERT_TRUE(db::sqlite::FirstRowText(db->get(), sql.c_str(), counts));
+    EXPECT_EQ(counts, std::vector<std::string>{"0"}) << table << " out of headword order";
+  }
+  counts.clear();
+  ASSERT_TRUE(db::sqlite::FirstRowText(
+      db->get(),
+      "SELECT count(*) FROM raw_entries AS r WHERE NOT EXISTS (SELECT 1 FROM entries"
+      " AS e WHERE e.normalized_headword = r.normalized_headword AND e.overlap_count > 1)",
+      counts));
+  EXPECT_EQ(counts, std::vector<std::string>{"0"}) << "raw_entries rows that no lookup reads";
+}
+
 TEST(ImportRoundTrip, LookupsFindWhatWasImported) {
   for (const RoundTrip& c : Cases()) {
     SCOPED_TRACE(c.name);
@@ -181,6 +238,7 @@ TEST(ImportRoundTrip, LookupsFindWhatWasImported) {
     if (!c.summary_counts.empty()) {
       EXPECT_THAT(*summary, ::testing::StartsWith("Imported " + c.summary_counts));
     }
+    ExpectLaidOutForLookups(out);
     auto store = db::Store::Open(out);
     ASSERT_TRUE(store) << store.error().message();
     for (const Query& q : c.queries) {

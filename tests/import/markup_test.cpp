@@ -31,6 +31,11 @@ TEST(Markup, EachFormatInTheLayoutsTags) {
        "<kref>word</kref></ex><rref>w.wav</rref>",
        "<b>word</b><br>[wɜːd] <i>n.</i> слово<br>▷ a word"},
       {AppendXdxf, "<def><co>x</co><def>y</def></def>", "<br>x<br>y"},
+      // Parts written side by side display apart; bold inside a word stays.
+      {AppendXdxf, "<k>apple</k><b>n.</b>", "<b>apple</b><br><b>n.</b>"},
+      {AppendXdxf, "<k>a</k> <tr>ˈæpl</tr><abr>n</abr><dtrn>яблоко</dtrn>, <b>W</b>ord(<abr>pl</abr>)",
+       "<b>a</b><br>[ˈæpl] <i>n</i> яблоко, <b>W</b>ord(<i>pl</i>)"},
+      {AppendXdxf, "word<abr>n.</abr><k>x</k>", "word <i>n.</i> <b>x</b>"},
       {AppendXdxf, "<![CDATA[a<b]]> &amp;", "a&lt;b &amp;"},
       {AppendPango,
        "<span weight=\"bold\">B</span> <span style='italic' foreground=\"red\">I</span> "
@@ -78,6 +83,63 @@ TEST(Markup, WrappedParagraphsAreJoined) {
     AppendWrappedPlain(out, in);
     EXPECT_EQ(out, want) << in;
   }
+}
+
+// With the source's width known, lines of one indent that were wrapped join
+// too (GCIDE), and what the source lays out stays laid out.
+TEST(Markup, WrappedToTheSourcesWidth) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Accouter \\Ac*cou\"ter\\, v. t.\n"
+       "   To furnish with dress, or equipments, esp. those for military\n"
+       "   service; to equip; to attire; to array.\n"
+       "   [1913 Webster]\n"
+       "         Both accoutered like young men.          --Shak.\n"
+       "         Where the bee sucks, there suck I;\n"
+       "         In a cowslip's bell I lie.\n"
+       "   2. To localize.\n",
+       "Accouter \\Ac*cou\"ter\\, v. t.<br>"
+       "To furnish with dress, or equipments, esp. those for military service; to equip; to attire; to "
+       "array.<br>[1913 Webster]<br>Both accoutered like young men.          --Shak.<br>"
+       "Where the bee sucks, there suck I;<br>In a cowslip's bell I lie.<br>2. To localize."},
+      // A note in brackets after a full line keeps its own line.
+      {"   an acid whose ethereal salts were supposed to occasion the\n   [1913 Webster]\n",
+       "an acid whose ethereal salts were supposed to occasion the<br>[1913 Webster]"},
+      // A line less indented than its paragraph starts a new one.
+      {"      Ferments, as yeast, which work by some change of their own\n   kind.\n",
+       "Ferments, as yeast, which work by some change of their own<br>kind."},
+  };
+  for (const auto& [in, want] : cases) {
+    std::string out;
+    AppendWrappedPlain(out, in, 64);
+    EXPECT_EQ(out, want) << in;
+  }
+}
+
+TEST(Markup, WrapWidthOfASource) {
+  const auto guess = [](const std::vector<std::string>& texts) {
+    WrapWidth w;
+    for (const std::string& t : texts) w.Add(t);
+    return w.Guess();
+  };
+  // Greedily wrapped to 40 columns: many lines end near 40, none beyond.
+  const std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor ";
+  std::vector<std::string> wrapped, unwrapped;
+  for (int i = 0; i < 60; ++i) {
+    std::string text, line = "  ";
+    for (std::size_t at = static_cast<std::size_t>(i) % 7; text.size() < 300; at = (at + 6) % words.size()) {
+      const std::size_t end = words.find(' ', at);
+      const std::string word = words.substr(at, end - at);
+      at = end;
+      if (word.empty()) continue;
+      if (line.size() + 1 + word.size() > 40) text += line + "\n", line = "  ";
+      line += (line.size() > 2 ? " " : "") + word;
+    }
+    wrapped.push_back(text + line + "\n");
+    unwrapped.push_back("head /h/\n" + words.substr(0, static_cast<std::size_t>(10 + i)) + "\n see: {x}\n");
+  }
+  EXPECT_EQ(guess(wrapped), 40u);
+  EXPECT_EQ(guess(unwrapped), 0u);
+  EXPECT_EQ(guess({wrapped[0]}), 0u);  // too few lines to tell
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ class LabelledText : public ::testing::Test {
   }
 
   // Scores the set of `file` per class, printed; the sum of all classes.
-  static Score Run(const std::string& file, const std::string& group, const std::set<std::string>& headwords) {
+  static Score Run(const std::string& file, const std::string& group,
+                   const std::set<std::string>& headwords) {
     std::map<std::string, Score> by_class;
     std::vector<std::string> faults;
     for (const std::string& line : Lines(kLabelled / file)) {
@@ -139,14 +140,16 @@ class LabelledText : public ::testing::Test {
       const std::string& term = cols[0];
       const std::vector<std::string> right = Split(cols[1], '|');
       const bool held = std::ranges::any_of(right, [&](const std::string& r) {
-        return std::ranges::all_of(Split(r, '+'), [&](const std::string& w) { return headwords.contains(w); });
+        return std::ranges::all_of(Split(r, '+'),
+                                   [&](const std::string& w) { return headwords.contains(w); });
       });
       auto outcome = Find(Context::Background(), *store_,
                           {.kind = Kind::kExact, .group = group, .term = term, .forms = forms_});
       EXPECT_TRUE(outcome.has_value()) << term;
       std::string first;
       // A word the dictionary holds as it stands is its own form.
-      if (outcome && outcome->readings.empty() && !outcome->hits.empty()) first = outcome->hits[0].entry.normalized_headword;
+      if (outcome && outcome->readings.empty() && !outcome->hits.empty())
+        first = outcome->hits[0].entry.normalized_headword;
       if (outcome && !outcome->readings.empty())
         for (const std::string& w : outcome->readings.front()) first += (first.empty() ? "" : "+") + w;
       Score& s = by_class[cols[2]];
