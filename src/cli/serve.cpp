@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/controls.h"
 #include "base/utf8.h"
 #include "cli/commands.h"
 #include "cli/option_sets.h"
@@ -27,7 +28,19 @@ Status RunServe(const Invocation& in) {
   const rest::Api api(backend, in.defaults);
   auto server = rest::Server::Listen(address, api);
   if (!server) return Fail(server.error());
-  return (*server)->Serve(in.stop_fd);
+  // A hang-up opens the dictionaries again; the answer to it is one line.
+  service::Service& service = *in.service;
+  return (*server)->Serve(in.stop_fd, in.reload_fd, [&service] {
+    auto files = service.Reload();
+    if (!files) {
+      std::fprintf(stderr, "quillix: reload failed, still serving the dictionaries opened before: %s\n",
+                   controls::TerminalSafe(files.error().message(), controls::Keep::kNothing).c_str());
+      return;
+    }
+    std::printf("quillix REST API reloaded the dictionaries: %zu database file%s\n", *files,
+                *files == 1 ? "" : "s");
+    std::fflush(stdout);
+  });
 }
 
 }  // namespace quillix::cli

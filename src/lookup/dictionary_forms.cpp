@@ -37,4 +37,11 @@ Result<std::vector<HeldReading>> HeldReadings(const Context& ctx, const db::Stor
   return out;
 }
 
+std::vector<std::string> DictionaryForms(const forms::Forms& forms, std::string_view group,
+                                         std::string_view normalized_term, forms::Wait wait) {
+  std::vector<std::string> out = forms.Of(forms::SourceLanguage(group), normalized_term, wait);
+  if (out.size() > kMaxHeldWords) out.resize(kMaxHeldWords);
+  return out;
+}
+
 }  // namespace quillix::lookup

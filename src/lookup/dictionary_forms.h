@@ -32,4 +32,10 @@ Result<std::vector<HeldReading>> HeldReadings(const Context& ctx, const db::Stor
 // Each word costs one exact lookup of its entries; the likely ones come first.
 inline constexpr std::size_t kMaxHeldWords = 8;
 
+// The candidate dictionary forms of a normalised term in the language of the
+// group's source side, most likely first, at most kMaxHeldWords of them,
+// unchecked (forms::Forms::Of).
+std::vector<std::string> DictionaryForms(const forms::Forms& forms, std::string_view group,
+                                         std::string_view normalized_term, forms::Wait wait);
+
 }  // namespace quillix::lookup

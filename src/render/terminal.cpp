@@ -230,7 +230,8 @@ std::string FormsNote(const lookup::Outcome& outcome) {
   if (outcome.forms.empty()) return {};
   const std::vector<std::string_view> forms(outcome.forms.begin(), outcome.forms.end());
   if (!outcome.typed.empty())
-    return NoEntry(outcome.term) + "showing " + SafeList(forms) + " (" + std::string(outcome.typed) + ")\n";
+    return NoEntry(outcome.term) + "showing " + SafeList(forms) + " (" +
+           controls::TerminalSafe(outcome.typed) + ")\n";
   const bool several = std::ranges::any_of(outcome.readings, [](const auto& r) { return r.size() > 1; });
   if (!several)
     return NoEntry(outcome.term) +

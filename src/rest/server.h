@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,8 +43,10 @@ class Server {
 
   // Serves until the listener fails for good (returned), Stop is called, or
   // `stop_fd` (if >= 0; see StopSignals::fd) becomes readable, which returns
-  // the cancellation error.
-  Status Serve(int stop_fd = -1);
+  // the cancellation error. Each time `reload_fd` (if >= 0; see
+  // StopSignals::reload_fd) becomes readable it is drained and `reload` runs
+  // on a worker, while the server goes on answering.
+  Status Serve(int stop_fd = -1, int reload_fd = -1, std::function<void()> reload = {});
   // Makes Serve return; safe from any thread.
   void Stop();
 
