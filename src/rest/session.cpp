@@ -28,6 +28,17 @@ constexpr auto kClosePoll = std::chrono::milliseconds(100);
 // duration a client may ask for.
 constexpr auto kLongestWait = std::chrono::hours(24 * 365);
 
+// A text sent to /gloss whose client waits for "100 Continue": within the
+// size the server reads, so it is asked for.
+bool GlossBodyAwaited(const RequestParser& p) {
+  const auto& req = p.get();
+  if (p.chunked() || !ExpectsContinue(p)) return false;
+  const auto len = p.content_length();
+  if (!len || *len > kSmallBody || *len == 0) return false;
+  const Routed routed = Route(std::string_view(req.target().data(), req.target().size()));
+  return routed.endpoint && routed.endpoint->op && routed.endpoint->op->answer == ops::Answer::kWords;
+}
+
 bool HeadTooLarge(beast::error_code ec) {
   return ec == http::error::header_limit || ec == http::error::buffer_overflow;
 }
@@ -81,9 +92,21 @@ void Session::OnHead(beast::error_code ec) {
   if (Malformed(ec)) return Send(TextResponse(400, "400 Bad Request"));
   if (ec) return Close();
   if (!HeadIsSound(*parser_)) return Send(TextResponse(400, "400 Bad Request"));
+  if (GlossBodyAwaited(*parser_)) return Continue();
   if (!BodyIsRead(*parser_) || parser_->is_done()) return Dispatch();
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
+}
+
+void Session::Continue() {
+  continue_ = {};
+  continue_.version(parser_->get().version());
+  continue_.result(http::status::continue_);
+  http::async_write(stream_, continue_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) return self->Close();
+    http::async_read(self->stream_, self->buffer_, *self->parser_,
+                     [self](beast::error_code ec, std::size_t) { self->OnBody(ec); });
+  });
 }
 
 void Session::OnBody(beast::error_code ec) {
@@ -108,7 +131,17 @@ void Session::Dispatch() {
   if (routed.endpoint->healthz()) {
     return Send(shared_.api.Serve(*routed.endpoint, routed.query, Context::Background()));
   }
-  RunLookup(*routed.endpoint, std::move(routed.query));
+  Body body;
+  if (routed.endpoint->op && routed.endpoint->op->answer == ops::Answer::kWords) {
+    const auto type = req[http::field::content_type];
+    body.content_type = std::string(type.data(), type.size());
+    if (parser_->is_done()) {
+      body.bytes = std::move(parser_->get().body().bytes);
+    } else {
+      body.unread = true;
+    }
+  }
+  RunLookup(*routed.endpoint, std::move(routed.query), std::move(body));
 }
 
 // A lookup handed to the workers. Whoever claims it first runs it: a worker,
@@ -118,6 +151,7 @@ void Session::Dispatch() {
 struct Session::Job {
   Endpoint endpoint;
   QueryValues query;
+  Body body;
   Context ctx;
   std::atomic<bool> claimed{false};
 };
@@ -127,29 +161,29 @@ struct Session::Job {
 // may take the budget at most; one that runs out of it (a slow query, a
 // file locked by a writer) is dropped and run again by a worker against the
 // request's own deadline, so that no I/O thread is held up for longer.
-void Session::RunLookup(Endpoint endpoint, QueryValues query) {
+void Session::RunLookup(Endpoint endpoint, QueryValues query, Body body) {
   const Context request =
       Context::Received(Context::Background());  // queued time counts against the deadline
   const Context own = Context::WithTimeout(request, shared_.api.Timeout(query));
   if (shared_.options.inline_budget > std::chrono::nanoseconds::zero()) {
     const Context attempt = Context::WithTimeout(own, shared_.options.inline_budget);
-    Response r = shared_.api.Serve(endpoint, query, attempt);
+    Response r = shared_.api.Serve(endpoint, query, attempt, body);
     const bool ran_out = r.status != 200 && attempt.Done() && !own.Done();
     if (!ran_out) return Send(std::move(r));
   }
   stream_.expires_never();
   lookup_ctx_ = request;
-  auto job = std::make_shared<Job>(endpoint, std::move(query), *lookup_ctx_);
+  auto job = std::make_shared<Job>(endpoint, std::move(query), std::move(body), *lookup_ctx_);
   WatchClient();
   // From the request's arrival, the time of an attempt above included.
   overdue_.expires_at(std::min(*own.Deadline(), Context::Clock::now() + kLongestWait));
   overdue_.async_wait([self = shared_from_this(), job](beast::error_code ec) {
     if (ec || job->claimed.exchange(true)) return;
-    self->OnLookupDone(self->shared_.api.Serve(job->endpoint, job->query, job->ctx));
+    self->OnLookupDone(self->shared_.api.Serve(job->endpoint, job->query, job->ctx, job->body));
   });
   net::post(shared_.workers, [self = shared_from_this(), ex = stream_.get_executor(), job] {
     if (job->claimed.exchange(true)) return;
-    Response r = self->shared_.api.Serve(job->endpoint, job->query, job->ctx);
+    Response r = self->shared_.api.Serve(job->endpoint, job->query, job->ctx, job->body);
     net::post(ex, [self, r = std::move(r)]() mutable { self->OnLookupDone(std::move(r)); });
   });
 }

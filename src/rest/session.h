@@ -39,7 +39,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnBody(boost::beast::error_code ec);
   void Dispatch();
   struct Job;
-  void RunLookup(Endpoint endpoint, QueryValues query);
+  void RunLookup(Endpoint endpoint, QueryValues query, Body body);
+  void Continue();
   void WatchClient();
   void PollForClose();
   void OnLookupDone(Response r);
@@ -52,6 +53,7 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   boost::beast::http::response<boost::beast::http::string_body> res_;
+  boost::beast::http::response<boost::beast::http::empty_body> continue_;
   const SessionShared& shared_;
   std::optional<Context> lookup_ctx_;  // set while a lookup runs
   boost::asio::steady_timer overdue_;  // the running lookup's deadline
