@@ -1,8 +1,5 @@
 #include "forms/hunspell_index.h"
 
-#include "base/utf8.h"
-#include "forms/forms.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,11 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <tuple>
 #include <span>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include "base/utf8.h"
+#include "forms/forms.h"
 
 namespace quillix::forms {
 
@@ -238,9 +238,7 @@ class Reader {
     if (entry >= ix_.Rows(kAffixes)) return Fail();
     return Span(ix_.At(kAffixes, entry, kStripOffset), ix_.At(kAffixes, entry, kStripSize));
   }
-  std::string_view Pattern(Table t, std::size_t row) {
-    return Span(ix_.At(t, row, 1), ix_.At(t, row, 2));
-  }
+  std::string_view Pattern(Table t, std::size_t row) { return Span(ix_.At(t, row, 1), ix_.At(t, row, 2)); }
   std::string_view DicKeyAt(std::size_t row) {
     const std::uint32_t offset = ix_.At(kDic, row, 0);
     const std::uint32_t size = ix_.At(kDic, row, 1);
@@ -370,7 +368,8 @@ template <class F>
 void AffixesMatching(Reader& rd, Table order, std::string_view s, F f) {
   const bool reversed = order == kSuffixOrder;
   auto entry = [&](std::size_t r) { return rd.ix().At(order, r, 0); };
-  auto walk = MakeWalk(rd.ix().Rows(order), [&](std::size_t r) { return rd.AffixAdd(entry(r)); }, reversed);
+  auto walk = MakeWalk(
+      rd.ix().Rows(order), [&](std::size_t r) { return rd.AffixAdd(entry(r)); }, reversed);
   walk.ForExact([&](std::size_t r) { f(entry(r)); });
   for (std::size_t i = 0; i < s.size() && rd.ok(); ++i) {
     walk.Step(static_cast<unsigned char>(reversed ? s[s.size() - 1 - i] : s[i]));
@@ -378,7 +377,6 @@ void AffixesMatching(Reader& rd, Table order, std::string_view s, F f) {
     walk.ForExact([&](std::size_t r) { f(entry(r)); });
   }
 }
-
 
 // What may follow a part of the word to make a root (the text a suffix
 // strips, or that and what an outer suffix strips), or come before it (the
@@ -442,8 +440,7 @@ void CollectSlice(Reader& rd, const std::string& w, std::vector<std::uint32_t>& 
   // The roots: a head, a part of the word, a tail, where the dictionary
   // has such a word.
   auto mark = [&](const Edge* edge) {
-    if (edge)
-      affixes.insert(affixes.end(), edge->entries.begin(), edge->entries.end());
+    if (edge) affixes.insert(affixes.end(), edge->entries.begin(), edge->entries.end());
   };
   auto add_roots = [&](auto& walk, const Edge* head, const Edge* tail) {
     bool found = false;
@@ -568,7 +565,8 @@ Result<HunspellIndex::Slice> HunspellIndex::SliceFor(std::string_view word) cons
   conversions("ICONV", iconv_lines);
   std::ranges::sort(affixes);
   affixes.erase(std::ranges::unique(affixes).begin(), affixes.end());
-  if (!affixes.empty() && affixes.back() >= ix.Rows(kAffixes)) return std::unexpected(Error("corrupt dictionary index"));
+  if (!affixes.empty() && affixes.back() >= ix.Rows(kAffixes))
+    return std::unexpected(Error("corrupt dictionary index"));
   for (std::size_t i = 0; i < affixes.size() && rd.ok();) {
     // The entries of one group, under a header with their number.
     const std::uint32_t header = ix.At(kAffixes, affixes[i], kHeader);
@@ -612,7 +610,8 @@ Result<std::string> HunspellIndex::Output(std::string_view text) const {
   return out;
 }
 
-Result<std::unique_ptr<HunspellIndex>> HunspellIndex::Build(const std::string& aff_path, const std::string& dic_path) {
+Result<std::unique_ptr<HunspellIndex>> HunspellIndex::Build(const std::string& aff_path,
+                                                            const std::string& dic_path) {
   auto impl = std::make_unique<Impl>();
   auto aff = MappedFile::Open(aff_path, kMaxSourceBytes);
   if (!aff) return std::unexpected(aff.error());
@@ -684,8 +683,9 @@ Result<std::unique_ptr<HunspellIndex>> HunspellIndex::Build(const std::string& a
     std::ranges::stable_sort(conversions[c], {}, &Conversion::pattern);
     for (const Conversion& conv : conversions[c]) {
       const auto pat = static_cast<std::uint32_t>(conv.pattern.data() - text.data());
-      tables[c == 0 ? kIconv : kOconv].insert(tables[c == 0 ? kIconv : kOconv].end(),
-                                              {conv.line, pat, static_cast<std::uint32_t>(conv.pattern.size())});
+      tables[c == 0 ? kIconv : kOconv].insert(
+          tables[c == 0 ? kIconv : kOconv].end(),
+          {conv.line, pat, static_cast<std::uint32_t>(conv.pattern.size())});
     }
   }
   std::vector<std::uint32_t> suffixes;
@@ -695,15 +695,17 @@ Result<std::unique_ptr<HunspellIndex>> HunspellIndex::Build(const std::string& a
     const auto off = [&](std::string_view s) {
       return static_cast<std::uint32_t>(s.empty() ? 0 : s.data() - text.data());
     };
-    tables[kAffixes].insert(tables[kAffixes].end(), {a.line, a.header, off(a.add), static_cast<std::uint32_t>(a.add.size()),
-                                                     off(a.strip), static_cast<std::uint32_t>(a.strip.size())});
+    tables[kAffixes].insert(tables[kAffixes].end(),
+                            {a.line, a.header, off(a.add), static_cast<std::uint32_t>(a.add.size()),
+                             off(a.strip), static_cast<std::uint32_t>(a.strip.size())});
     (a.suffix ? suffixes : prefixes).push_back(static_cast<std::uint32_t>(i));
   }
   std::ranges::stable_sort(prefixes, {}, [&](std::uint32_t i) { return affixes[i].add; });
   {
     std::vector<std::string> reversed(affixes.size());
     for (const std::uint32_t i : suffixes) reversed[i].assign(affixes[i].add.rbegin(), affixes[i].add.rend());
-    std::ranges::stable_sort(suffixes, {}, [&](std::uint32_t i) -> const std::string& { return reversed[i]; });
+    std::ranges::stable_sort(suffixes, {},
+                             [&](std::uint32_t i) -> const std::string& { return reversed[i]; });
   }
   tables[kSuffixOrder] = std::move(suffixes);
   tables[kPrefixOrder] = std::move(prefixes);
@@ -718,7 +720,8 @@ Result<std::unique_ptr<HunspellIndex>> HunspellIndex::Build(const std::string& a
     at = end + 1;
   }
   std::ranges::sort(keys);
-  for (const auto& [key, offset] : keys) tables[kDic].insert(tables[kDic].end(), {offset, static_cast<std::uint32_t>(key.size())});
+  for (const auto& [key, offset] : keys)
+    tables[kDic].insert(tables[kDic].end(), {offset, static_cast<std::uint32_t>(key.size())});
 
   std::uint64_t words_total = 0;
   for (int t = 0; t < kTableCount; ++t) {
@@ -784,7 +787,8 @@ bool WriteCache(const HunspellIndex::Impl& ix, const std::string& aff, const std
 
 // The index in `path` when it is whole and matches the sources as mapped.
 std::unique_ptr<HunspellIndex::Impl> ReadCache(const std::string& path, const std::string& aff,
-                                               const std::string& dic, MappedFile& aff_file, MappedFile& dic_file) {
+                                               const std::string& dic, MappedFile& aff_file,
+                                               MappedFile& dic_file) {
   auto cache = MappedFile::Open(path, kMaxSourceBytes);
   if (!cache) return nullptr;
   const std::string_view bytes = cache->text();
@@ -848,8 +852,10 @@ std::string DefaultFormsCacheDir() {
     const std::string_view dirs(systemd);
     return std::string(dirs.substr(0, dirs.find(':'))) + "/forms";
   }
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/quillix/forms";
-  if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.cache/quillix/forms";
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+    return std::string(xdg) + "/quillix/forms";
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
+    return std::string(home) + "/.cache/quillix/forms";
   return {};
 }
 

@@ -221,8 +221,8 @@ void ExpectSameAsWholeFiles(const std::string& name, std::size_t word_step, std:
 
 TEST(HunspellIndex, KoreanAsWholeFiles) {
   ExpectSameAsWholeFiles("ko", 300, 600,
-                         {"사전을", "먹었다", "아름다운", "설치프로그램", "들어있는", "123", "2루타를", "가세요",
-                          "나는", "학교에서는", "abc", "사전.", " 사전", "사-전", ""});
+                         {"사전을", "먹었다", "아름다운", "설치프로그램", "들어있는", "123", "2루타를",
+                          "가세요", "나는", "학교에서는", "abc", "사전.", " 사전", "사-전", ""});
 }
 
 TEST(HunspellIndex, EnglishAsWholeFiles) {
