@@ -121,6 +121,7 @@ void Session::Dispatch() {
   head_ = req.method() == http::verb::head;
   keep_alive_ = req.keep_alive() && parser_->is_done();
   Routed routed = Route(std::string_view(req.target().data(), req.target().size()));
+  if (routed.page_file && *routed.page_file == kPageSettings) return Send(shared_.api.PageSettings());
   if (routed.page_file) {
     const auto etags = req[http::field::if_none_match];
     return Send(ServePageFile(*routed.page_file,
