@@ -89,7 +89,18 @@ struct Server::Impl {
         workers(ThreadCount(opts.workers)),
         acceptor(ioc),
         backoff(ioc),
-        shared{api, workers, opts} {}
+        shared{api, workers, opts, nullptr} {
+    if (opts.mcp) {
+      mcp.emplace(
+          *opts.mcp,
+          [this](std::function<void()> task) {
+            net::post(workers, std::move(task));
+            return true;
+          },
+          opts.mcp_http);
+      shared.mcp = &*mcp;
+    }
+  }
 
   Status Bind(const std::string& address);
   void Accept();
@@ -103,6 +114,7 @@ struct Server::Impl {
   net::steady_timer backoff;
   std::chrono::milliseconds delay{0};
   SessionShared shared;
+  std::optional<mcp::HttpTransport> mcp;  // its sessions end once ~Server joined the workers
   std::mutex mu;
   std::optional<Error> failure;
 };

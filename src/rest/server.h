@@ -1,7 +1,8 @@
-// The HTTP server of the API. I/O threads accept connections, read requests
-// and answer the quick lookups themselves; a lookup that takes longer than a
-// small budget is run again on a pool of workers, so a slow dictionary never
-// holds up accepting or the health check for longer than that.
+// The HTTP server of the API, the page and MCP. I/O threads accept
+// connections, read requests and answer the quick lookups themselves; a
+// lookup that takes longer than a small budget is run again on a pool of
+// workers, so a slow dictionary never holds up accepting or the health check
+// for longer than that. MCP tool calls run on the workers.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "base/error.h"
+#include "mcp/http.h"
+#include "mcp/server.h"
 #include "rest/api.h"
 
 namespace quillix::rest {
@@ -26,6 +29,10 @@ struct ServerOptions {
   // How long an I/O thread may try a lookup itself before a worker takes it
   // over (zero: the workers run every lookup).
   std::chrono::microseconds inline_budget = std::chrono::milliseconds(2);
+  // When set, MCP is served at /mcp with these tools, their calls run by the
+  // workers; it must outlive the server.
+  const mcp::Server* mcp = nullptr;
+  mcp::HttpOptions mcp_http;
 };
 
 class Server {
