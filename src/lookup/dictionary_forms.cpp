@@ -10,9 +10,11 @@ namespace {
 // Each form costs one exact lookup; the likely ones come first.
 constexpr std::size_t kMaxForms = 8;
 
-// Korean words hold Hangul: a term without any has no Korean forms (a word
-// typed in the Latin layout, a romanized one), and its analysis would only
-// cost the language data's load.
+// Korean words hold Hangul, words of other languages none: a term without
+// it has no Korean forms (a word typed in the Latin layout, a romanized
+// one), one with it no forms in another language (an English word typed in
+// the Korean layout), and its analysis would only cost the language data's
+// load.
 bool HasHangul(std::string_view term) {
   for (std::size_t i = 0; i < term.size();) {
     const utf8::Decoded d = utf8::DecodeAt(term, i);
@@ -28,7 +30,7 @@ bool HasHangul(std::string_view term) {
 std::vector<std::string> DictionaryForms(const forms::Forms& forms, std::string_view group,
                                          std::string_view normalized_term, forms::Wait wait) {
   const std::string language = forms::SourceLanguage(group);
-  if (language == "ko" && !HasHangul(normalized_term)) return {};
+  if ((language == "ko") != HasHangul(normalized_term)) return {};
   std::vector<std::string> out = forms.Of(language, normalized_term, wait);
   if (out.size() > kMaxForms) out.resize(kMaxForms);
   return out;
