@@ -18,25 +18,36 @@ namespace {
 // How many near misses a console miss names.
 constexpr std::int64_t kDidYouMean = 3;
 
-// The console's notes on a lookup's outcome, on standard error: the
+// The console's notes on a lookup's outcome, for standard error: the
 // dictionary forms shown in place of the term (rich, plain, md) and, when
 // nothing at all was found, the nearest headwords (rich, plain).
-void WriteNotes(const Invocation& in, const lookup::Request& request, const lookup::Outcome& outcome,
-                OutputMode mode) {
-  if (request.kind != lookup::Kind::kExact || !in.service->forms() || mode == OutputMode::kJson ||
+std::string Notes(const service::Service& service, const Context& ctx, const lookup::Request& request,
+                  const lookup::Outcome& outcome, OutputMode mode) {
+  if (request.kind != lookup::Kind::kExact || !service.forms() || mode == OutputMode::kJson ||
       mode == OutputMode::kXml)
-    return;
-  WriteStderr(render::FormsNote(outcome));
-  if (!outcome.hits.empty() || mode == OutputMode::kMd) return;
+    return {};
+  std::string notes = render::FormsNote(outcome);
+  if (!outcome.hits.empty() || mode == OutputMode::kMd) return notes;
   const std::string_view trimmed = utf8::TrimSpace(request.term);
   const auto term = db::NormalizedHeadword(trimmed);
-  if (!term) return;
+  if (!term) return notes;
   // The lookup's answer stands; a failure here only means no note.
-  auto near = in.service->NearMisses(*in.ctx, request.group, *term, kDidYouMean, request.source_prefix);
-  if (near) WriteStderr(render::DidYouMeanNote(trimmed, *near));
+  auto near = service.NearMisses(ctx, request.group, *term, kDidYouMean, request.source_prefix);
+  if (near) notes += render::DidYouMeanNote(trimmed, *near);
+  return notes;
 }
 
 }  // namespace
+
+Result<LookupAnswer> AnswerLookup(const service::Service& service, const Context& ctx,
+                                  const lookup::Request& request, OutputMode mode) {
+  auto outcome = service.Find(ctx, request);
+  if (!outcome) return Fail(outcome.error());
+  LookupAnswer answer;
+  answer.status = render::AppendEntries(*outcome, mode, answer.out, ColourWanted());
+  if (answer.status) answer.notes = Notes(service, ctx, request, *outcome, mode);
+  return answer;
+}
 
 // exact, prefix and meaning: parses the command's options, runs its lookup
 // and prints the entries.
@@ -44,16 +55,12 @@ Status RunLookup(const Invocation& in) {
   auto parsed = ParseOptions(in.op, in.args, in.defaults);
   if (!parsed) return Fail(std::move(parsed.error()));
   const OutputMode mode = *ParseOutputMode(parsed->values.Text("output"));
-  const lookup::Request request = service::LookupRequest(in.op, parsed->values);
-  auto outcome = in.service->Find(*in.ctx, request);
-  if (!outcome) return Fail(outcome.error());
-
-  std::string out;
-  Status st = render::AppendEntries(*outcome, mode, out, ColourWanted());
+  auto answer = AnswerLookup(*in.service, *in.ctx, service::LookupRequest(in.op, parsed->values), mode);
+  if (!answer) return Fail(answer.error());
   // What was printed stays, also when the duplicates query failed midway.
-  Status written = WriteStdout(out);
-  if (!st) return st;
-  if (written) WriteNotes(in, request, *outcome, mode);
+  Status written = WriteStdout(answer->out);
+  if (!answer->status) return answer->status;
+  if (written) WriteStderr(answer->notes);
   return written;
 }
 
