@@ -144,7 +144,8 @@ bool WritePaged(std::string_view text, const std::string& command) {
   }
   close(fds[0]);
   // A pager that quits early closes the pipe: the rest is dropped.
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);
   for (std::size_t done = 0; done < text.size();) {
@@ -227,9 +228,9 @@ class Session {
         out = "output " + std::string(render::ModeName(mode_)) + "\n";
         return {};
       }
-      for (const auto& [word, kind] : {std::pair{"/exact", lookup::Kind::kExact},
-                                       std::pair{"/prefix", lookup::Kind::kPrefix},
-                                       std::pair{"/meaning", lookup::Kind::kMeaning}}) {
+      for (const auto& [word, kind] :
+           {std::pair{"/exact", lookup::Kind::kExact}, std::pair{"/prefix", lookup::Kind::kPrefix},
+            std::pair{"/meaning", lookup::Kind::kMeaning}}) {
         if (command != word) continue;
         if (arg.empty()) return Fail(std::string(word) + " requires a text; /help lists the commands");
         return Lookup(kind, arg, interrupts, out, notes);

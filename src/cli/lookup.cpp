@@ -1,5 +1,6 @@
 #include "lookup/lookup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/utf8.h"
@@ -18,13 +19,25 @@ namespace {
 // How many near misses a console miss names.
 constexpr std::int64_t kDidYouMean = 3;
 
-// The console's notes on a lookup's outcome, for standard error: the
+// The note on a group that no dictionary holds, or nothing.
+std::string UnknownGroupNote(const service::Service& service, const Context& ctx, const std::string& group) {
+  // The lookup's answer stands; a failure here only means no note.
+  auto groups = service.Groups(ctx);
+  if (!groups || std::ranges::find(*groups, group) != groups->end()) return {};
+  return render::UnknownGroupNote(group, *groups);
+}
+
+// The console's notes on a lookup's outcome, for standard error, with the
+// dictionary forms on: the group that no dictionary holds (every mode), the
 // dictionary forms shown in place of the term (rich, plain, md) and, when
 // nothing at all was found, the nearest headwords (rich, plain).
 std::string Notes(const service::Service& service, const Context& ctx, const lookup::Request& request,
                   const lookup::Outcome& outcome, OutputMode mode) {
-  if (request.kind != lookup::Kind::kExact || !service.forms() || mode == OutputMode::kJson ||
-      mode == OutputMode::kXml)
+  if (!service.forms()) return {};
+  if (outcome.hits.empty()) {
+    if (std::string note = UnknownGroupNote(service, ctx, request.group); !note.empty()) return note;
+  }
+  if (request.kind != lookup::Kind::kExact || mode == OutputMode::kJson || mode == OutputMode::kXml)
     return {};
   std::string notes = render::FormsNote(outcome);
   if (!outcome.hits.empty() || mode == OutputMode::kMd) return notes;
