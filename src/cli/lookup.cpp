@@ -52,6 +52,12 @@ std::string Notes(const service::Service& service, const Context& ctx, const loo
 
 }  // namespace
 
+bool WroteUnknownGroupNote(const Invocation& in, const std::string& group) {
+  const std::string note = UnknownGroupNote(*in.service, *in.ctx, group);
+  WriteStderr(note);
+  return !note.empty();
+}
+
 Result<LookupAnswer> AnswerLookup(const service::Service& service, const Context& ctx,
                                   const lookup::Request& request, OutputMode mode) {
   auto outcome = service.Find(ctx, request);
