@@ -1,31 +1,21 @@
 // One client connection: reads requests one after another (pipelined ones
-// included), answers each, and watches the client while a lookup runs so
-// that a client that goes away cancels its lookup. A lookup still waiting
-// for a worker when its deadline passes is answered then.
+// included), routes each and answers it: a page file, the router's own
+// answer, or the API's through the lookup runner (lookup_runner.h).
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "base/context.h"
 #include "rest/api.h"
 #include "rest/http_limits.h"
+#include "rest/lookup_runner.h"
 #include "rest/server.h"
 
 namespace quillix::rest {
-
-// What every session of one server shares.
-struct SessionShared {
-  const Api& api;
-  boost::asio::thread_pool& workers;
-  ServerOptions options;
-};
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -38,11 +28,6 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnHead(boost::beast::error_code ec);
   void OnBody(boost::beast::error_code ec);
   void Dispatch();
-  struct Job;
-  void RunLookup(Endpoint endpoint, QueryValues query);
-  void WatchClient();
-  void PollForClose();
-  void OnLookupDone(Response r);
   void Send(Response r);
   void OnSent(boost::beast::error_code ec);
   void Close();
@@ -53,10 +38,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<RequestParser> parser_;
   boost::beast::http::response<boost::beast::http::string_body> res_;
   const SessionShared& shared_;
-  std::optional<Context> lookup_ctx_;  // set while a lookup runs
-  boost::asio::steady_timer overdue_;  // the running lookup's deadline
-  boost::asio::steady_timer watch_;    // the next look for a client's close
-  std::uint64_t lookup_seq_ = 0;       // tells a lookup's watch from a later one's
+  LookupRunner runner_;
   unsigned version_ = 11;
   bool head_ = false;
   bool keep_alive_ = true;

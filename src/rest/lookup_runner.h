@@ -1,0 +1,59 @@
+// Runs the lookups of one connection, one at a time: on the I/O thread while
+// it takes at most the inline budget (most do), else on a worker against the
+// request's own deadline, watching the client meanwhile so that a client
+// that goes away cancels its lookup. A lookup still waiting for a worker
+// when its deadline passes is answered then. Beast stays out of here: the
+// runner sees only the connection's socket.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "base/context.h"
+#include "rest/api.h"
+#include "rest/server.h"
+
+namespace quillix::rest {
+
+// What every session of one server shares.
+struct SessionShared {
+  const Api& api;
+  boost::asio::thread_pool& workers;
+  ServerOptions options;
+};
+
+class LookupRunner {
+ public:
+  // Called on the connection's executor with the answer.
+  using Done = std::function<void(Response)>;
+
+  // `socket` is the connection's; it and `shared` outlive the runner.
+  LookupRunner(boost::asio::ip::tcp::socket& socket, const SessionShared& shared);
+
+  // Answers the request; `owner` (the session) is kept alive until `done`
+  // has run, and `handing_off` runs before a lookup goes to a worker. The
+  // next Run comes after `done`.
+  void Run(Endpoint endpoint, QueryValues query, std::shared_ptr<void> owner, Done done,
+           const std::function<void()>& handing_off);
+
+ private:
+  struct Job;
+  void WatchClient(const std::shared_ptr<void>& owner);
+  void PollForClose(const std::shared_ptr<void>& owner);
+  void Finish(Response r);
+
+  boost::asio::ip::tcp::socket& socket_;
+  const SessionShared& shared_;
+  std::optional<Context> ctx_;         // set while a lookup runs on a worker
+  boost::asio::steady_timer overdue_;  // its deadline
+  boost::asio::steady_timer watch_;    // the next look for a client's close
+  std::uint64_t seq_ = 0;              // tells a lookup's watch from a later one's
+  Done done_;
+};
+
+}  // namespace quillix::rest
