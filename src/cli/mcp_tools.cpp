@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "lookup/gloss.h"
 #include "mcp/arguments.h"
+#include "render/gloss.h"
 #include "render/json.h"
 
 namespace quillix::cli {
@@ -125,6 +127,16 @@ mcp::ToolResult RunTool(const ops::Operation& op, const service::Service& servic
       render::AppendSuggestionsJson(payload, *suggestions, mcp::kWireJson);
       break;
     }
+    case ops::Answer::kWords: {
+      const std::string& text = args->Text("text");
+      if (text.empty()) return mcp::ErrorResult("gloss requires text", Error("missing text"));
+      if (text.size() > lookup::kGlossTextLimit)
+        return mcp::ErrorResult("gloss takes a text of at most 65536 bytes", Error("text too long"));
+      auto words = service.Gloss(deadline.ctx(), service::GlossRequest(*args), text);
+      if (!words) return mcp::ErrorResult(std::string(op.name) + " query failed", words.error());
+      render::AppendGlossPayloadJson(payload, *words);
+      break;
+    }
     case ops::Answer::kEntries:
     case ops::Answer::kNone: {
       auto outcome = service.Find(deadline.ctx(), service::LookupRequest(op, *args));
@@ -150,6 +162,9 @@ std::string OutputSchema(ops::Answer answer) {
       break;
     case ops::Answer::kEntries:
       render::AppendPayloadSchema(w);
+      break;
+    case ops::Answer::kWords:
+      render::AppendGlossPayloadSchema(w);
       break;
     case ops::Answer::kNone:
       break;

@@ -63,7 +63,7 @@ ops::Args OptionSet::Values() const {
 Status OptionSet::Check(std::string_view command) const {
   for (const Option& o : options_) {
     const ops::Param& p = *o.param;
-    if (p.required && utf8::TrimSpace(*std::get<std::string*>(o.value)).empty())
+    if (p.required && !p.console_stdin && utf8::TrimSpace(*std::get<std::string*>(o.value)).empty())
       return Fail(std::string(command) + " requires --" + std::string(p.option));
     if (p.positive && *std::get<std::int64_t*>(o.value) <= 0)
       return Fail(std::string(command) + " requires a positive --" + std::string(p.option));

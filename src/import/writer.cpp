@@ -98,6 +98,34 @@ constexpr std::string_view kRawInsert =
     " h.definition_len FROM temp.chosen AS c CROSS JOIN temp.heads AS h ON h.id = c.id"
     " CROSS JOIN temp.sources AS s ON s.src = h.src WHERE c.n > 1 ORDER BY c.rowid";
 
+// The control characters that no output may show: C0 but tab and line
+// feed, DEL, and C1 (U+0080..U+009F, C2 80..C2 9F in UTF-8).
+bool IsControlAt(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) return true;
+  return c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F &&
+         static_cast<unsigned char>(s[i + 1]) >= 0x80;
+}
+
+bool HasControls(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (IsControlAt(s, i)) return true;
+  return false;
+}
+
+// Leaves them out of valid UTF-8 `s`.
+void RemoveControls(std::string& s) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    if (IsControlAt(s, i)) {
+      i += s[i] == '\xC2' ? 2 : 1;
+      continue;
+    }
+    s[out++] = s[i++];
+  }
+  s.resize(out);
+}
+
 // Between the texts a source gives one headword.
 constexpr std::string_view kTextSeparator = "<br>";
 
@@ -137,7 +165,7 @@ Status EachRow(Statement& s, F row) {
 Result<Group> ParseGroup(std::string_view text) {
   const std::size_t dash = text.find('-');
   const auto bad = [&] {
-    return Fail("invalid --group " + Quote(text) + " (expected SOURCE-TARGET languages, as ko-en)");
+    return Fail("invalid --group " + QuoteCut(text) + " (expected SOURCE-TARGET languages, as ko-en)");
   };
   if (dash == std::string_view::npos || dash == 0 || dash + 1 == text.size()) return bad();
   for (const char c : text)
@@ -179,13 +207,18 @@ Status Writer::Prepare() {
   return {};
 }
 
-void Writer::BeginInput(std::string_view name) {
+void Writer::BeginInput(std::string_view name, std::string_view path) {
   base_ = next_base_;
   source_ = static_cast<std::size_t>(std::find(sources_.begin(), sources_.end(), name) - sources_.begin());
-  if (source_ == sources_.size()) sources_.emplace_back(name);
+  if (source_ == sources_.size()) sources_.emplace_back(name), source_paths_.emplace_back(path);
 }
 
 Result<bool> Writer::Headword(std::string_view headword) {
+  if (HasControls(headword)) {
+    clean_.assign(headword);
+    RemoveControls(clean_);
+    headword = clean_;
+  }
   const std::string_view trimmed = utf8::TrimSpace(headword);
   if (trimmed.empty()) return false;
   if (trimmed.size() > kMaxHeadwordBytes)
@@ -221,13 +254,12 @@ Status Writer::Add(std::uint64_t seq, std::string_view headword, std::string_vie
     return {};
   }
   if (seq >= kMaxSeq) return Fail("too many entries");
-  // Stored text is valid UTF-8 without NUL: what cannot be read counts as
-  // a replacement character.
-  if (utf8::ValidPrefix(text, 0) != text.size() || text.find('\0') != std::string_view::npos) {
+  // Stored text is valid UTF-8 without control characters: what cannot be
+  // read counts as a replacement character.
+  if (utf8::ValidPrefix(text, 0) != text.size() || HasControls(text)) {
     clean_.assign(text);
     utf8::MakeValid(clean_, spare_);
-    for (std::size_t at; (at = clean_.find('\0')) != std::string::npos;)
-      clean_.replace(at, 1, "\xEF\xBF\xBD");
+    RemoveControls(clean_);
     text = clean_;
   }
   if (text.size() > kMaxDefinitionBytes)
@@ -333,7 +365,7 @@ Status Writer::MergeRepeats() {
       if (!merged.empty()) merged += kTextSeparator;
       if (merged.size() + t.size() > kMaxDefinitionBytes) {
         text.Reset();
-        return Fail("the texts of one headword of one source come to more than " +
+        return Fail(RowName(first) + ": the texts of the headword come to more than " +
                     std::to_string(kMaxDefinitionBytes) + " bytes");
       }
       seen.push_back({hash, merged.size(), t.size()});
@@ -349,6 +381,16 @@ Status Writer::MergeRepeats() {
   if (auto st = flush(); !st) return st;
   rows = Statement();
   return db::sqlite::Exec(db, "DROP TABLE temp.repeats; DROP TABLE temp.synonym;");
+}
+
+std::string Writer::RowName(std::int64_t id) {
+  auto row = PrepareKept(db_.get(), "SELECT headword, src FROM temp.heads WHERE id = ?1");
+  if (!row) return "an entry";
+  BindInt(*row, 1, id);
+  auto found = row->Step();
+  if (!found || !*found) return "an entry";
+  const auto src = static_cast<std::size_t>(ColumnInt(*row, 1));
+  return (src < source_paths_.size() ? source_paths_[src] + ": " : "") + QuoteCut(ColumnText(*row, 0));
 }
 
 Status Writer::WriteEntries() {

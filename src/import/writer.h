@@ -47,9 +47,9 @@ class Writer final : public EntrySink {
                                                 const Context& ctx, ProgressBar* progress);
   ~Writer() override;
 
-  // The entries that follow come from the source dictionary `name`
-  // (inputs with the same name are one source).
-  void BeginInput(std::string_view name);
+  // The entries that follow come from the source dictionary `name`, read
+  // from `path` (inputs with the same name are one source).
+  void BeginInput(std::string_view name, std::string_view path);
 
   Status Add(std::uint64_t seq, std::string_view headword, std::string_view text) override;
   Status AddSynonym(std::string_view headword, std::uint64_t target) override;
@@ -68,6 +68,8 @@ class Writer final : public EntrySink {
   Status Insert(std::int64_t seq, std::size_t source, std::string_view text, std::int64_t bad);
   Status ResolveSynonyms();
   Status MergeRepeats();
+  // "FILE: "HEADWORD"" of a row of the temporary table, for an error.
+  std::string RowName(std::int64_t id);
   Status WriteEntries();
 
   db::sqlite::Database db_;
@@ -78,6 +80,7 @@ class Writer final : public EntrySink {
   db::sqlite::Statement synonym_;
 
   std::vector<std::string> sources_;
+  std::vector<std::string> source_paths_;  // the first input of each
   std::size_t source_ = 0;
   std::int64_t base_ = 1;  // key of the input's entry 0
   std::int64_t next_base_ = 1;

@@ -1,9 +1,11 @@
 #include "lookup/gloss.h"
 
+#include <optional>
 #include <utility>
 
 #include "db/headword.h"
 #include "lookup/lookup.h"
+#include "lookup/words.h"
 
 namespace quillix::lookup {
 
@@ -44,6 +46,25 @@ Result<std::vector<GlossWord>> Glosser::LookAll(const Context& ctx,
     if (!g) return Fail(std::move(g.error()));
     out.push_back({std::string(w), std::move(*g)});
   }
+  return out;
+}
+
+Result<std::vector<GlossWord>> GlossText(const Context& ctx, Glosser& glosser, std::string_view text) {
+  std::vector<GlossWord> out;
+  std::optional<Error> failed;
+  auto line = [&](std::string_view l) {
+    if (failed) return;
+    auto words = glosser.LookAll(ctx, SplitWords(l).words);
+    if (!words) {
+      failed = std::move(words.error());
+      return;
+    }
+    for (GlossWord& w : *words) out.push_back(std::move(w));
+  };
+  LineCutter cutter;
+  cutter.Feed(text, line);
+  cutter.Finish(line);
+  if (failed) return Fail(std::move(*failed));
   return out;
 }
 

@@ -61,4 +61,11 @@ class Glosser {
   std::size_t lookups_ = 0;
 };
 
+// The most text the servers gloss in one request or tool call.
+inline constexpr std::size_t kGlossTextLimit = 64 * 1024;
+
+// The words of a whole text (held in memory: servers, a line typed) and
+// their glosses, in text order; bytes that are not UTF-8 separate words.
+Result<std::vector<GlossWord>> GlossText(const Context& ctx, Glosser& glosser, std::string_view text);
+
 }  // namespace quillix::lookup

@@ -132,9 +132,20 @@ constexpr Param kSuggest[] = {
     Output(),
 };
 
-// The text: empty or "-" reads standard input.
+// The text: on the console, empty or "-" reads standard input; on REST it
+// may come as the request body instead.
 constexpr Param kGloss[] = {
-    Text("text", "", "text to gloss (default: standard input)"),
+    {.name = "text",
+     .option = "text",
+     .option_help = "text to gloss (default: standard input)",
+     .help = "The text as written (a sentence, a passage), at most 64 KiB.",
+     .rest = true,
+     .required = true,
+     .console_stdin = true},
+    Group("Dictionary group id: ko-en for a Korean text, en-ko for an English one. Defaults to configured "
+          "group."),
+    SourcePrefix("Optional source_dict prefix filter."),
+    Timeout(),
     Output(),
 };
 
@@ -167,7 +178,7 @@ constexpr Param kDownload[] = {
 
 constexpr Param kImport[] = {
     Text("out", "", "dictionary file to write (.db)"),
-    Text("group", "ko-en", "dictionary group of the entries: SOURCE-TARGET languages"),
+    Text("group", "", "dictionary group of the entries: SOURCE-TARGET languages (default ko-en)"),
     Text("source", "", "source_dict of every input (default: the name each input gives itself)"),
     Text("license", "unknown", "license_tag of every entry"),
     Flag("force", false, "replace an existing --out file"),
@@ -247,7 +258,20 @@ constexpr Operation kOperations[] = {
                     "that have entries, then near misses in spelling, closest first.",
      .answer = Answer::kSuggestions,
      .reading = Reading::kStrict},
-    {.id = Id::kGloss, .name = "gloss", .needs = Needs::kOneShot, .params = kGloss},
+    {.id = Id::kGloss,
+     .name = "gloss",
+     .fronts = kEveryFront,
+     .needs = Needs::kOneShot,
+     .params = kGloss,
+     .title = "Gloss a text word by word",
+     .description =
+         "Explain a whole sentence or passage word by word in one call: use this instead of one exact call "
+         "per word. Splits the text into words (Korean eojeol such as 사전을, English words), finds each "
+         "word's dictionary form (사전을 -> 사전, 봤어요 -> 보다, ran -> run) and its best dictionary entry. "
+         "Returns {\"words\": [{\"surface\", \"forms\", \"entries\"}]} in text order; a word without "
+         "entries has an empty list.",
+     .answer = Answer::kWords,
+     .reading = Reading::kStrict},
 };
 
 }  // namespace

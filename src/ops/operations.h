@@ -49,6 +49,9 @@ struct Param {
   std::string_view help;         // the MCP argument's description; "" for no MCP argument
   bool rest = false;             // a REST query parameter
   bool required = false;         // the text the operation works on (term, query)
+  // The console reads the text from standard input when the option is
+  // empty or "-" (so it is not required there).
+  bool console_stdin = false;
   From from = From::kValue;
   std::string_view text = {};  // the default of a text with From::kValue
   std::int64_t number = 0;     // ... of an integer
@@ -88,7 +91,7 @@ enum class Needs {
 };
 
 // The shape of a successful answer on REST and MCP.
-enum class Answer { kNone, kGroups, kEntries, kSuggestions };
+enum class Answer { kNone, kGroups, kEntries, kSuggestions, kWords };
 
 // How the MCP tool reads its arguments: the lenient readers of the first
 // tools (a limit sent as the string "3" is 3, a group sent as a number is the

@@ -125,21 +125,6 @@ void AppendMarkdownCell(std::string& out, std::string_view text) {
   }
 }
 
-void AppendGlossWordJson(JsonWriter& w, const lookup::GlossWord& word) {
-  w.BeginObject();
-  w.Key("surface");
-  w.String(word.surface);
-  w.Key("forms");
-  w.BeginArray();
-  for (const std::string& f : word.gloss->forms) w.String(f);
-  w.EndArray();
-  w.Key("entries");
-  w.BeginArray();
-  for (const EntryOut& e : BuildEntryOutput(word.gloss->hits)) AppendEntryJson(w, e);
-  w.EndArray();
-  w.EndObject();
-}
-
 void AppendGlossWordXml(XmlWriter& w, const lookup::GlossWord& word) {
   w.Start("word");
   w.TextElement("surface", word.surface);
@@ -265,16 +250,6 @@ void GlossWriter::Tail() {
     default:
       return;
   }
-}
-
-void AppendGlossPayloadJson(std::string& out, std::span<const lookup::GlossWord> words) {
-  JsonWriter w(out, {});
-  w.BeginObject();
-  w.Key("words");
-  w.BeginArray();
-  for (const lookup::GlossWord& word : words) AppendGlossWordJson(w, word);
-  w.EndArray();
-  w.EndObject();
 }
 
 }  // namespace quillix::render

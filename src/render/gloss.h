@@ -46,7 +46,4 @@ class GlossWriter {
   XmlWriter xml_;
 };
 
-// {"words":[...]}: the answer of REST and MCP, compact, without newline.
-void AppendGlossPayloadJson(std::string& out, std::span<const lookup::GlossWord> words);
-
 }  // namespace quillix::render

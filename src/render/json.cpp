@@ -83,6 +83,31 @@ void AppendSuggestionsJson(std::string& out, const std::vector<lookup::Suggestio
   w.EndObject();
 }
 
+void AppendGlossWordJson(JsonWriter& w, const lookup::GlossWord& word) {
+  w.BeginObject();
+  w.Key("surface");
+  w.String(word.surface);
+  w.Key("forms");
+  w.BeginArray();
+  for (const std::string& f : word.gloss->forms) w.String(f);
+  w.EndArray();
+  w.Key("entries");
+  w.BeginArray();
+  for (const EntryOut& e : BuildEntryOutput(word.gloss->hits)) AppendEntryJson(w, e);
+  w.EndArray();
+  w.EndObject();
+}
+
+void AppendGlossPayloadJson(std::string& out, std::span<const lookup::GlossWord> words) {
+  JsonWriter w(out, {});
+  w.BeginObject();
+  w.Key("words");
+  w.BeginArray();
+  for (const lookup::GlossWord& word : words) AppendGlossWordJson(w, word);
+  w.EndArray();
+  w.EndObject();
+}
+
 namespace {
 
 struct Member {
@@ -163,6 +188,23 @@ void AppendGroupsPayloadSchema(JsonWriter& w) {
       w.Key("type");
       w.String("string");
       w.EndObject();
+    });
+  });
+}
+
+void AppendGlossPayloadSchema(JsonWriter& w) {
+  ObjectSchema(w, {{"words", ""}}, [](JsonWriter& w, std::string_view) {
+    ArraySchema(w, [](JsonWriter& w) {
+      ObjectSchema(w, {{"surface", "string"}, {"forms", ""}, {"entries", ""}},
+                   [](JsonWriter& w, std::string_view key) {
+                     if (key == "entries") return ArraySchema(w, EntrySchema);
+                     ArraySchema(w, [](JsonWriter& w) {
+                       w.BeginObject();
+                       w.Key("type");
+                       w.String("string");
+                       w.EndObject();
+                     });
+                   });
     });
   });
 }

@@ -2,7 +2,11 @@
 
 #include <malloc.h>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_writer.h"
+#include "base/utf8.h"
+#include "render/gloss.h"
 #include "render/json.h"
 #include "service/service.h"
 
@@ -42,7 +46,8 @@ std::string ResultsJson(Records records) {
 
 }  // namespace
 
-Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx) const {
+Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx,
+                    const Body& body) const {
   Response r;
   if (endpoint.healthz()) {
     WriteHealth(r);
@@ -50,6 +55,7 @@ Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& requ
   }
   const ops::Operation& op = *endpoint.op;
   const ops::Args args = ReadQuery(op, q, defaults_);
+  if (op.answer == ops::Answer::kWords) return Gloss(args, body, request_ctx);
   // A lookup needs its text and a group; neither is looked for without both.
   if (const ops::Param* text = op.Text()) {
     if (args.Text(text->name).empty() || args.Text("group").empty()) {
@@ -64,6 +70,7 @@ Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& requ
     case ops::Answer::kSuggestions:
       return Suggest(args, request_ctx);
     case ops::Answer::kEntries:
+    case ops::Answer::kWords:
     case ops::Answer::kNone:
       break;
   }
@@ -108,6 +115,59 @@ Response Api::Suggest(const ops::Args& args, const Context& request_ctx) const {
   } else {
     std::string json;
     render::AppendSuggestionsJson(json, *suggestions, {});
+    WriteJson(r, 200, std::move(json));
+  }
+  ctx.Cancel();
+  return r;
+}
+
+// The text comes from the body, plain text or a JSON object {"text": ...,
+// "group": ..., "source_prefix": ...} (whose members beat the query's),
+// else from the `text` parameter.
+Response Api::Gloss(const ops::Args& args, const Body& body, const Context& request_ctx) const {
+  Response r;
+  if (body.unread || body.bytes.size() > lookup::kGlossTextLimit) {
+    WriteApiError(r, 413,
+                  "gloss takes a text of at most " + std::to_string(lookup::kGlossTextLimit) +
+                      " bytes, in a body with its Content-Length");
+    return r;
+  }
+  lookup::GlossRequest req = service::GlossRequest(args);
+  std::string text = args.Text("text");
+  if (!body.bytes.empty()) {
+    if (std::string_view(body.content_type).starts_with("application/json")) {
+      const auto doc = nlohmann::json::parse(body.bytes, nullptr, false);
+      const auto member = [&](const char* key) -> std::optional<std::string> {
+        if (!doc.is_object() || !doc.contains(key) || !doc[key].is_string()) return std::nullopt;
+        return doc[key].get<std::string>();
+      };
+      if (!member("text")) {
+        WriteApiError(r, 400, "gloss takes a JSON body of the form {\"text\": \"...\"}");
+        return r;
+      }
+      text = *member("text");
+      if (auto g = member("group"); g && !utf8::TrimSpace(*g).empty()) req.group = utf8::TrimSpace(*g);
+      if (auto p = member("source_prefix"); p && !utf8::TrimSpace(*p).empty())
+        req.source_prefix = utf8::TrimSpace(*p);
+    } else {
+      text = body.bytes;
+    }
+  }
+  if (utf8::TrimSpace(text).empty() || req.group.empty()) {
+    WriteApiError(r, 400, "gloss requires a text (query param text, or the request body) and a group");
+    return r;
+  }
+  if (utf8::ValidPrefix(text, 0) != text.size()) {
+    WriteApiError(r, 400, "gloss requires a text in UTF-8");
+    return r;
+  }
+  const Context ctx = Context::WithTimeout(request_ctx, args.Duration("timeout"));
+  auto words = backend_.Gloss(ctx, req, text);
+  if (!words) {
+    WriteApiError(r, 500, words.error().message());
+  } else {
+    std::string json;
+    render::AppendGlossPayloadJson(json, *words);
     WriteJson(r, 200, std::move(json));
   }
   ctx.Cancel();

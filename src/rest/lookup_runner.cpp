@@ -28,6 +28,7 @@ constexpr auto kLongestWait = std::chrono::hours(24 * 365);
 struct LookupRunner::Job {
   Endpoint endpoint;
   QueryValues query;
+  Body body;
   Context ctx;
   std::atomic<bool> claimed{false};
 };
@@ -40,31 +41,31 @@ LookupRunner::LookupRunner(net::ip::tcp::socket& socket, const SessionShared& sh
 // may take the budget at most; one that runs out of it (a slow query, a
 // file locked by a writer) is dropped and run again by a worker against the
 // request's own deadline, so that no I/O thread is held up for longer.
-void LookupRunner::Run(Endpoint endpoint, QueryValues query, std::shared_ptr<void> owner, Done done,
-                       const std::function<void()>& handing_off) {
+void LookupRunner::Run(Endpoint endpoint, QueryValues query, Body body, std::shared_ptr<void> owner,
+                       Done done, const std::function<void()>& handing_off) {
   const Context request =
       Context::Received(Context::Background());  // queued time counts against the deadline
   const Context own = Context::WithTimeout(request, shared_.api.Timeout(query));
   if (shared_.options.inline_budget > std::chrono::nanoseconds::zero()) {
     const Context attempt = Context::WithTimeout(own, shared_.options.inline_budget);
-    Response r = shared_.api.Serve(endpoint, query, attempt);
+    Response r = shared_.api.Serve(endpoint, query, attempt, body);
     const bool ran_out = r.status != 200 && attempt.Done() && !own.Done();
     if (!ran_out) return done(std::move(r));
   }
   handing_off();
   done_ = std::move(done);
   ctx_ = request;
-  auto job = std::make_shared<Job>(endpoint, std::move(query), *ctx_);
+  auto job = std::make_shared<Job>(endpoint, std::move(query), std::move(body), *ctx_);
   WatchClient(owner);
   // From the request's arrival, the time of an attempt above included.
   overdue_.expires_at(std::min(*own.Deadline(), Context::Clock::now() + kLongestWait));
   overdue_.async_wait([this, owner, job](boost::system::error_code ec) {
     if (ec || job->claimed.exchange(true)) return;
-    Finish(shared_.api.Serve(job->endpoint, job->query, job->ctx));
+    Finish(shared_.api.Serve(job->endpoint, job->query, job->ctx, job->body));
   });
   net::post(shared_.workers, [this, owner, ex = socket_.get_executor(), job] {
     if (job->claimed.exchange(true)) return;
-    Response r = shared_.api.Serve(job->endpoint, job->query, job->ctx);
+    Response r = shared_.api.Serve(job->endpoint, job->query, job->ctx, job->body);
     net::post(ex, [this, owner, r = std::move(r)]() mutable { Finish(std::move(r)); });
   });
 }

@@ -38,7 +38,7 @@ class LookupRunner {
   // Answers the request; `owner` (the session) is kept alive until `done`
   // has run, and `handing_off` runs before a lookup goes to a worker. The
   // next Run comes after `done`.
-  void Run(Endpoint endpoint, QueryValues query, std::shared_ptr<void> owner, Done done,
+  void Run(Endpoint endpoint, QueryValues query, Body body, std::shared_ptr<void> owner, Done done,
            const std::function<void()>& handing_off);
 
  private:

@@ -17,6 +17,17 @@ constexpr std::size_t kBufferLimit = 2 * kHeaderLimit + 64 * 1024;
 constexpr std::size_t kReadChunk = 4096;
 constexpr auto kDrainTime = std::chrono::seconds(1);
 
+// A text sent to /gloss whose client waits for "100 Continue": within the
+// size the server reads, so it is asked for.
+bool GlossBodyAwaited(const RequestParser& p) {
+  const auto& req = p.get();
+  if (p.chunked() || !ExpectsContinue(p)) return false;
+  const auto len = p.content_length();
+  if (!len || *len > kSmallBody || *len == 0) return false;
+  const Routed routed = Route(std::string_view(req.target().data(), req.target().size()));
+  return routed.endpoint && routed.endpoint->op && routed.endpoint->op->answer == ops::Answer::kWords;
+}
+
 bool HeadTooLarge(beast::error_code ec) {
   return ec == http::error::header_limit || ec == http::error::buffer_overflow;
 }
@@ -30,10 +41,7 @@ bool Malformed(beast::error_code ec) {
 }  // namespace
 
 Session::Session(net::ip::tcp::socket&& socket, const SessionShared& shared)
-    : stream_(std::move(socket)),
-      buffer_(kBufferLimit),
-      shared_(shared),
-      runner_(stream_.socket(), shared) {}
+    : stream_(std::move(socket)), buffer_(kBufferLimit), shared_(shared), runner_(stream_.socket(), shared) {}
 
 void Session::Start() {
   net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
@@ -69,9 +77,21 @@ void Session::OnHead(beast::error_code ec) {
   if (Malformed(ec)) return Send(TextResponse(400, "400 Bad Request"));
   if (ec) return Close();
   if (!HeadIsSound(*parser_)) return Send(TextResponse(400, "400 Bad Request"));
+  if (GlossBodyAwaited(*parser_)) return Continue();
   if (!BodyIsRead(*parser_) || parser_->is_done()) return Dispatch();
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
+}
+
+void Session::Continue() {
+  continue_ = {};
+  continue_.version(parser_->get().version());
+  continue_.result(http::status::continue_);
+  http::async_write(stream_, continue_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) return self->Close();
+    http::async_read(self->stream_, self->buffer_, *self->parser_,
+                     [self](beast::error_code ec, std::size_t) { self->OnBody(ec); });
+  });
 }
 
 void Session::OnBody(beast::error_code ec) {
@@ -96,11 +116,21 @@ void Session::Dispatch() {
   if (routed.endpoint->healthz()) {
     return Send(shared_.api.Serve(*routed.endpoint, routed.query, Context::Background()));
   }
+  Body body;
+  if (routed.endpoint->op && routed.endpoint->op->answer == ops::Answer::kWords) {
+    const auto type = req[http::field::content_type];
+    body.content_type = std::string(type.data(), type.size());
+    if (parser_->is_done()) {
+      body.bytes = std::move(parser_->get().body().bytes);
+    } else {
+      body.unread = true;
+    }
+  }
   // No time-out while a worker runs the lookup: the runner watches the
   // client, and the lookup has its deadline.
   runner_.Run(
-      *routed.endpoint, std::move(routed.query), shared_from_this(), [this](Response r) { Send(std::move(r)); },
-      [this] { stream_.expires_never(); });
+      *routed.endpoint, std::move(routed.query), std::move(body), shared_from_this(),
+      [this](Response r) { Send(std::move(r)); }, [this] { stream_.expires_never(); });
 }
 
 void Session::Send(Response r) {

@@ -28,6 +28,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnHead(boost::beast::error_code ec);
   void OnBody(boost::beast::error_code ec);
   void Dispatch();
+  void Continue();
   void Send(Response r);
   void OnSent(boost::beast::error_code ec);
   void Close();
@@ -37,6 +38,7 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   boost::beast::http::response<boost::beast::http::string_body> res_;
+  boost::beast::http::response<boost::beast::http::empty_body> continue_;
   const SessionShared& shared_;
   LookupRunner runner_;
   unsigned version_ = 11;

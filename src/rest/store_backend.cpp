@@ -29,4 +29,10 @@ Result<std::vector<lookup::Suggestion>> StoreBackend::Suggest(const Context& ctx
   return service_.Suggest(ctx, request);
 }
 
+Result<std::vector<lookup::GlossWord>> StoreBackend::Gloss(const Context& ctx,
+                                                           const lookup::GlossRequest& given,
+                                                           std::string_view text) const {
+  return service_.Gloss(ctx, given, text);
+}
+
 }  // namespace quillix::rest

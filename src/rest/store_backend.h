@@ -15,6 +15,8 @@ class StoreBackend : public Backend {
   Result<Records> Find(const Context& ctx, const lookup::Request& request) const override;
   Result<std::vector<lookup::Suggestion>> Suggest(const Context& ctx,
                                                   const lookup::SuggestRequest& request) const override;
+  Result<std::vector<lookup::GlossWord>> Gloss(const Context& ctx, const lookup::GlossRequest& request,
+                                               std::string_view text) const override;
 
  private:
   const service::Service& service_;

@@ -50,6 +50,14 @@ Result<std::vector<lookup::Suggestion>> Service::Suggest(const Context& ctx,
   return lookup::Suggest(ctx, *store_, request);
 }
 
+Result<std::vector<lookup::GlossWord>> Service::Gloss(const Context& ctx, lookup::GlossRequest request,
+                                                      std::string_view text) const {
+  request.forms = forms();
+  request.forms_wait = forms_wait();
+  lookup::Glosser glosser(*store_, std::move(request));
+  return lookup::GlossText(ctx, glosser, text);
+}
+
 Result<std::vector<lookup::Suggestion>> Service::NearMisses(const Context& ctx, const std::string& group,
                                                             std::string_view term, std::int64_t limit,
                                                             std::string_view source_prefix) const {
@@ -95,6 +103,10 @@ lookup::SuggestRequest SuggestRequest(const ops::Args& args) {
           .term = args.Text("term"),
           .limit = args.Int("limit"),
           .source_prefix = args.Text("source_prefix")};
+}
+
+lookup::GlossRequest GlossRequest(const ops::Args& args) {
+  return {.group = args.Text("group"), .source_prefix = args.Text("source_prefix")};
 }
 
 }  // namespace quillix::service

@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "db/store.h"
 #include "forms/forms.h"
+#include "lookup/gloss.h"
 #include "lookup/headword_index.h"
 #include "lookup/lookup.h"
 #include "lookup/suggest.h"
@@ -49,6 +50,11 @@ class Service {
   Result<lookup::Outcome> Find(const Context& ctx, lookup::Request request) const;
   Result<std::vector<lookup::Suggestion>> Suggest(const Context& ctx, lookup::SuggestRequest request) const;
 
+  // The words of a text held in memory (a request, a line typed) with
+  // their glosses, the dictionary forms of the policy.
+  Result<std::vector<lookup::GlossWord>> Gloss(const Context& ctx, lookup::GlossRequest request,
+                                               std::string_view text) const;
+
   // The headwords nearest to `term` (already normalised) in the group.
   Result<std::vector<lookup::Suggestion>> NearMisses(const Context& ctx, const std::string& group,
                                                      std::string_view term, std::int64_t limit,
@@ -71,5 +77,7 @@ class Service {
 lookup::Request LookupRequest(const ops::Operation& op, const ops::Args& args);
 // The request of suggest.
 lookup::SuggestRequest SuggestRequest(const ops::Args& args);
+// The request of gloss (its text apart).
+lookup::GlossRequest GlossRequest(const ops::Args& args);
 
 }  // namespace quillix::service

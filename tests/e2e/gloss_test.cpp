@@ -3,13 +3,17 @@
 // each output mode, standard input as a stream, and bad input.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e.h"
+#include "support/http_client.h"
+#include "support/quillix_process.h"
 
 namespace quillix::e2e {
 namespace {
@@ -124,6 +128,84 @@ TEST(GlossE2e, Errors) {
   r = Gloss({"gloss", "--text", "x", "--limit", "3"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.ends_with("error: flag provided but not defined: -limit\n")) << r.err;
+}
+
+std::string Escaped(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.append({'%', kHex[c >> 4], kHex[c & 15]});
+    }
+  }
+  return out;
+}
+
+testing::HttpAnswer Post(int port, const std::string& target, const std::string& type,
+                         const std::string& body, const std::string& extra = "") {
+  testing::HttpConnection c(port);
+  c.Send("POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: " + type +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body);
+  testing::HttpAnswer a = c.Read();
+  // A client that asked to hear "100 Continue" first hears it.
+  if (extra.find("100-continue") != std::string::npos) {
+    EXPECT_EQ(a.status, 100);
+    a = c.Read();
+  }
+  return a;
+}
+
+// The same table through GET and POST /gloss.
+TEST(GlossE2e, RestAnswersTheSameRecords) {
+  testing::TempDir dir;
+  const int port = testing::FreePort();
+  testing::QuillixProcess server({"--db=" + kSample, "serve", "--port", std::to_string(port)}, dir.path());
+  ASSERT_TRUE(server.WaitHealthy(port)) << server.Stderr();
+  // The servers load the dictionary forms in the background.
+  for (int i = 0; i < 200; ++i) {
+    const auto a = testing::Fetch(port, "/gloss?text=" + Escaped("사전을"));
+    if (a.body.find("\"forms\":[\"사전\"]") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  for (const auto& c : Sentences()) {
+    SCOPED_TRACE(c.at("name").get<std::string>());
+    const std::string text = c.at("text"), group = c.at("group");
+    const auto want = c.at("words").get<std::vector<std::string>>();
+    const auto get = testing::Fetch(port, "/gloss?group=" + group + "&text=" + Escaped(text));
+    ASSERT_EQ(get.status, 200) << get.body;
+    EXPECT_EQ(Summary(nlohmann::json::parse(get.body).at("words")), want);
+    const auto plain = Post(port, "/gloss?group=" + group, "text/plain; charset=utf-8", text);
+    ASSERT_EQ(plain.status, 200) << plain.body;
+    EXPECT_EQ(plain.body, get.body);
+    const auto json =
+        Post(port, "/gloss", "application/json", nlohmann::json{{"text", text}, {"group", group}}.dump(),
+             "Expect: 100-continue\r\n");
+    ASSERT_EQ(json.status, 200) << json.body;
+    EXPECT_EQ(json.body, get.body);
+  }
+
+  // Within the bounds the server keeps, with clear errors.
+  const std::string big(64 * 1024 + 1, 'a');
+  const struct {
+    testing::HttpAnswer answer;
+    int status;
+    std::string body;
+  } refusals[] = {
+      {Post(port, "/gloss", "text/plain", big), 413,
+       "{\"error\":\"gloss takes a text of at most 65536 bytes, in a body with its Content-Length\"}\n"},
+      {Post(port, "/gloss", "text/plain", "\xff\xfe"), 400,
+       "{\"error\":\"gloss requires a text in UTF-8\"}\n"},
+      {Post(port, "/gloss", "application/json", "[1]"), 400,
+       "{\"error\":\"gloss takes a JSON body of the form {\\\"text\\\": \\\"...\\\"}\"}\n"},
+      {testing::Fetch(port, "/gloss"), 400,
+       "{\"error\":\"gloss requires a text (query param text, or the request body) and a group\"}\n"},
+  };
+  for (const auto& r : refusals) {
+    EXPECT_EQ(r.answer.status, r.status) << r.body;
+    EXPECT_EQ(r.answer.body, r.body);
+  }
 }
 
 }  // namespace

@@ -172,6 +172,16 @@ std::vector<RoundTrip> Cases() {
        {{Kind::kExact, "apple", {"apple [words] x1: fruit<br>red"}},
         {Kind::kExact, "tab", {"tab [words] x1: a\tb"}},
         {Kind::kExact, "back\\slash", {"back\\slash [words] x1: c:\\dir"}}}},
+      {"control characters left out of headwords and definitions",
+       [](const TempDir& d) {
+         return std::vector<std::string>{d.Write("c.tsv", std::string("nu\0ll\tkeeps\x1b[2J text\x7f\xc2\x9b"
+                                                                      "31m and\ttabs\n",
+                                                                      36) +
+                                                              "\x01\x02\tnothing left of the headword\n")};
+       },
+       {{Kind::kExact, "null", {"null [c] x1: keeps[2J text31m and\ttabs"}}},
+       "en-en",
+       "1 entry from 1 source (1 skipped)"},
       {"one headword in three sources and twice in one",
        [](const TempDir& d) {
          return std::vector<std::string>{

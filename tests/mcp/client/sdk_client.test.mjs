@@ -7,6 +7,7 @@ import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { McpError } from '@modelcontextprotocol/sdk/types.js';
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 
 const bin = process.env.QUILLIX_BIN;
 const sample = process.env.QUILLIX_SAMPLE_DIR;
@@ -56,9 +57,9 @@ test('handshake announces the server and its tools capability', async () => {
   }
 });
 
-test('tools/list gives the five read-only tools sorted by name, each with its title and result shape', async () => {
+test('tools/list gives the six read-only tools sorted by name, each with its title and result shape', async () => {
   const { tools } = await client.listTools();
-  assert.deepEqual(tools.map((t) => t.name), ['exact', 'groups', 'meaning', 'prefix', 'suggest']);
+  assert.deepEqual(tools.map((t) => t.name), ['exact', 'gloss', 'groups', 'meaning', 'prefix', 'suggest']);
   for (const t of tools) {
     assert.deepEqual(t.annotations,
       { readOnlyHint: true, destructiveHint: false, idempotentHint: true, openWorldHint: false });
@@ -77,6 +78,29 @@ test('tools/list gives the five read-only tools sorted by name, each with its ti
   assert.deepEqual(byName.suggest.inputSchema.required, ['term']);
   assert.deepEqual(Object.keys(byName.suggest.inputSchema.properties).sort(),
     ['group', 'limit', 'source_prefix', 'term', 'timeout']);
+});
+
+test('gloss gives the word records of the sentence table', async () => {
+  const table = JSON.parse(readFileSync(
+    `${process.env.QUILLIX_SOURCE_DIR}/tests/support/gloss_sentences.json`, 'utf8'));
+  const summary = (w) => w.surface + (w.forms.length ? `[${w.forms.join(',')}]` : '') +
+    ' → ' + (w.entries.length ? w.entries[0].headword : '—');
+  // The dictionary forms load in the background: wait for them.
+  for (let i = 0; i < 200; i++) {
+    const { words } = payload(await call('gloss', { text: '사전을' }));
+    if (words[0].forms.length) break;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  for (const c of table) {
+    const { words } = payload(await call('gloss', { text: c.text, group: c.group }));
+    assert.deepEqual(words.map(summary), c.words, c.name);
+  }
+  const { tools } = await client.listTools();
+  const gloss = tools.find((t) => t.name === 'gloss');
+  assert.deepEqual(gloss.inputSchema.required, ['text']);
+  assert.match(gloss.description, /instead of one exact call per word/);
+  assert.equal((await call('gloss', {})).isError, true);
+  assert.equal((await call('gloss', { text: 'a'.repeat(65537) })).isError, true);
 });
 
 test('suggest names the headwords a term may have meant', async () => {
