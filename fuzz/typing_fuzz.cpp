@@ -1,19 +1,22 @@
 // Arbitrary bytes as a term read as Korean typed any way: in the other
-// keyboard layout both ways, as romanized Korean, and as the prefix
-// patterns of initial consonants and a half-typed last syllable. Aborts
-// when a reading is not valid UTF-8, a romanized reading holds anything
-// but Hangul syllables and blanks, a pattern's spans are out of order or
-// the term's own text would not match its pattern of lone consonants, or
-// Latin keys typed in the Korean layout do not read back as those keys.
+// keyboard layout both ways, as romanized Korean, with its keyboard slips
+// undone, and as the prefix patterns of initial consonants and a half-typed
+// last syllable. Aborts when a reading is not valid UTF-8, a romanized
+// reading holds anything but Hangul syllables and blanks, a slip changes
+// more than one syllable, a pattern's spans are out of order, or Latin keys
+// typed in the Korean layout do not read back as those keys (within the
+// bound of both).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/utf8.h"
 #include "check.h"
 #include "lookup/hangul.h"
 #include "lookup/keyboard_layout.h"
+#include "lookup/keyboard_slips.h"
 #include "lookup/romanization.h"
 #include "lookup/typed_prefix.h"
 
@@ -34,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Small letters alone read back as themselves.
     bool small = true;
     for (const char c : term) small = small && c >= 'a' && c <= 'z';
-    if (small) Check(lookup::HangulLayoutToLatin(*hangul) == term, "keys not read back", *hangul);
+    if (small && hangul->size() <= lookup::kMaxLayoutTermBytes)
+      Check(lookup::HangulLayoutToLatin(*hangul) == term, "keys not read back", *hangul);
   }
   if (const auto latin = lookup::HangulLayoutToLatin(term))
     Check(Valid(*latin), "layout reading not UTF-8", *latin);
@@ -45,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       i += d.size;
     }
   }
+  const std::vector<std::string> slips = lookup::KeyboardSlips(term);
+  Check(slips.size() <= lookup::kMaxSlips, "too many slips", term);
+  for (const std::string& s : slips)
+    Check(Valid(s) && s != term && s.size() == term.size(), "slip not one syllable changed", s);
   for (const lookup::CodePattern& p : lookup::TypedPatterns(term)) {
     Check(!p.empty() && p.size() <= utf8::CountCodePoints(term) + 1, "pattern size", term);
     for (const lookup::CodePlace& place : p)

@@ -30,7 +30,8 @@ struct Invocation {
   // Cancelled by those signals only, without a deadline: for a command
   // that runs many lookups, each under a deadline of its own.
   const Context* stop = nullptr;
-  int stop_fd = -1;  // readable once such a signal arrived (see StopSignals::fd)
+  int stop_fd = -1;    // readable once such a signal arrived (see StopSignals::fd)
+  int reload_fd = -1;  // serve: readable once a hang-up asks for a reload (see StopSignals::reload_fd)
   service::Service* service = nullptr;
   // The run's group, limit, timeout, source prefix and output mode.
   ops::RunDefaults defaults;

@@ -172,6 +172,64 @@ std::string OutputSchema(ops::Answer answer) {
   return out;
 }
 
+// What a tool is for, as the instructions tell it; a tool without a line
+// here is told by its description.
+std::string_view Guidance(std::string_view tool, bool forms) {
+  if (tool == "exact") {
+    return forms
+               ? "the entries of one headword; start here for a word to translate or explain. Words as they "
+                 "stand in a text are handled: an inflected word (사전을, 먹었어요, dictionaries, ran) that "
+                 "has no entry of its own gets the entries of its dictionary forms (사전, 먹다, dictionary, "
+                 "run), each under its own headword. Case and Unicode normalisation do not matter."
+               : "the entries of one headword; start here for a word to translate or explain. Case and "
+                 "Unicode normalisation do not matter.";
+  }
+  if (tool == "suggest") {
+    return "the headwords a term may have meant: its dictionary forms with entries, then near misses in "
+           "spelling (사잔 -> 사전, recieve -> receive), closest first. Use it when exact finds nothing.";
+  }
+  if (tool == "prefix") {
+    return "headwords that begin with the term, shorter ones first; % and _ in it match any run of "
+           "characters and any one character.";
+  }
+  if (tool == "meaning") {
+    return "full-text search of the definitions (SQLite FTS5), to find words by what they mean. Syntax: "
+           "words (all must occur), \"a phrase\" in double quotes, prefix*, AND, OR, NOT and parentheses. "
+           "Examples: \"a cup of coffee\" finds that phrase; (shop OR store) NOT tend finds definitions "
+           "with either word but without tend. ranking: true orders by relevance (BM25, slower).";
+  }
+  if (tool == "groups") return "the dictionary groups of the open dictionaries.";
+  return {};
+}
+
+// Told to the client at initialize: what each tool is for, how terms are
+// matched, the full-text syntax, the groups open at start, the default one
+// and what an empty result means.
+std::string Instructions(const std::vector<std::string>& groups, const std::string& default_group,
+                         bool forms) {
+  std::string text =
+      "quillix looks words up in local dictionary files (Korean-English and English-Korean).\n\nTools:\n";
+  for (const ops::Operation& op : ops::Operations()) {
+    if (!op.on(ops::kMcp)) continue;
+    std::string_view line = Guidance(op.name, forms);
+    if (line.empty()) line = op.description;
+    text.append("- ").append(op.name).append(": ").append(line).append("\n");
+  }
+  text += "\n";
+  if (!groups.empty()) {
+    text += "Groups (the headwords' language first):";
+    for (std::size_t i = 0; i < groups.size(); ++i) text += (i ? ", " : " ") + groups[i];
+    text += ". ";
+  }
+  text += "The default group, used when a call names none: " +
+          (default_group.empty() ? std::string("none (name one in each call)") : default_group) +
+          ".\n\n"
+          "An empty list ({\"results\":[]}) means that nothing matched in that group; it is no error. A "
+          "group that does not exist gives an empty list too. Then try suggest, another group, or meaning. "
+          "A failure is a result with isError and its reason.";
+  return text;
+}
+
 }  // namespace
 
 void RegisterMcpTools(mcp::Server& server, const service::Service& service,
@@ -191,6 +249,9 @@ void RegisterMcpTools(mcp::Server& server, const service::Service& service,
                      return RunTool(op, service, ctx, args, defaults);
                    });
   }
+  auto groups = service.Groups(Context::WithTimeout(Context::Background(), defaults.timeout));
+  server.set_instructions(Instructions(groups ? *groups : std::vector<std::string>{}, defaults.group,
+                                       service.forms() != nullptr));
 }
 
 }  // namespace quillix::cli

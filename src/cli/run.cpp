@@ -30,7 +30,8 @@ std::string DbHint(const std::string& flag_value) {
 // Reads the configuration and opens the dictionaries when the command needs
 // them, then runs it under a deadline that `stop` cancels too.
 Status Dispatch(const ops::Args& global, const Args& rest, OutputMode mode, const Context& stop,
-                int stop_fd) {
+                const StopSignals& signals) {
+  const int stop_fd = signals.fd();
   const std::string& word = rest.front();
   const Args command_args(rest.begin() + 1, rest.end());
   const ops::Operation* op = ops::FindCommand(word);
@@ -68,6 +69,7 @@ Status Dispatch(const ops::Args& global, const Args& rest, OutputMode mode, cons
                                    .ctx = &ctx,
                                    .stop = &stop,
                                    .stop_fd = stop_fd,
+                                   .reload_fd = signals.reload_fd(),
                                    .service = service->get(),
                                    .defaults = std::move(defaults)})
                      : Fail("unknown command " + Quote(word) + "\n\n" + std::string(kUsage));
@@ -94,9 +96,11 @@ Status Run(const Args& args) {
   // From here an interrupt or termination signal cancels `stop`, and with it
   // whatever the command is doing.
   const Context stop = Context::Background();
-  auto signals = StopSignals::Install(stop);
+  // A server takes a hang-up as the word to open its dictionaries again.
+  const ops::Operation* op = ops::FindCommand(rest.front());
+  auto signals = StopSignals::Install(stop, {.hangup_reloads = op && op->id == ops::Id::kServe});
   if (!signals) return Fail(signals.error());
-  Status result = Dispatch(global, rest, *mode, stop, (*signals)->fd());
+  Status result = Dispatch(global, rest, *mode, stop, **signals);
   // A command cut short by a signal reports the cancellation, whatever it
   // stopped with (an interrupted statement, a transfer given up).
   if (auto e = stop.Err()) return Fail(std::move(*e));

@@ -111,6 +111,10 @@ void Forms::LoadInBackground() {
   for (Slot& slot : impl_->slots) slot.StartLoading(impl_->paths);
 }
 
+void Forms::Load() {
+  for (Slot& slot : impl_->slots) (void)slot.Get(impl_->paths);
+}
+
 std::vector<std::string> Forms::Of(std::string_view language, std::string_view term, Wait wait) const {
   if (term.empty() || term.size() > kMaxTermBytes || utf8::ValidPrefix(term, 0) != term.size()) return {};
   Slot* slot = impl_->Find(language);

@@ -37,6 +37,8 @@ class Forms {
   // Starts loading every language's data on a thread of its own and returns
   // at once (servers, at start).
   void LoadInBackground();
+  // Loads every language's data now (waits for a load under way).
+  void Load();
 
   // The candidate dictionary forms of `term` (already normalised: NFC, lower
   // case) in `language` ("ko", "en"), most likely first, distinct, without

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -29,8 +28,9 @@ struct Outcome {
   std::string term;
   std::vector<std::string> forms;
   // How the term was read to find them (typed_terms.h: "typed in the Latin
-  // layout"); empty when they are forms of the term as it is.
-  std::string_view typed;
+  // layout"; keyboard_slips.h: "read as 먹었다"); empty when they are forms
+  // of the term as it is.
+  std::string typed;
 };
 
 }  // namespace quillix::lookup

@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "db/headword.h"
 #include "lookup/dictionary_forms.h"
+#include "lookup/keyboard_slips.h"
 #include "lookup/normalize.h"
 #include "lookup/query_bounds.h"
 #include "lookup/typed_prefix.h"
@@ -109,6 +110,20 @@ Status AddTypedEntries(const Context& ctx, const db::Store& store, const Request
     for (std::string& f : inner.forms) outcome.forms.push_back(std::move(f));
     for (db::Entry& e : *found) entries.push_back(std::move(e));
     if (typed.whole_lookup) break;  // the other layout explains every key
+  }
+  // A slip of the keyboard inside an inflected word hides its forms.
+  for (std::string& slip : entries.empty() && r.forms ? KeyboardSlips(trimmed) : std::vector<std::string>{}) {
+    Request again = r;
+    again.term = std::move(slip);
+    Outcome inner;
+    auto found = TermEntries(ctx, store, again, inner);
+    if (!found) return Fail(std::move(found.error()));
+    if (found->empty()) continue;
+    outcome.term = std::string(trimmed);
+    outcome.typed = "read as " + again.term;
+    outcome.forms = inner.forms.empty() ? std::vector<std::string>{again.term} : std::move(inner.forms);
+    entries = std::move(*found);
+    break;
   }
   return {};
 }

@@ -7,20 +7,20 @@
 
 namespace quillix::mcp {
 
-std::string_view NegotiateVersion(const nlohmann::json& params) {
+std::string_view NegotiateVersion(const nlohmann::json& params, std::span<const std::string_view> versions) {
   if (params.is_object()) {
     auto it = params.find("protocolVersion");
     if (it != params.end() && it->is_string()) {
       const auto& wanted = it->get_ref<const std::string&>();
-      auto known = std::find(kProtocolVersions.begin(), kProtocolVersions.end(), wanted);
-      if (known != kProtocolVersions.end()) return *known;
+      auto known = std::find(versions.begin(), versions.end(), wanted);
+      if (known != versions.end()) return *known;
     }
   }
-  return kProtocolVersions.front();
+  return versions.front();
 }
 
-std::string InitializeResult(const nlohmann::json& params, const std::string& name,
-                             const std::string& version) {
+std::string InitializeResult(std::string_view protocol_version, const std::string& name,
+                             const std::string& version, const std::string& instructions) {
   std::string out;
   JsonWriter w(out, kWireJson);
   w.BeginObject();
@@ -32,8 +32,12 @@ std::string InitializeResult(const nlohmann::json& params, const std::string& na
   w.Bool(true);
   w.EndObject();
   w.EndObject();
+  if (!instructions.empty()) {
+    w.Key("instructions");
+    w.String(instructions);
+  }
   w.Key("protocolVersion");
-  w.String(NegotiateVersion(params));
+  w.String(protocol_version);
   w.Key("serverInfo");
   w.BeginObject();
   w.Key("name");

@@ -229,7 +229,8 @@ std::string FormsNote(const lookup::Outcome& outcome) {
   if (outcome.forms.empty()) return {};
   const std::vector<std::string_view> forms(outcome.forms.begin(), outcome.forms.end());
   if (!outcome.typed.empty())
-    return NoEntry(outcome.term) + "showing " + SafeList(forms) + " (" + std::string(outcome.typed) + ")\n";
+    return NoEntry(outcome.term) + "showing " + SafeList(forms) + " (" +
+           controls::TerminalSafe(outcome.typed) + ")\n";
   return NoEntry(outcome.term) +
          (forms.size() == 1 ? "showing its dictionary form " : "showing its dictionary forms ") +
          SafeList(forms) + "\n";

@@ -14,13 +14,14 @@ namespace quillix::rest {
 
 // Request line and header fields together.
 inline constexpr std::uint32_t kHeaderLimit = 8 * 1024;
-// A body up to this size is read (kept for /gloss, thrown away elsewhere);
-// a larger or chunked one is left unread and the connection closed after
-// the answer.
+// A body up to this size is read (kept for /gloss and /mcp, thrown away
+// elsewhere); a larger or chunked one is left unread and the connection
+// closed after the answer, except on /mcp, which reads a chunked body up to
+// this size and refuses a larger one.
 inline constexpr std::uint64_t kSmallBody = 64 * 1024;
 
 // A body of at most kSmallBody bytes, kept: /gloss reads its text from it,
-// the other routes never look at it.
+// /mcp its message, the other routes never look at it.
 struct SmallBody {
   struct value_type {
     std::string bytes;

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "base/context.h"
+#include "mcp/http.h"
 #include "rest/api.h"
 #include "rest/server.h"
 
@@ -25,6 +27,7 @@ struct SessionShared {
   const Api& api;
   boost::asio::thread_pool& workers;
   ServerOptions options;
+  mcp::HttpTransport* mcp;  // null: no MCP endpoint
 };
 
 class LookupRunner {
@@ -41,19 +44,28 @@ class LookupRunner {
   void Run(Endpoint endpoint, QueryValues query, Body body, std::shared_ptr<void> owner, Done done,
            const std::function<void()>& handing_off);
 
+  // An answer that comes later (an MCP request whose calls run on the
+  // workers): the client is watched, its going away cancelling `ctx`, until
+  // Complete hands over the answer (on the connection's executor).
+  void Await(const Context& ctx, std::shared_ptr<void> owner, Done done);
+  void Complete(Response r);
+
  private:
   struct Job;
   void WatchClient(const std::shared_ptr<void>& owner);
   void PollForClose(const std::shared_ptr<void>& owner);
-  void Finish(Response r);
 
   boost::asio::ip::tcp::socket& socket_;
   const SessionShared& shared_;
-  std::optional<Context> ctx_;         // set while a lookup runs on a worker
-  boost::asio::steady_timer overdue_;  // its deadline
+  boost::asio::steady_timer overdue_;  // the deadline of a lookup on a worker
   boost::asio::steady_timer watch_;    // the next look for a client's close
-  std::uint64_t seq_ = 0;              // tells a lookup's watch from a later one's
-  Done done_;
+  // Guards what follows; the watch's handlers and Complete may run on any
+  // I/O thread, an answer handed over early on another than Await's.
+  std::mutex mu_;
+  std::optional<Context> ctx_;     // set while an answer is awaited
+  std::uint64_t seq_ = 0;          // tells a lookup's watch from a later one's
+  Done done_;                      // set while an answer is awaited
+  std::optional<Response> early_;  // handed over before Await
 };
 
 }  // namespace quillix::rest

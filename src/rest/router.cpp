@@ -74,6 +74,11 @@ Routed Route(std::string_view target) {
     out.page_file = clean.substr(4);
     return out;
   }
+  if (clean == "/mcp") {
+    Routed out;
+    out.mcp = true;
+    return out;
+  }
   if (auto endpoint = EndpointAt(clean)) {
     Routed out;
     out.endpoint = endpoint;

@@ -19,12 +19,10 @@ constexpr auto kDrainTime = std::chrono::seconds(1);
 
 // A text sent to /gloss whose client waits for "100 Continue": within the
 // size the server reads, so it is asked for.
-bool GlossBodyAwaited(const RequestParser& p) {
-  const auto& req = p.get();
+bool GlossBodyAwaited(const RequestParser& p, const Routed& routed) {
   if (p.chunked() || !ExpectsContinue(p)) return false;
   const auto len = p.content_length();
   if (!len || *len > kSmallBody || *len == 0) return false;
-  const Routed routed = Route(std::string_view(req.target().data(), req.target().size()));
   return routed.endpoint && routed.endpoint->op && routed.endpoint->op->answer == ops::Answer::kWords;
 }
 
@@ -77,7 +75,10 @@ void Session::OnHead(beast::error_code ec) {
   if (Malformed(ec)) return Send(TextResponse(400, "400 Bad Request"));
   if (ec) return Close();
   if (!HeadIsSound(*parser_)) return Send(TextResponse(400, "400 Bad Request"));
-  if (GlossBodyAwaited(*parser_)) return Continue();
+  const auto target = parser_->get().target();
+  routed_ = Route(std::string_view(target.data(), target.size()));
+  if (routed_.mcp && shared_.mcp) return ReadMcpBody();
+  if (GlossBodyAwaited(*parser_, routed_)) return Continue();
   if (!BodyIsRead(*parser_) || parser_->is_done()) return Dispatch();
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
@@ -94,7 +95,19 @@ void Session::Continue() {
   });
 }
 
+// An MCP message is read whole (up to kSmallBody), chunked or not; a client
+// that waits for "100 Continue" is told to go on.
+void Session::ReadMcpBody() {
+  const auto len = parser_->content_length();
+  if (len && *len > kSmallBody) return Send(TextResponse(413, "413 Request Entity Too Large"));
+  if (parser_->is_done()) return Dispatch();
+  if (ExpectsContinue(*parser_)) return Continue();
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
+}
+
 void Session::OnBody(beast::error_code ec) {
+  if (ec == http::error::body_limit) return Send(TextResponse(413, "413 Request Entity Too Large"));
   if (Malformed(ec)) return Send(TextResponse(400, "400 Bad Request"));
   if (ec) return Close();
   Dispatch();
@@ -105,7 +118,11 @@ void Session::Dispatch() {
   version_ = req.version();
   head_ = req.method() == http::verb::head;
   keep_alive_ = req.keep_alive() && parser_->is_done();
-  Routed routed = Route(std::string_view(req.target().data(), req.target().size()));
+  Routed& routed = routed_;
+  if (routed.mcp) {
+    if (shared_.mcp) return RunMcp();
+    return Send(TextResponse(404, "404 page not found"));
+  }
   if (routed.page_file) {
     const auto etags = req[http::field::if_none_match];
     return Send(ServePageFile(*routed.page_file,
@@ -131,6 +148,47 @@ void Session::Dispatch() {
   runner_.Run(
       *routed.endpoint, std::move(routed.query), std::move(body), shared_from_this(),
       [this](Response r) { Send(std::move(r)); }, [this] { stream_.expires_never(); });
+}
+
+namespace {
+
+std::optional<std::string> Field(const http::request<SmallBody>& req, std::string_view name) {
+  const auto it = req.find(beast::string_view(name.data(), name.size()));
+  if (it == req.end()) return std::nullopt;
+  return std::string(it->value());
+}
+
+Response FromMcp(mcp::HttpAnswer a) {
+  Response r;
+  r.status = a.status;
+  r.content_type = std::move(a.content_type);
+  r.body = std::move(a.body);
+  r.fields = std::move(a.fields);
+  return r;
+}
+
+}  // namespace
+
+// An MCP request answered at once, or later by its calls (run on the
+// workers), with the client watched meanwhile like a lookup's.
+void Session::RunMcp() {
+  auto& req = parser_->get();
+  mcp::HttpRequest r{.method = std::string(req.method_string()),
+                     .host = Field(req, "Host"),
+                     .origin = Field(req, "Origin"),
+                     .accept = Field(req, "Accept"),
+                     .content_type = Field(req, "Content-Type"),
+                     .session_id = Field(req, "Mcp-Session-Id"),
+                     .protocol_version = Field(req, "MCP-Protocol-Version"),
+                     .body = std::move(req.body().bytes)};
+  auto out = shared_.mcp->Handle(
+      std::move(r), [self = shared_from_this(), ex = stream_.get_executor()](mcp::HttpAnswer a) {
+        net::post(ex, [self, a = std::move(a)]() mutable { self->runner_.Complete(FromMcp(std::move(a))); });
+      });
+  if (auto* a = std::get_if<mcp::HttpAnswer>(&out)) return Send(FromMcp(std::move(*a)));
+  stream_.expires_never();
+  runner_.Await(std::get<mcp::HttpTransport::Pending>(out).ctx, shared_from_this(),
+                [this](Response r) { Send(std::move(r)); });
 }
 
 void Session::Send(Response r) {

@@ -1,6 +1,7 @@
 // One client connection: reads requests one after another (pipelined ones
 // included), routes each and answers it: a page file, the router's own
-// answer, or the API's through the lookup runner (lookup_runner.h).
+// answer, the API's through the lookup runner (lookup_runner.h), or the MCP
+// transport's, with the runner watching the client while it is pending.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
@@ -10,9 +11,11 @@
 #include <optional>
 
 #include "base/context.h"
+#include "mcp/http.h"
 #include "rest/api.h"
 #include "rest/http_limits.h"
 #include "rest/lookup_runner.h"
+#include "rest/router.h"
 #include "rest/server.h"
 
 namespace quillix::rest {
@@ -29,6 +32,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnBody(boost::beast::error_code ec);
   void Dispatch();
   void Continue();
+  void ReadMcpBody();
+  void RunMcp();
   void Send(Response r);
   void OnSent(boost::beast::error_code ec);
   void Close();
@@ -37,6 +42,7 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
+  Routed routed_;  // the request's, once its head is read
   boost::beast::http::response<boost::beast::http::string_body> res_;
   boost::beast::http::response<boost::beast::http::empty_body> continue_;
   const SessionShared& shared_;

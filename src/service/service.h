@@ -3,9 +3,16 @@
 // (one lookup, or lookups until stopped), and the requests of the lookup
 // operations built from their values. A front end reads its parameters
 // (ops/operations.h), asks here and renders the answer.
+//
+// A server's dictionaries can be opened again while it serves (Reload):
+// the store, its headwords and the language data form one generation, which
+// each call takes as it stands when the call begins and keeps to its end, so
+// a call in flight finishes on the dictionaries it began with, and they
+// close when the last such call is done.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,9 +45,11 @@ class Service {
   // lookups find no forms and near misses are walked in the databases.
   void StartServing();
 
-  const db::Store& store() const { return *store_; }
-  // The dictionary forms (null: off) and how long a lookup waits for them.
-  const forms::Forms* forms() const { return forms_ ? &*forms_ : nullptr; }
+  // The store and the dictionary forms (null: off) of the generation open
+  // now; for commands that never reload (a reload closes them once the calls
+  // that use them are done).
+  const db::Store& store() const;
+  const forms::Forms* forms() const;
   forms::Wait forms_wait() const;
 
   Result<std::vector<std::string>> Groups(const Context& ctx) const;
@@ -60,17 +69,30 @@ class Service {
                                                      std::string_view term, std::int64_t limit,
                                                      std::string_view source_prefix) const;
 
+  // A server's reload: opens the dictionaries at the path of Open again
+  // (new files in, removed ones out, replaced ones read anew), loads the
+  // language data again and starts reading the headwords into memory; then
+  // the new generation takes the calls that begin from here on. Returns the
+  // number of database files now open. On failure the generation open
+  // before stays, and the error says why. One reload at a time.
+  Result<std::size_t> Reload();
+
   // Stops the background work and closes the store; the first failure of
   // the close is returned. Idempotent.
   Status Close();
 
  private:
-  Service(std::unique_ptr<db::Store> store, ops::Needs needs, bool forms);
+  struct Generation;
+  Service(std::string db_path, std::unique_ptr<db::Store> store, ops::Needs needs, bool forms);
+  std::shared_ptr<const Generation> Current() const;
 
-  std::unique_ptr<db::Store> store_;
-  ops::Needs needs_;
-  std::optional<forms::Forms> forms_;
-  std::optional<lookup::HeadwordIndex> headwords_;
+  const std::string db_path_;
+  const ops::Needs needs_;
+  const bool forms_on_;
+  bool serving_ = false;  // StartServing was called; guarded by reload_mu_
+  std::mutex reload_mu_;  // one reload (or start of serving) at a time
+  mutable std::mutex mu_;
+  std::shared_ptr<Generation> current_;  // guarded by mu_; null once closed
 };
 
 // The request of exact, prefix or meaning from the operation's values.

@@ -11,8 +11,10 @@
 #include "db/dict_fixture.h"
 #include "lookup/hangul.h"
 #include "lookup/keyboard_layout.h"
+#include "lookup/keyboard_slips.h"
 #include "lookup/lookup.h"
 #include "lookup/romanization.h"
+#include "lookup/suggest.h"
 #include "lookup/typed_prefix.h"
 
 namespace quillix::lookup {
@@ -59,6 +61,16 @@ TEST(KeyboardLayout, HangulKeysReadAsLatin) {
       {"123", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(HangulLayoutToLatin(c.term), c.want) << c.term;
+}
+
+TEST(KeyboardSlips, ShiftAndVowelSlipsLastSyllablesFirst) {
+  EXPECT_EQ(KeyboardSlips("먹엇다"), (std::vector<std::string>{"먹엇따", "먹었다", "먺엇다"}));
+  EXPECT_EQ(KeyboardSlips("개"), (std::vector<std::string>{"걔", "게", "깨"}));
+  EXPECT_TRUE(KeyboardSlips("abc").empty());
+  EXPECT_TRUE(KeyboardSlips(std::string(kMaxSlipTermBytes + 3, 'a')).empty());
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += "가";
+  EXPECT_EQ(KeyboardSlips(many).size(), kMaxSlips);
 }
 
 TEST(Romanization, SpellingsReadAsTheirWord) {
@@ -197,7 +209,7 @@ class TypedLookup : public ::testing::Test {
     std::vector<Row> rows;
     for (const char* h : {"사전", "사진", "수정", "사자", "삭제", "사",       "사전편찬", "학",   "한",
                           "할",   "하다", "하늘", "학교", "학생", "화",       "회",       "하고", "일기",
-                          "읽다", "읽기", "이",   "일",   "이름", "읽어보다", "전",       "존"})
+                          "읽다", "읽기", "이",   "일",   "이름", "읽어보다", "전",       "존",   "먹다"})
       rows.push_back({.headword = h, .definition = std::string("def of ") + h});
     rows.push_back({.headword = "dictionary",
                     .definition = "사전",
@@ -248,6 +260,9 @@ TEST_F(TypedLookup, ExactMissesReadAsTyped) {
       // Only the group's source language is read: no Latin layout for en-ko.
       {"en-ko", "tkwjs", {}, {}, ""},
       {"ko-en", "사전", {"사전"}, {}, ""},
+      // A slip of the keyboard in the ending hides the dictionary form.
+      {"ko-en", "먹엇다", {"먹다"}, {"먹다"}, "read as 먹었다"},
+      {"ko-en", "읽엇다", {"읽다"}, {"읽다"}, "read as 읽었다"},
   };
   for (const auto& c : cases) {
     auto got = Run(Kind::kExact, c.group, c.term);
@@ -262,6 +277,33 @@ TEST_F(TypedLookup, ExactMissesReadAsTyped) {
   EXPECT_TRUE(Headwords(Kind::kExact, "tkwjs", 30, false).empty());
   EXPECT_TRUE(Headwords(Kind::kExact, "tkwjs", 0).empty());
   EXPECT_EQ(Headwords(Kind::kExact, "jon", 1), std::vector<std::string>{"존"});
+}
+
+TEST_F(TypedLookup, SuggestionsBeginWithWhatTheTermWasTypedFor) {
+  const struct {
+    std::string group, term;
+    std::string first;
+    std::int64_t distance;
+    bool form;
+  } cases[] = {
+      {"ko-en", "tkwjs", "사전", 0, false},
+      {"en-ko", "ㅇㅑㅊ샤ㅐㅜㅁ교", "dictionary", 0, false},
+      {"ko-en", "jon", "존", 0, false},
+      {"ko-en", "먹엇다", "먹다", 3, true},
+  };
+  for (const auto& c : cases) {
+    auto got = Suggest(Context::Background(), *store_,
+                       {.group = c.group, .term = c.term, .limit = 5, .forms = &forms_});
+    ASSERT_TRUE(got) << c.term;
+    ASSERT_FALSE(got->empty()) << c.term;
+    EXPECT_EQ(got->front().headword, c.first) << c.term;
+    EXPECT_EQ(got->front().distance, c.distance) << c.term;
+    EXPECT_EQ(got->front().form, c.form) << c.term;
+  }
+  // Off with the forms: near misses alone.
+  auto off = Suggest(Context::Background(), *store_, {.group = "ko-en", .term = "tkwjs", .limit = 5});
+  ASSERT_TRUE(off);
+  EXPECT_TRUE(off->empty());
 }
 
 TEST_F(TypedLookup, PrefixAtEveryStepOfTyping) {
