@@ -152,7 +152,10 @@ Result<std::string> Run(const ImportOptions& o, const Context& ctx, ProgressBar&
   }
   progress.Finish();
   auto totals = (*writer)->Finish();
-  if (!totals) return failure(write_error(std::move(totals.error())));
+  if (!totals) {
+    progress.Finish();
+    return failure(write_error(std::move(totals.error())));
+  }
   writer->reset();
   // Commit flushes the file before the rename and the folder after it.
   if (auto st = file->Commit(/*sync_folder=*/true, /*replace=*/o.force); !st)

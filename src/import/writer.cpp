@@ -188,8 +188,18 @@ Result<std::unique_ptr<Writer>> Writer::Create(const std::string& path, Group gr
                                                const Context& ctx, ProgressBar* progress) {
   auto db = db::sqlite::Database::Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (!db) return Fail(std::move(db.error()));
-  db::sqlite::InterruptWhenDone(db->get(), ctx);
   std::unique_ptr<Writer> w(new Writer(std::move(*db), std::move(group), std::move(license), progress));
+  // Every statement stops once ctx is done, and keeps the phase's spinner
+  // turning while it runs.
+  w->ctx_ = &ctx;
+  sqlite3_progress_handler(
+      w->db_.get(), db::sqlite::kProgressSteps,
+      [](void* p) {
+        const auto* writer = static_cast<const Writer*>(p);
+        if (writer->progress_) writer->progress_->Tick();
+        return writer->ctx_->Done() ? 1 : 0;
+      },
+      w.get());
   if (auto st = w->Prepare(); !st) return Fail(std::move(st.error()));
   return w;
 }
@@ -420,20 +430,21 @@ Status Writer::WriteEntries() {
 Result<Totals> Writer::Finish() {
   synonym_ = Statement();
   const auto note = [this](std::string_view line) {
-    if (progress_) progress_->Note(line);
+    if (progress_) progress_->Phase(line);
   };
-  note("  merging the sources of each headword");
+  note("merging the sources of each headword");
   if (auto st = ResolveSynonyms(); !st) return Fail(std::move(st.error()));
   head_ = Statement();
   if (auto st = MergeRepeats(); !st) return Fail(std::move(st.error()));
   if (auto st = WriteEntries(); !st) return Fail(std::move(st.error()));
-  note("  building the full-text index");
+  note("building the full-text index");
   sqlite3* db = db_.get();
   if (auto st = db::sqlite::Exec(db, "INSERT INTO entries_fts(entries_fts) VALUES('rebuild'); COMMIT;"); !st)
     return Fail(std::move(st.error()));
-  note("  gathering statistics for the query planner");
+  note("gathering statistics for the query planner");
   if (auto st = db::sqlite::Exec(db, "ANALYZE;"); !st) return Fail(std::move(st.error()));
   if (auto st = db_.Close(); !st) return Fail(std::move(st.error()));
+  if (progress_) progress_->Finish();
   return Totals{entries_, static_cast<std::int64_t>(sources_.size()), skipped_};
 }
 

@@ -76,6 +76,7 @@ class Writer final : public EntrySink {
   Group group_;
   std::string license_;
   ProgressBar* progress_;
+  const Context* ctx_ = nullptr;
   db::sqlite::Statement head_;
   db::sqlite::Statement synonym_;
 

@@ -53,10 +53,15 @@ Result<std::vector<Suggestion>> Suggest(const Context& ctx, const db::Store& sto
       }
     }
     const std::size_t before = out.size();
-    for (const std::string& form : DictionaryForms(*request.forms, request.group, *term, request.wait)) {
-      auto full = add(form, true);
-      if (!full) return Fail(std::move(full.error()));
-      if (*full) return out;
+    auto readings =
+        HeldReadings(ctx, store, *request.forms, request.group, *term, request.wait, request.source_prefix);
+    if (!readings) return Fail(std::move(readings.error()));
+    for (const HeldReading& reading : *readings) {
+      for (const std::string& form : reading) {
+        auto full = add(form, true);
+        if (!full) return Fail(std::move(full.error()));
+        if (*full) return out;
+      }
     }
     for (const std::string& slip : out.size() == before ? KeyboardSlips(*term) : std::vector<std::string>{}) {
       std::vector<std::string> tries = DictionaryForms(*request.forms, request.group, slip, request.wait);
