@@ -396,7 +396,7 @@ class Korean : public LanguageForms {
 }  // namespace
 
 std::unique_ptr<LanguageForms> LoadKorean(const DataPaths& paths) {
-  auto ko = HunspellDictionary::Open(paths.hunspell_dir, "ko");
+  auto ko = HunspellDictionary::Open(paths.hunspell_dir, "ko", paths.cache_dir);
   if (!ko) return nullptr;
   return std::make_unique<Korean>(std::move(ko));
 }

@@ -138,6 +138,7 @@ void Session::Dispatch() {
     if (shared_.mcp) return RunMcp();
     return Send(TextResponse(404, "404 page not found"));
   }
+  if (routed.page_file && *routed.page_file == kPageSettings) return Send(shared_.api.PageSettings());
   if (routed.page_file) {
     const auto etags = req[http::field::if_none_match];
     return Send(ServePageFile(*routed.page_file,

@@ -143,6 +143,52 @@ TEST(FormsE2e, ExactMissesAnsweredThroughDictionaryForms) {
       Prepare);
 }
 
+TEST(FormsE2e, AGroupNoDictionaryHoldsIsNamedInEveryMode) {
+  const std::string note = "no group \"nope\" in these dictionaries (groups: en-ko, ko-en)\n";
+  RunCases(
+      {
+          {"rich",
+           {kDb, "--group", "nope", "exact", "--term", "먹었다"},
+           "\x1b[1;33m⚠️  결과가 없습니다.\x1b[0m\n",
+           note},
+          {"plain prefix",
+           {kDb, "--group", "nope", "--output", "plain", "prefix", "--term", "먹"},
+           kNone,
+           note},
+          {"md meaning",
+           {kDb, "--group", "nope", "--output", "md", "meaning", "--query", "eat"},
+           "# Search Results\n\n_No results._\n",
+           note},
+          {"json",
+           {kDb, "--group", "nope", "--output", "json", "exact", "--term", "x"},
+           "{\n  \"results\": []\n}\n",
+           note},
+          {"xml",
+           {kDb, "--group", "nope", "--output", "xml", "exact", "--term", "x"},
+           "<results></results>\n",
+           note},
+          {"case counts",
+           {kDb, "--group", "KO-EN", "--output", "plain", "exact", "--term", "먹다"},
+           kNone,
+           "no group \"KO-EN\" in these dictionaries (groups: en-ko, ko-en)\n"},
+          {"suggest",
+           {kDb, "--group", "nope", "--output", "plain", "suggest", "--term", "x"},
+           "추천 표제어: 0건\n",
+           note},
+          {"a real miss in a held group says nothing of groups",
+           {kDb, "--output", "plain", "prefix", "--term", "zzz"},
+           kNone,
+           ""},
+          {"not with the forms off",
+           {kDb, "--group", "nope", "--output", "plain", "exact", "--term", "먹다"},
+           kNone,
+           "",
+           0,
+           {{"QUILLIX_FORMS", "off"}}},
+      },
+      Prepare);
+}
+
 TEST(FormsE2e, SuggestInEveryMode) {
   RunCases(
       {
