@@ -140,7 +140,8 @@ format:
 	@clang-format -i $(SOURCES)
 
 format-check: deps-test
-	@clang-format --dry-run --Werror $(SOURCES) 2>&1 | grep -m 20 'error:' || exit 0; \
+	@out=$$(clang-format --dry-run --Werror $(SOURCES) 2>&1) && exit 0; \
+	  printf '%s\n' "$$out" | grep -m 20 'error:'; \
 	  echo "format-check: files differ from .clang-format; run make format" >&2; exit 1
 
 clean:
