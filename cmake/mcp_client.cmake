@@ -2,7 +2,7 @@
 # pinned package files from SRC, and runs `npm ci` when the lock file is new
 # or has changed since the last install.
 file(MAKE_DIRECTORY ${DEST})
-file(GLOB files ${SRC}/*.mjs ${SRC}/package.json ${SRC}/package-lock.json)
+file(GLOB files ${SRC}/*.mjs ${SRC}/*.yml ${SRC}/package.json ${SRC}/package-lock.json)
 file(COPY ${files} DESTINATION ${DEST})
 file(SHA256 ${SRC}/package-lock.json lock_hash)
 set(stamp ${DEST}/node_modules/.quillix-lock-sha256)

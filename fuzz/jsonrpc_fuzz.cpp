@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json_writer.h"
 #include "lookup/query_bounds.h"
 #include "mcp/arguments.h"
 #include "mcp/session.h"
@@ -41,7 +42,9 @@ ToolResult Stub(const quillix::Context& ctx, const nlohmann::json& args) {
                         {"ranking", mcp::BoolOr(args, "ranking", false)},
                         {"args", args},
                         {"live", !ctx.Done()}};
-  return mcp::JsonResult(std::move(out));
+  std::string text;
+  quillix::AppendJsonValue(text, out, mcp::kWireJson);
+  return mcp::JsonResult(std::move(text));
 }
 
 const quillix::mcp::Server& StubServer() {

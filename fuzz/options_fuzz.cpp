@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,8 +20,8 @@
 #include "cli/flags.h"
 #include "cli/option_sets.h"
 #include "cli/output.h"
-#include "cli/timeout.h"
 #include "config/config.h"
+#include "ops/operations.h"
 
 namespace {
 
@@ -29,112 +30,56 @@ using namespace quillix::cli;
 
 using fuzz::Check;
 
-using Pointer = std::variant<std::string*, std::int64_t*, bool*>;
 using Value = std::variant<std::string, std::int64_t, bool>;
-struct Option {
-  std::string name;
-  Pointer value;
-};
 
-constexpr std::string_view kSetNames[] = {"quillix", "groups", "version",  "exact",  "prefix", "meaning",
-                                          "serve",   "mcp",    "download", "import", "suggest"};
+// The global set, then one set per command of the table.
+std::vector<const ops::Operation*> Commands() {
+  std::vector<const ops::Operation*> out = {nullptr};
+  for (const ops::Operation& op : ops::Operations())
+    if (op.on(ops::kConsole)) out.push_back(&op);
+  return out;
+}
+
+const ops::RunDefaults kDefaults{.group = "ko-en",
+                                 .limit = 20,
+                                 .output = "json",
+                                 .release_api = "https://example.invalid/releases/latest"};
 
 // One option set as a command declares it, its messages going to a buffer.
 class Set {
  public:
-  explicit Set(std::size_t which) : name_(kSetNames[which]) {
+  explicit Set(const ops::Operation* op) : name_(op ? std::string(op->name) : "quillix") {
     out_ = open_memstream(&buf_, &len_);
     fs_ = std::make_unique<FlagSet>(name_, out_);
-    Declare(which);
+    set_.emplace(*fs_, op ? op->params : ops::GlobalOptions(), kDefaults);
   }
   ~Set() {
+    set_.reset();
     fs_.reset();
     std::fclose(out_);
     std::free(buf_);
   }
   FlagSet& fs() { return *fs_; }
-  const std::vector<Option>& options() const { return options_; }
+  const std::vector<OptionSet::Option>& options() const { return set_->options(); }
+  const OptionSet& set() const { return *set_; }
   std::string Printed() {
     std::fflush(out_);
     return std::string(buf_, len_);
   }
   std::vector<Value> Values() const {
     std::vector<Value> v;
-    for (const Option& o : options_) std::visit([&](auto* p) { v.emplace_back(*p); }, o.value);
+    for (const OptionSet::Option& o : options()) std::visit([&](auto* p) { v.emplace_back(*p); }, o.value);
     return v;
   }
   const std::string& name() const { return name_; }
 
  private:
-  void Lookup(lookup::Kind kind) {
-    const LookupOptions o(*fs_, kind, 20, render::OutputMode::kJson);
-    options_ = {{kind == lookup::Kind::kMeaning ? "query" : "term", o.term},
-                {"limit", o.limit},
-                {"output", o.output}};
-    if (o.fast) options_.push_back({"fast", o.fast});
-    if (o.ranking) options_.push_back({"ranking", o.ranking});
-  }
-  void Declare(std::size_t which) {
-    switch (which) {
-      case 0: {
-        const GlobalOptions o(*fs_);
-        options_ = {{"config", o.config},
-                    {"db", o.db},
-                    {"group", o.group},
-                    {"limit", o.limit},
-                    {"timeout", o.timeout},
-                    {"output", o.output},
-                    {"source-prefix", o.source_prefix}};
-        return;
-      }
-      case 3:
-        return Lookup(lookup::Kind::kExact);
-      case 4:
-        return Lookup(lookup::Kind::kPrefix);
-      case 5:
-        return Lookup(lookup::Kind::kMeaning);
-      case 6: {
-        const ServeOptions o(*fs_);
-        options_ = {{"host", o.host}, {"port", o.port}};
-        return;
-      }
-      case 7: {
-        const McpOptions o(*fs_);
-        options_ = {{"name", o.name}, {"version", o.version}};
-        return;
-      }
-      case 8: {
-        const DownloadOptions o(*fs_, "https://example.invalid/releases/latest");
-        options_ = {{"list", o.list},
-                    {"name", o.name},
-                    {"out", o.out},
-                    {"extract", o.extract},
-                    {"release-api", o.release_api}};
-        return;
-      }
-      case 9: {
-        const ImportOptions o(*fs_);
-        options_ = {{"out", o.out},
-                    {"group", o.group},
-                    {"source", o.source},
-                    {"license", o.license},
-                    {"force", o.force}};
-        return;
-      }
-      case 10: {
-        const SuggestOptions o(*fs_, 20, render::OutputMode::kJson);
-        options_ = {{"term", o.term}, {"limit", o.limit}, {"output", o.output}};
-        return;
-      }
-    }
-  }
-
   std::string name_;
   char* buf_ = nullptr;
   std::size_t len_ = 0;
   std::FILE* out_ = nullptr;
   std::unique_ptr<FlagSet> fs_;
-  std::vector<Option> options_;
+  std::optional<OptionSet> set_;
 };
 
 // "Usage of <name>:" and then two lines per option.
@@ -171,15 +116,15 @@ std::string Written(const Value& v) {
 
 // The values and remaining arguments of a successful parse, written back as
 // --name=value arguments and "--", must parse to the same.
-void CheckRoundTrip(std::size_t which, Set& set) {
+void CheckRoundTrip(const ops::Operation* op, Set& set) {
   Check(set.Printed().empty(), "success prints", set.Printed());
   const std::vector<Value> values = set.Values();
   std::vector<std::string> args;
   for (std::size_t k = 0; k < values.size(); ++k)
-    args.push_back("--" + set.options()[k].name + "=" + Written(values[k]));
+    args.push_back("--" + std::string(set.options()[k].param->option) + "=" + Written(values[k]));
   args.push_back("--");
   args.insert(args.end(), set.fs().Args().begin(), set.fs().Args().end());
-  Set again(which);
+  Set again(op);
   const Status st = again.fs().Parse(args);
   Check(st.has_value(), "written-back values fail", st ? "" : st.error().message());
   Check(again.Values() == values, "written-back values differ");
@@ -188,15 +133,17 @@ void CheckRoundTrip(std::size_t which, Set& set) {
 
 // What the commands do next with the values.
 void ReadValues(const Set& set) {
-  for (const Option& o : set.options()) {
-    if (o.name == "output") (void)ParseOutputMode(*std::get<std::string*>(o.value));
-    if (o.name == "timeout")
-      Check(TimeoutFromSeconds(*std::get<std::int64_t*>(o.value)).count() > 0, "timeout");
-    if (o.name == "db") {
-      if (auto p = config::AbsPath(*std::get<std::string*>(o.value)))
+  const ops::Args values = set.set().Values();
+  for (const OptionSet::Option& o : set.options()) {
+    const std::string_view name = o.param->name;
+    if (name == "output") (void)ParseOutputMode(values.Text(name));
+    if (o.param->type == ops::Type::kSeconds) Check(values.Duration(name).count() > 0, "timeout");
+    if (name == "db") {
+      if (auto p = config::AbsPath(values.Text(name)))
         Check(p->starts_with('/'), "database path not absolute", *p);
     }
   }
+  (void)set.set().Check(set.name());
 }
 
 // The arguments: the input split at NUL bytes, which no argument can hold.
@@ -214,10 +161,11 @@ std::vector<std::string> Arguments(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t which = data[0] % std::size(kSetNames);
+  static const std::vector<const ops::Operation*> commands = Commands();
+  const ops::Operation* op = commands[data[0] % commands.size()];
   const std::vector<std::string> args =
       Arguments(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  Set set(which);
+  Set set(op);
   CheckListing(set);
   const Status st = set.fs().Parse(args);
   if (!st) {
@@ -227,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& rest = set.fs().Args();
   Check(rest.size() <= args.size() && std::equal(rest.rbegin(), rest.rend(), args.rbegin()),
         "remaining arguments not a tail of the input");
-  CheckRoundTrip(which, set);
+  CheckRoundTrip(op, set);
   ReadValues(set);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "base/json_writer.h"
 #include "base/utf8.h"
 #include "check.h"
+#include "ops/operations.h"
 #include "rest/http_limits.h"
 #include "rest/params.h"
 #include "rest/router.h"
@@ -32,14 +33,20 @@ void CheckRedirect(const rest::Response& r) {
 // The readers' results, written and read back as the API writes an answer.
 void CheckReaders(const rest::QueryValues& q) {
   const rest::Defaults def{.group = "ko-en"};
-  Check(rest::ResolveLimit(q, def.limit) > 0, "limit not positive");
+  for (const ops::Operation& op : ops::Operations()) {
+    if (!op.on(ops::kRest)) continue;
+    const ops::Args args = rest::ReadQuery(op, q, def);
+    if (op.Find("limit")) Check(args.Int("limit") > 0, "limit not positive");
+    Check(args.Duration("timeout").count() > 0, "timeout not positive");
+  }
   Check(rest::ResolveTimeout(q, def.timeout).count() > 0, "timeout not positive");
   const std::string term = rest::Trimmed(q, "term");
   Check(utf8::TrimSpace(term) == term, "term not trimmed", term);
   (void)rest::ResolveBool(q.First("ranking"), false);
 
   rest::Response r;
-  rest::WriteApiError(r, 500, term + rest::ResolveGroup(q, def.group) + rest::ResolveSourcePrefix(q, ""));
+  rest::WriteApiError(
+      r, 500, term + rest::ResolveText(q, "group", def.group) + rest::ResolveText(q, "source_prefix", ""));
   Check(r.body.ends_with("}\n") && !r.body.ends_with("\n\n"), "body without its one newline", r.body);
   const auto doc = nlohmann::json::parse(r.body, nullptr, false);
   Check(!doc.is_discarded() && doc.is_object() && doc.size() == 1, "not a one-key JSON object", r.body);

@@ -17,9 +17,11 @@ Serve --out at --base-url and point download at --base-url/release.json:
     (cd site && python3 -m http.server 8000 --bind 127.0.0.1)
     quillix download --release-api http://127.0.0.1:8000/release.json --list
 
-The source_dict of a dictionary in metadata.json is its file name without
-.db (the name `download --name` takes), its word_count the number of its
-entries and its direction its groups (ko-en, ...).
+The source_dict of a dictionary in metadata.json is the one its entries
+carry (`quillix import` names them after their source), or its file name
+without .db when they carry several; `download --name` takes either that or
+the file name without .db. Its word_count is the number of its entries and
+its direction its groups (ko-en, ...).
 """
 import argparse
 import hashlib
@@ -35,18 +37,20 @@ class PublishError(Exception):
 
 
 def describe(path):
-    """(word_count, direction) of a quillix dictionary file."""
+    """(word_count, direction, source_dicts) of a quillix dictionary file."""
     try:
         db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
         try:
             count = db.execute("SELECT count(*) FROM entries").fetchone()[0]
             groups = [g for (g,) in db.execute(
                 "SELECT DISTINCT dictionary_group_id FROM entries ORDER BY dictionary_group_id")]
+            sources = [s for (s,) in db.execute(
+                "SELECT DISTINCT source_dict FROM entries ORDER BY source_dict LIMIT 2")]
         finally:
             db.close()
     except sqlite3.Error as e:
         raise PublishError(f"{path}: not a quillix dictionary ({e})") from e
-    return count, ", ".join(groups)
+    return count, ", ".join(groups), sources
 
 
 def sha256(path):
@@ -85,13 +89,14 @@ def publish(dbs, out, base_url, tag, description):
     os.makedirs(out, exist_ok=True)
     records, assets = [], []
     for stem, path in stems.items():
-        count, direction = describe(path)
+        count, direction, sources = describe(path)
         name = stem + ".zip"
         tmp = os.path.join(out, name + ".tmp")
         with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED, allowZip64=True) as z:
             z.write(path, stem + ".db")
         os.replace(tmp, os.path.join(out, name))
-        records.append({"source_dict": stem, "asset_name": name, "word_count": count, "direction": direction,
+        source_dict = sources[0] if len(sources) == 1 and sources[0].strip() else stem
+        records.append({"source_dict": source_dict, "asset_name": name, "word_count": count, "direction": direction,
                         "description": description})
         assets.append(asset(out, name, base_url))
     write_json(os.path.join(out, "metadata.json"), {"dictionaries": records})

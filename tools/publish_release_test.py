@@ -74,7 +74,7 @@ class PublishTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.site)), ["ko-words.zip", "metadata.json", "release.json"])
         with open(os.path.join(self.site, "metadata.json")) as f:
             self.assertEqual(json.load(f), {"dictionaries": [{
-                "source_dict": "ko-words", "asset_name": "ko-words.zip", "word_count": 3, "direction": "en-ko, ko-en",
+                "source_dict": "src", "asset_name": "ko-words.zip", "word_count": 3, "direction": "en-ko, ko-en",
                 "description": "Korean words"}]})
         with open(os.path.join(self.site, "release.json")) as f:
             self.assertEqual(json.load(f), release)
@@ -117,8 +117,9 @@ class PublishTest(unittest.TestCase):
             api = served.url + "/release.json"
             listing = run([QUILLIX, "download", "--release-api", api, "--list"])
             self.assertEqual(listing.stdout,
-                             "Downloadable dictionaries (1)\n- words.zip | source_dict=words | en-ko | word_count=2\n")
-            got = run([QUILLIX, "download", "--release-api", api, "--name", "words", "--out", dl])
+                             "Downloadable dictionaries (1)\n- words.zip | source_dict=my-words | en-ko | word_count=2\n")
+            # The name the entries carry finds the archive, as its file name does.
+            got = run([QUILLIX, "download", "--release-api", api, "--name", "my-words", "--out", dl])
             self.assertEqual(got.returncode, 0, got.stderr)
             found = run([QUILLIX, "--db", dl, "--group", "en-ko", "--output", "json", "exact", "--term", "apple"])
             self.assertEqual(found.returncode, 0, found.stderr)

@@ -71,6 +71,7 @@ complete -c quillix -n __quillix_no_command -a help -d 'Print the usage text'
 complete -c quillix -n __quillix_no_command -a version -d 'Print the version'
 complete -c quillix -n __quillix_no_command -a import -d 'Make a dictionary from StarDict, dictd or TSV files'
 complete -c quillix -n __quillix_no_command -a suggest -d 'Headwords a word may have meant'
+complete -c quillix -n __quillix_no_command -a gloss -d 'Every word of a text with its form and meaning'
 
 # Global options, before the command word.
 set -l modes 'rich plain md json xml'
@@ -83,13 +84,14 @@ complete -c quillix -n __quillix_no_command -l output -x -a $modes -d 'Output mo
 complete -c quillix -n __quillix_no_command -l source-prefix -x -d 'Filter by source_dict prefix'
 
 # Options of each command.
-complete -c quillix -n '__quillix_command_is groups exact prefix meaning suggest' -l output -x -a $modes -d 'Output mode'
+complete -c quillix -n '__quillix_command_is groups exact prefix meaning suggest gloss' -l output -x -a $modes -d 'Output mode'
 complete -c quillix -n '__quillix_command_is exact' -l term -x -d Headword
 complete -c quillix -n '__quillix_command_is prefix' -l term -x -d 'Prefix term'
 complete -c quillix -n '__quillix_command_is meaning' -l query -x -d 'FTS query'
 complete -c quillix -n '__quillix_command_is exact prefix meaning' -l limit -x -d 'Max results'
 complete -c quillix -n '__quillix_command_is suggest' -l term -x -d 'Word to find near headwords of'
 complete -c quillix -n '__quillix_command_is suggest' -l limit -x -d 'Max suggestions'
+complete -c quillix -n '__quillix_command_is gloss' -l text -x -d 'Text to gloss (default: standard input)'
 complete -c quillix -n '__quillix_command_is meaning' -l fast -d 'Fast FTS mode (default)'
 complete -c quillix -n '__quillix_command_is meaning' -l ranking -d 'Ranked FTS mode (slower, more precise)'
 complete -c quillix -n '__quillix_command_is serve' -l host -x -d 'Bind host'

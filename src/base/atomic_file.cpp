@@ -1,11 +1,15 @@
 #include "base/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <utility>
 
 #include "base/file_io.h"
@@ -16,6 +20,12 @@ namespace quillix {
 
 namespace {
 
+constexpr std::string_view kPartPrefix = ".quillix-";
+constexpr std::string_view kPartSuffix = ".part";
+// A part file is locked right after it is made; one younger than this and
+// empty may be between the two.
+constexpr std::time_t kLockGraceSeconds = 5;
+
 mode_t NewFileMode() {
   const mode_t mask = umask(0);  // reading the mask means setting it
   umask(mask);
@@ -23,6 +33,25 @@ mode_t NewFileMode() {
 }
 
 }  // namespace
+
+void RemoveStalePartFiles(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* e = readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (!name.starts_with(kPartPrefix) || !name.ends_with(kPartSuffix)) continue;
+    const int fd = openat(dirfd(d), e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    // A lock taken means no writer holds the file any more.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        (st.st_size > 0 || now - st.st_mtime > kLockGraceSeconds))
+      unlinkat(dirfd(d), e->d_name, 0);
+    close(fd);
+  }
+  closedir(d);
+}
 
 Status SyncDirectory(const std::string& dir) {
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -35,7 +64,8 @@ Status SyncDirectory(const std::string& dir) {
 }
 
 Result<AtomicFile> AtomicFile::Create(std::string final_path) {
-  std::string temp = DirectoryOf(final_path) + "/.quillix-XXXXXX.part";
+  std::string temp =
+      DirectoryOf(final_path) + "/" + std::string(kPartPrefix) + "XXXXXX" + std::string(kPartSuffix);
   int fd, err, slot;
   {
     const PartFileSignalsBlocked blocked;
@@ -45,6 +75,7 @@ Result<AtomicFile> AtomicFile::Create(std::string final_path) {
   }
   if (fd < 0) return Fail(SystemError("open", final_path, err));
   AtomicFile file(std::move(final_path), std::move(temp), fd, slot);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return Fail(SystemError("lock", file.temp_path_, errno));
   if (fchmod(fd, NewFileMode()) != 0) return Fail(SystemError("chmod", file.temp_path_, errno));
   return file;
 }
@@ -74,22 +105,29 @@ void AtomicFile::Discard() {
 
 Status AtomicFile::Write(std::string_view bytes) { return WriteAll(fd_, bytes, final_path_); }
 
-Status AtomicFile::Commit(bool sync_folder) {
+Status AtomicFile::Commit(bool sync_folder, bool replace) {
   // The data reach the disk before the name does: after a power loss the
   // name never points at an empty or partial file.
-  const int fd = fd_;
-  fd_ = -1;
-  if (fsync(fd) != 0) {
-    const int err = errno;
-    close(fd);
-    return Fail(SystemError("sync", final_path_, err));
-  }
-  if (close(fd) != 0) return Fail(SystemError("close", final_path_, errno));
-  if (rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
-    return Fail(SystemError("rename", final_path_, errno));
+  if (fsync(fd_) != 0) return Fail(SystemError("sync", final_path_, errno));
+  // The file stays open, and so locked, until it has its name: no other
+  // writer takes it for a part file left behind.
+  if (replace) {
+    if (rename(temp_path_.c_str(), final_path_.c_str()) != 0)
+      return Fail(SystemError("rename", final_path_, errno));
+  } else if (renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, final_path_.c_str(), RENAME_NOREPLACE) != 0) {
+    int err = errno;
+    // File systems without the flag: a new link fails just as well when the
+    // name exists.
+    if (err == EINVAL || err == ENOSYS) {
+      err = link(temp_path_.c_str(), final_path_.c_str()) == 0 ? 0 : errno;
+      if (err == 0) unlink(temp_path_.c_str());
+    }
+    if (err == EEXIST) return Fail(final_path_ + " exists: another process wrote it meanwhile");
+    if (err != 0) return Fail(SystemError("rename", final_path_, err));
   }
   temp_path_.clear();
   ForgetPartFile(std::exchange(slot_, -1));
+  if (close(std::exchange(fd_, -1)) != 0) return Fail(SystemError("close", final_path_, errno));
   return sync_folder ? SyncDirectory(DirectoryOf(final_path_)) : Status{};
 }
 

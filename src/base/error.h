@@ -35,6 +35,12 @@ class Error {
   }
 
   const std::string& message() const { return message_; }
+  // The same error (kind and cause) in other words.
+  Error Reworded(std::string message) const {
+    Error e(*this);
+    e.message_ = std::move(message);
+    return e;
+  }
   ErrorKind kind() const { return kind_; }
   const Error* cause() const { return cause_.get(); }
 

@@ -39,6 +39,14 @@ std::string ProgressLine(std::int64_t bytes, std::int64_t total, double seconds,
   return line + "  " + ByteText(static_cast<std::int64_t>(rate)) + "/s";
 }
 
+std::string PhaseLine(std::string_view name, std::size_t turn, double seconds, bool done) {
+  static constexpr std::string_view kSpinner[] = {"|", "/", "-", "\\"};
+  std::string line = "  ";
+  line.append(name).append(" ");
+  line.append(done ? "done" : kSpinner[turn % std::size(kSpinner)]);
+  return line + "  " + OneDecimal(seconds) + " s";
+}
+
 ProgressBar::ProgressBar(bool enabled) : enabled_(enabled) {}
 
 ProgressBar ProgressBar::ForStderr() { return ProgressBar(isatty(STDERR_FILENO) == 1); }
@@ -61,9 +69,34 @@ void ProgressBar::SetItems(std::int64_t count, std::string_view unit) {
 
 void ProgressBar::Finish() {
   if (!enabled_ || !drawn_) return;
+  if (!phase_.empty()) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - phase_start_).count();
+    std::fprintf(stderr, "\r\x1b[K%s\n", PhaseLine(phase_, turn_, seconds, true).c_str());
+    std::fflush(stderr);
+    phase_.clear();
+    drawn_ = false;
+    return;
+  }
   Draw();
   std::fputs("\n", stderr);
   drawn_ = false;
+}
+
+void ProgressBar::Phase(std::string_view name) {
+  if (!enabled_) return;
+  Finish();
+  phase_ = name;
+  turn_ = 0;
+  phase_start_ = std::chrono::steady_clock::now();
+  Draw();
+}
+
+void ProgressBar::Tick() {
+  if (!enabled_ || phase_.empty()) return;
+  if (std::chrono::steady_clock::now() - last_draw_ < kRedrawInterval) return;
+  ++turn_;
+  Draw();
 }
 
 void ProgressBar::Note(std::string_view line) {
@@ -75,6 +108,13 @@ void ProgressBar::Note(std::string_view line) {
 
 void ProgressBar::Draw() {
   last_draw_ = std::chrono::steady_clock::now();
+  if (!phase_.empty()) {
+    const double in_phase = std::chrono::duration<double>(last_draw_ - phase_start_).count();
+    std::fprintf(stderr, "\r\x1b[K%s", PhaseLine(phase_, turn_, in_phase, false).c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+    return;
+  }
   const double seconds = std::chrono::duration<double>(last_draw_ - start_).count();
   const std::string items = unit_.empty() ? std::string() : std::to_string(items_) + " " + unit_;
   // Carriage return and erase-line redraw the bar in place.

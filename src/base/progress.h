@@ -1,5 +1,6 @@
 // A progress bar on standard error, drawn when that is a terminal and left
-// out otherwise: downloads show bytes, imports also the entries read.
+// out otherwise: downloads show bytes, imports also the entries read, then a
+// line per later phase (a spinner and the time the phase has taken).
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,10 @@ std::string ByteText(std::int64_t bytes);
 // above 0), and the mean rate.
 std::string ProgressLine(std::int64_t bytes, std::int64_t total, double seconds, std::string_view items = {});
 
+// One line of a phase without a measure: its name, a spinner (or "done"
+// once it ended) and the seconds it has taken.
+std::string PhaseLine(std::string_view name, std::size_t turn, double seconds, bool done);
+
 class ProgressBar {
  public:
   // Draws only when `enabled`; ForStderr enables it when standard error is a terminal.
@@ -32,6 +37,12 @@ class ProgressBar {
   void Finish();
   // A line of its own below the bar (a step that takes a while), when drawing.
   void Note(std::string_view line);
+  // Ends the line drawn so far and starts phase `name` on a line of its own,
+  // which Tick keeps turning and Finish ends.
+  void Phase(std::string_view name);
+  // Called often while a phase works (it redraws at most a few times a
+  // second); cheap when nothing is drawn.
+  void Tick();
 
   std::int64_t bytes() const { return bytes_; }
 
@@ -44,6 +55,9 @@ class ProgressBar {
   std::int64_t total_ = 0;
   std::int64_t items_ = 0;
   std::string unit_;
+  std::string phase_;  // the phase without a measure being drawn, if any
+  std::size_t turn_ = 0;
+  std::chrono::steady_clock::time_point phase_start_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_draw_;
 };

@@ -22,7 +22,8 @@ namespace {
 std::atomic<bool> g_installed{false};
 std::atomic<const Context*> g_ctx{nullptr};
 std::atomic<int> g_stop_write_fd{-1};
-std::atomic<int> g_signals{0};  // stop signals since Install
+std::atomic<int> g_reload_write_fd{-1};  // >= 0: SIGHUP asks for a reload
+std::atomic<int> g_signals{0};           // stop signals since Install
 // Set by whoever ends the process first: the backstop, or the command's
 // return (after which main prints the line itself).
 std::atomic<bool> g_ending{false};
@@ -48,10 +49,14 @@ void ArmGrace() {
   setitimer(ITIMER_REAL, &grace, nullptr);
 }
 
-extern "C" void OnStopSignal(int) {
+extern "C" void OnStopSignal(int sig) {
   const int saved = errno;
   g_in_handler.fetch_add(1);
-  if (g_ending.load()) {
+  const int reload_fd = g_reload_write_fd.load();
+  if (sig == SIGHUP && reload_fd >= 0) {
+    // A full pipe already holds a request: the reader reloads once for all.
+    (void)!write(reload_fd, "x", 1);
+  } else if (g_ending.load()) {
     // The command has returned, or the process is ending.
   } else if (g_signals.fetch_add(1) == 0) {
     if (const Context* ctx = g_ctx.load()) ctx->Cancel();
@@ -85,11 +90,16 @@ struct sigaction Action(void (*handler)(int)) {
 
 }  // namespace
 
-Result<std::unique_ptr<StopSignals>> StopSignals::Install(const Context& ctx) {
+Result<std::unique_ptr<StopSignals>> StopSignals::Install(const Context& ctx, Options options) {
   if (g_installed.exchange(true)) return Fail("stop signals are routed already");
   std::unique_ptr<StopSignals> s(new StopSignals());
   if (pipe2(s->stop_, O_CLOEXEC) != 0) return Fail("create signal pipe: " + ErrnoText(errno));
   fcntl(s->stop_[1], F_SETFL, O_NONBLOCK);
+  if (options.hangup_reloads) {
+    if (pipe2(s->reload_, O_CLOEXEC | O_NONBLOCK) != 0)
+      return Fail("create signal pipe: " + ErrnoText(errno));
+    g_reload_write_fd.store(s->reload_[1]);
+  }
   const std::string line = "error: " + CanceledError().message() + "\n";
   g_line_size = std::min(line.size(), sizeof g_line);
   std::memcpy(g_line, line.data(), g_line_size);
@@ -124,8 +134,10 @@ StopSignals::~StopSignals() {
     sigaction(SIGALRM, &old_alarm_, nullptr);
     g_ctx.store(nullptr);
     g_stop_write_fd.store(-1);
+    g_reload_write_fd.store(-1);
   }
   CloseBoth(stop_);
+  CloseBoth(reload_);
   g_installed.store(false);
 }
 

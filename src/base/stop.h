@@ -9,6 +9,10 @@
 // error and exit status 1; the part files (base/part_files.h) are removed
 // first. No thread waits for the signals: the handler cancels the context
 // and arms a timer (SIGALRM) for the grace itself.
+//
+// A server may take the hang-up as a reload instead (Options::
+// hangup_reloads): SIGHUP then only makes reload_fd() readable, and the
+// server opens its dictionaries again.
 #pragma once
 
 #include <signal.h>
@@ -29,9 +33,13 @@ inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 class StopSignals {
  public:
+  struct Options {
+    bool hangup_reloads = false;  // SIGHUP asks for a reload, not a stop
+  };
   // Routes the stop signals to cancel `ctx`, which must outlive the
   // returned object. One at a time per process.
-  static Result<std::unique_ptr<StopSignals>> Install(const Context& ctx);
+  static Result<std::unique_ptr<StopSignals>> Install(const Context& ctx, Options options);
+  static Result<std::unique_ptr<StopSignals>> Install(const Context& ctx) { return Install(ctx, Options{}); }
   // Disarms the grace timer and restores the earlier actions of the three
   // signals; the command has returned.
   ~StopSignals();
@@ -41,11 +49,15 @@ class StopSignals {
   // Readable from the first signal on (never read, so it stays readable):
   // for a server's loop that waits on descriptors.
   int fd() const { return stop_[0]; }
+  // With hangup_reloads: one byte or more to read after each SIGHUP (the
+  // reader drains it); -1 otherwise.
+  int reload_fd() const { return reload_[0]; }
 
  private:
   StopSignals() = default;
 
-  int stop_[2] = {-1, -1};  // written by the handler
+  int stop_[2] = {-1, -1};    // written by the handler
+  int reload_[2] = {-1, -1};  // the same, for SIGHUP with hangup_reloads
   struct sigaction old_stop_[std::size(kStopSignals)]{}, old_alarm_{};
   bool installed_ = false;
 };

@@ -157,6 +157,13 @@ std::string Quote(std::string_view s) {
   return out;
 }
 
+std::string QuoteCut(std::string_view s, std::size_t max_chars) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; end < s.size() && n < max_chars; ++n) end += utf8::DecodeAt(s, end).size;
+  if (end == s.size()) return Quote(s);
+  return Quote(s.substr(0, end)) + "... (" + std::to_string(s.size()) + " bytes)";
+}
+
 std::string ErrnoText(int err) {
   std::string text = std::strerror(err);
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));

@@ -30,6 +30,10 @@ std::string_view ParseIntErrorText(ParseIntError e);
 // and other non-printable characters; invalid UTF-8 bytes as \xNN.
 std::string Quote(std::string_view s);
 
+// Quote of at most the first `max_chars` characters of s; a longer s ends
+// in "..." and its size in bytes, so that a line naming it stays short.
+std::string QuoteCut(std::string_view s, std::size_t max_chars = 64);
+
 // The lower-case system text of an errno value, e.g. "no such file or directory".
 std::string ErrnoText(int err);
 

@@ -197,4 +197,31 @@ std::string ToLower(std::string_view s) {
   return out;
 }
 
+int Columns(char32_t cp) {
+  if (cp < 0x7F) return cp >= 0x20 ? 1 : 0;
+  const int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+  return w < 0 ? 0 : w;
+}
+
+std::size_t Columns(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = DecodeAt(s, i);
+    n += static_cast<std::size_t>(Columns(d.cp));
+    i += d.size;
+  }
+  return n;
+}
+
+std::string_view PrefixOfColumns(std::string_view s, std::size_t columns) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = DecodeAt(s, i);
+    n += static_cast<std::size_t>(Columns(d.cp));
+    if (n > columns) return s.substr(0, i);
+    i += d.size;
+  }
+  return s;
+}
+
 }  // namespace quillix::utf8

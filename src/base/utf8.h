@@ -34,6 +34,16 @@ void MakeValid(std::string& text, std::string& spare);
 // Number of code points, invalid bytes counting one each.
 std::size_t CountCodePoints(std::string_view s);
 
+// Terminal columns of a code point: 2 for wide (East Asian) characters, 0
+// for combining marks and controls, 1 otherwise.
+int Columns(char32_t cp);
+
+// Terminal columns of a text (invalid bytes one each).
+std::size_t Columns(std::string_view s);
+
+// The longest prefix of `s` (whole code points) that takes at most `columns`.
+std::string_view PrefixOfColumns(std::string_view s, std::size_t columns);
+
 // Unicode white space: \t \n \v \f \r, space, U+0085, U+00A0, U+1680,
 // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
 bool IsSpace(char32_t cp);

@@ -1,37 +1,34 @@
-#include <iterator>
-
 #include "cli/command.h"
 #include "cli/commands.h"
 
 namespace quillix::cli {
 
-namespace {
-
-// Help, version, download and import need no dictionary: a user without one
-// must be able to read the usage, tell the version and fetch or make a
-// dictionary. version, import and suggest are not listed in the usage text.
-constexpr Command kCommands[] = {
-    {"groups", Needs::kDictionary, RunGroups},
-    {"download", Needs::kNothing, RunDownload},
-    {"exact", Needs::kDictionary, RunExact},
-    {"prefix", Needs::kDictionary, RunPrefix},
-    {"meaning", Needs::kDictionary, RunMeaning},
-    {"serve", Needs::kDictionaryUntilStopped, RunServe},
-    {"mcp", Needs::kDictionaryUntilStopped, RunMcp},
-    {"version", Needs::kNothing, RunVersion},
-    {"help", Needs::kNothing, RunHelp},
-    {"-h", Needs::kNothing, RunHelp},
-    {"--help", Needs::kNothing, RunHelp},
-    {"import", Needs::kNothing, RunImport},
-    {"suggest", Needs::kDictionary, RunSuggest},
-};
-
-}  // namespace
-
-const Command* FindCommand(std::string_view word) {
-  for (const Command& c : kCommands)
-    if (c.word == word) return &c;
-  return nullptr;
+Status RunCommand(const Invocation& in) {
+  switch (in.op.id) {
+    case ops::Id::kGroups:
+      return RunGroups(in);
+    case ops::Id::kExact:
+    case ops::Id::kPrefix:
+    case ops::Id::kMeaning:
+      return RunLookup(in);
+    case ops::Id::kSuggest:
+      return RunSuggest(in);
+    case ops::Id::kGloss:
+      return RunGloss(in);
+    case ops::Id::kServe:
+      return RunServe(in);
+    case ops::Id::kMcp:
+      return RunMcp(in);
+    case ops::Id::kDownload:
+      return RunDownload(in);
+    case ops::Id::kImport:
+      return RunImport(in);
+    case ops::Id::kVersion:
+      return RunVersion(in);
+    case ops::Id::kHelp:
+      break;
+  }
+  return RunHelp(in);
 }
 
 }  // namespace quillix::cli

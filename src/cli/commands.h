@@ -1,4 +1,4 @@
-// The handlers of the command table (command_table.cpp), one file each.
+// The handlers of the console commands (command_table.cpp), one file each.
 #pragma once
 
 #include "base/error.h"
@@ -8,14 +8,13 @@ namespace quillix::cli {
 
 Status RunHelp(const Invocation& in);      // help.cpp
 Status RunGroups(const Invocation& in);    // groups.cpp
-Status RunExact(const Invocation& in);     // lookup.cpp
-Status RunPrefix(const Invocation& in);    // lookup.cpp
-Status RunMeaning(const Invocation& in);   // lookup.cpp
+Status RunLookup(const Invocation& in);    // lookup.cpp: exact, prefix, meaning
 Status RunDownload(const Invocation& in);  // download.cpp
 Status RunServe(const Invocation& in);     // serve.cpp
 Status RunMcp(const Invocation& in);       // mcp.cpp
 Status RunVersion(const Invocation& in);   // version.cpp
 Status RunImport(const Invocation& in);    // import.cpp
 Status RunSuggest(const Invocation& in);   // suggest.cpp
+Status RunGloss(const Invocation& in);     // gloss.cpp
 
 }  // namespace quillix::cli

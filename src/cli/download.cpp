@@ -1,20 +1,19 @@
 #include "cli/commands.h"
-#include "cli/flags.h"
 #include "cli/option_sets.h"
 #include "download/command.h"
 
 namespace quillix::cli {
 
 Status RunDownload(const Invocation& in) {
-  FlagSet fs("download");
-  const DownloadOptions opt(fs, download::DefaultReleaseApi());
-  if (auto st = fs.Parse(in.args); !st) return st;
+  auto parsed = ParseOptions(in.op, in.args, in.defaults);
+  if (!parsed) return Fail(std::move(parsed.error()));
+  const ops::Args& v = parsed->values;
   return download::RunDownload(
-      {.list = *opt.list,
-       .name = *opt.name,
-       .out = *opt.out,
-       .extract = *opt.extract,
-       .release_api = *opt.release_api},
+      {.list = v.Bool("list"),
+       .name = v.Text("name"),
+       .out = v.Text("out"),
+       .extract = v.Bool("extract"),
+       .release_api = v.Text("release-api")},
       *in.ctx,
       in.mode == OutputMode::kJson ? download::ListingFormat::kJson : download::ListingFormat::kText);
 }

@@ -2,23 +2,20 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/flags.h"
+#include "cli/option_sets.h"
 #include "cli/output.h"
-#include "lookup/lookup.h"
 #include "render/lists.h"
 
 namespace quillix::cli {
 
 Status RunGroups(const Invocation& in) {
-  FlagSet fs("groups");
-  std::string* output = fs.String("output", std::string(render::ModeName(in.mode)), OutputHelp());
-  if (auto st = fs.Parse(in.args); !st) return st;
-  auto parsed = ParseOutputMode(*output);
-  if (!parsed) return Fail(parsed.error());
-  auto groups = lookup::Groups(*in.ctx, *in.store);
+  auto parsed = ParseOptions(in.op, in.args, in.defaults);
+  if (!parsed) return Fail(std::move(parsed.error()));
+  const OutputMode mode = *ParseOutputMode(parsed->values.Text("output"));
+  auto groups = in.service->Groups(*in.ctx);
   if (!groups) return Fail(groups.error());
   std::string out;
-  render::AppendGroups(*groups, *parsed, ColourWanted(), out);
+  render::AppendGroups(*groups, mode, ColourWanted(), out);
   return WriteStdout(out);
 }
 

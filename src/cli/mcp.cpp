@@ -1,27 +1,19 @@
 // The mcp command: the dictionary's lookups as tools of an MCP server on
 // standard input and output.
 #include "cli/commands.h"
-#include "cli/flags.h"
 #include "cli/mcp_tools.h"
 #include "cli/option_sets.h"
-#include "forms/forms.h"
-#include "lookup/headword_index.h"
 #include "mcp/server.h"
 
 namespace quillix::cli {
 
 Status RunMcp(const Invocation& in) {
-  FlagSet fs("mcp", stderr);  // standard output carries only protocol messages
-  const McpOptions opt(fs);
-  if (auto st = fs.Parse(in.args); !st) return st;
-  // Declared before the server, whose calls use them until it stops.
-  forms::Forms forms;
-  if (in.defaults.forms) forms.LoadInBackground();
-  lookup::HeadwordIndex headwords(*in.store);
-  headwords.BuildInBackground();
-  mcp::Server server(*opt.name, *opt.version);
-  RegisterMcpTools(server, *in.store, in.defaults.forms ? &forms : nullptr, &headwords, in.defaults,
-                   in.timeout);
+  // Standard output carries only protocol messages.
+  auto parsed = ParseOptions(in.op, in.args, in.defaults, stderr);
+  if (!parsed) return Fail(std::move(parsed.error()));
+  in.service->StartServing();
+  mcp::Server server(parsed->values.Text("name"), parsed->values.Text("version"));
+  RegisterMcpTools(server, *in.service, in.defaults);
   return mcp::ServeStdio(server, in.stop_fd);
 }
 

@@ -1,24 +1,17 @@
-// The dictionary's lookups as MCP tools: groups, exact, prefix, meaning and
-// suggest.
+// The operations of the table offered on MCP (ops/operations.h) as tools:
+// their listings and argument readers come from the rows.
 #pragma once
 
-#include <chrono>
-
-#include "cli/command.h"
-#include "db/store.h"
-#include "forms/forms.h"
-#include "lookup/suggest.h"
 #include "mcp/server.h"
+#include "ops/args.h"
+#include "service/service.h"
 
 namespace quillix::cli {
 
 // Defines the tools and registers each with its handler. The handlers keep
-// the store, the dictionary forms (null: none; still loading: none yet), the
-// headwords in memory (null or not built yet: near misses are walked in the
-// databases) and the defaults for the life of the server; each call runs
-// under a deadline of its own (`timeout` unless the call asks for one).
-void RegisterMcpTools(mcp::Server& server, const db::Store& store, const forms::Forms* forms,
-                      const lookup::HeadwordIndex* headwords, const LookupDefaults& defaults,
-                      std::chrono::nanoseconds timeout);
+// the service and the defaults for the life of the server; each call runs
+// under a deadline of its own (the default timeout unless the call asks for
+// one).
+void RegisterMcpTools(mcp::Server& server, const service::Service& service, const ops::RunDefaults& defaults);
 
 }  // namespace quillix::cli

@@ -1,73 +1,88 @@
 #include "cli/option_sets.h"
 
+#include "base/context.h"
+#include "base/utf8.h"
 #include "cli/output.h"
+#include "render/output_mode.h"
 
 namespace quillix::cli {
 
-GlobalOptions::GlobalOptions(FlagSet& fs)
-    : config(fs.String("config", "", "INI config path")),
-      db(fs.String("db", "", "SQLite DB path")),
-      group(fs.String("group", "", "dictionary group")),
-      limit(fs.Int("limit", 0, "result limit")),
-      timeout(fs.Int("timeout", 60, "query timeout in seconds")),
-      output(fs.String("output", "rich", OutputHelp())),
-      source_prefix(fs.String("source-prefix", "", "filter by source_dict prefix")) {}
-
 namespace {
 
-std::string* TermOption(FlagSet& fs, lookup::Kind kind) {
-  switch (kind) {
-    case lookup::Kind::kExact:
-      return fs.String("term", "", "headword");
-    case lookup::Kind::kPrefix:
-      return fs.String("term", "", "prefix term");
-    case lookup::Kind::kMeaning:
+// The table's --output help names the modes as render defines them.
+static_assert(std::string_view("output mode: rich|plain|md|json|xml").ends_with(render::kOutputModeList));
+
+OptionSet::Pointer Declare(FlagSet& fs, const ops::Param& p, const ops::RunDefaults& d) {
+  const std::string name(p.option), help(p.option_help);
+  const ops::Value def = ops::DefaultOf(p, d);
+  switch (p.type) {
+    case ops::Type::kText:
+      return fs.String(name, std::get<std::string>(def), help);
+    case ops::Type::kBool:
+      return fs.Bool(name, std::get<bool>(def), help);
+    case ops::Type::kInt:
+      return fs.Int(name, std::get<std::int64_t>(def), help);
+    case ops::Type::kSeconds:
       break;
   }
-  return fs.String("query", "", "FTS query");
+  return fs.Int(name, p.number, help);
 }
 
 }  // namespace
 
-LookupOptions::LookupOptions(FlagSet& fs, lookup::Kind kind, std::int64_t limit_default,
-                             render::OutputMode output_default)
-    : term(TermOption(fs, kind)) {
-  if (kind == lookup::Kind::kMeaning) {
-    fast = fs.Bool("fast", true, "fast FTS mode (default)");
-    ranking = fs.Bool("ranking", false, "ranked FTS mode (slower, more precise)");
+OptionSet::OptionSet(FlagSet& fs, std::span<const ops::Param> params, const ops::RunDefaults& defaults)
+    : params_(params), defaults_(defaults) {
+  for (const ops::Param& p : params)
+    if (p.console()) options_.push_back({&p, Declare(fs, p, defaults_)});
+}
+
+ops::Args OptionSet::Values() const {
+  ops::Args args;
+  for (const ops::Param& p : params_)
+    if (!p.console()) args.Set(p.name, ops::DefaultOf(p, defaults_));
+  for (const Option& o : options_) {
+    const ops::Param& p = *o.param;
+    if (const auto* s = std::get_if<std::string*>(&o.value)) {
+      args.Set(p.name, **s);
+    } else if (const auto* b = std::get_if<bool*>(&o.value)) {
+      args.Set(p.name, **b);
+    } else if (p.type == ops::Type::kSeconds) {
+      const std::int64_t n = *std::get<std::int64_t*>(o.value);
+      if (n <= 0 && p.console_zero == ops::NonPositive::kDefault) {
+        args.Set(p.name, ops::DefaultOf(p, defaults_));
+      } else {
+        args.Set(p.name, TimeoutOfSeconds(n));
+      }
+    } else {
+      args.Set(p.name, *std::get<std::int64_t*>(o.value));
+    }
   }
-  limit = fs.Int("limit", limit_default, "max results");
-  output = fs.String("output", std::string(render::ModeName(output_default)), OutputHelp());
+  return args;
 }
 
-SuggestOptions::SuggestOptions(FlagSet& fs, std::int64_t limit_default, render::OutputMode output_default)
-    : term(fs.String("term", "", "word to find near headwords of")),
-      limit(fs.Int("limit", limit_default, "max suggestions")),
-      output(fs.String("output", std::string(render::ModeName(output_default)), OutputHelp())) {}
-
-ServeOptions::ServeOptions(FlagSet& fs)
-    : host(fs.String("host", "127.0.0.1", "bind host")), port(fs.Int("port", 8080, "bind port")) {}
-
-McpOptions::McpOptions(FlagSet& fs)
-    : name(fs.String("name", "quillix", "MCP server name")),
-      version(fs.String("version", "0.1.0", "MCP server version")) {}
-
-DownloadOptions::DownloadOptions(FlagSet& fs, std::string_view release_api_default)
-    : list(fs.Bool("list", false, "list downloadable dictionaries from latest release")),
-      name(fs.String(
-          "name", "",
-          "dictionary asset name or source_dict to download (for example, lingoes-naver-english-korean)")),
-      out(fs.String("out", ".", "output directory for downloaded files")),
-      extract(fs.Bool("extract", true, "extract .db files from the downloaded zip")),
-      release_api(fs.String("release-api", std::string(release_api_default), "latest release API endpoint")) {
+Status OptionSet::Check(std::string_view command) const {
+  for (const Option& o : options_) {
+    const ops::Param& p = *o.param;
+    if (p.required && !p.console_stdin && utf8::TrimSpace(*std::get<std::string*>(o.value)).empty())
+      return Fail(std::string(command) + " requires --" + std::string(p.option));
+    if (p.positive && *std::get<std::int64_t*>(o.value) <= 0)
+      return Fail(std::string(command) + " requires a positive --" + std::string(p.option));
+  }
+  return {};
 }
 
-ImportOptions::ImportOptions(FlagSet& fs)
-    : out(fs.String("out", "", "dictionary file to write (.db)")),
-      group(fs.String("group", "ko-en", "dictionary group of the entries: SOURCE-TARGET languages")),
-      source(
-          fs.String("source", "", "source_dict of every input (default: the name each input gives itself)")),
-      license(fs.String("license", "unknown", "license_tag of every entry")),
-      force(fs.Bool("force", false, "replace an existing --out file")) {}
+Result<ParsedOptions> ParseOptions(const ops::Operation& op, const std::vector<std::string>& args,
+                                   const ops::RunDefaults& defaults, std::FILE* output) {
+  FlagSet fs(std::string(op.name), output);
+  const OptionSet set(fs, op.params, defaults);
+  if (auto st = fs.Parse(args); !st) return Fail(std::move(st.error()));
+  ParsedOptions out{.values = set.Values(), .rest = fs.Args()};
+  // The output mode is checked before anything the command works on.
+  if (op.Find("output") && op.Find("output")->console()) {
+    if (auto mode = ParseOutputMode(out.values.Text("output")); !mode) return Fail(std::move(mode.error()));
+  }
+  if (auto st = set.Check(op.name); !st) return Fail(std::move(st.error()));
+  return out;
+}
 
 }  // namespace quillix::cli

@@ -1,78 +1,59 @@
-// The options of the console: the global ones and each command's, declared
-// in one place so that the commands and the option-parser fuzz target parse
-// the very same sets. Each struct declares its options on the FlagSet it is
-// given and holds the pointers to their values. groups and version take no
-// options.
+// The console's option sets, declared from the table of operations
+// (ops/operations.h): each parameter with a console option becomes an option
+// of the command's set, its default the run's (the resolved limit, the
+// global output mode), so that the commands, their listings and the
+// option-parser fuzz target use the very same sets.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "base/error.h"
 #include "cli/flags.h"
-#include "lookup/lookup.h"
-#include "render/output_mode.h"
+#include "ops/args.h"
+#include "ops/operations.h"
 
 namespace quillix::cli {
 
-struct GlobalOptions {
-  explicit GlobalOptions(FlagSet& fs);
-  std::string* config;
-  std::string* db;
-  std::string* group;
-  std::int64_t* limit;
-  std::int64_t* timeout;
-  std::string* output;
-  std::string* source_prefix;
+class OptionSet {
+ public:
+  using Pointer = std::variant<std::string*, std::int64_t*, bool*>;
+  struct Option {
+    const ops::Param* param;
+    Pointer value;  // valid for the life of the FlagSet
+  };
+
+  // Declares the options of `params` on `fs`.
+  OptionSet(FlagSet& fs, std::span<const ops::Param> params, const ops::RunDefaults& defaults);
+
+  // Every parameter's value once parsed: an option's as given (a duration
+  // of 0 or less seconds the default where the row says so), any other at
+  // its default.
+  ops::Args Values() const;
+
+  // The command's refusals of what the options allow: a blank text it works
+  // on ("exact requires --term") and a number the row wants positive ("serve
+  // requires a positive --port").
+  Status Check(std::string_view command) const;
+
+  const std::vector<Option>& options() const { return options_; }
+
+ private:
+  std::span<const ops::Param> params_;
+  ops::RunDefaults defaults_;
+  std::vector<Option> options_;
 };
 
-// exact, prefix and meaning; limit and output default to the global values.
-// fast and ranking exist for meaning only (null otherwise).
-struct LookupOptions {
-  LookupOptions(FlagSet& fs, lookup::Kind kind, std::int64_t limit, render::OutputMode output);
-  std::string* term;
-  bool* fast = nullptr;
-  bool* ranking = nullptr;
-  std::int64_t* limit;
-  std::string* output;
+// The option set of a command, named after it, parsed from `args`.
+struct ParsedOptions {
+  ops::Args values;
+  std::vector<std::string> rest;  // the arguments after the options
 };
-
-// suggest: limit and output default to the global values.
-struct SuggestOptions {
-  SuggestOptions(FlagSet& fs, std::int64_t limit, render::OutputMode output);
-  std::string* term;
-  std::int64_t* limit;
-  std::string* output;
-};
-
-struct ServeOptions {
-  explicit ServeOptions(FlagSet& fs);
-  std::string* host;
-  std::int64_t* port;
-};
-
-struct McpOptions {
-  explicit McpOptions(FlagSet& fs);
-  std::string* name;
-  std::string* version;
-};
-
-struct DownloadOptions {
-  DownloadOptions(FlagSet& fs, std::string_view release_api);
-  bool* list;
-  std::string* name;
-  std::string* out;
-  bool* extract;
-  std::string* release_api;
-};
-
-struct ImportOptions {
-  explicit ImportOptions(FlagSet& fs);
-  std::string* out;
-  std::string* group;
-  std::string* source;
-  std::string* license;
-  bool* force;
-};
+Result<ParsedOptions> ParseOptions(const ops::Operation& op, const std::vector<std::string>& args,
+                                   const ops::RunDefaults& defaults, std::FILE* output = stdout);
 
 }  // namespace quillix::cli

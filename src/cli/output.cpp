@@ -1,6 +1,8 @@
 #include "cli/output.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +52,13 @@ void WriteStderr(std::string_view text) {
   if (text.empty()) return;
   (void)std::fwrite(text.data(), 1, text.size(), stderr);
   (void)std::fflush(stderr);
+}
+
+std::size_t StdoutColumns() {
+  if (isatty(STDOUT_FILENO) != 1) return 0;
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  return 80;
 }
 
 bool ColourWanted() {

@@ -1,6 +1,7 @@
 // Output mode parsing and writing to standard output.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ Status WriteStdout(std::string_view text);
 // Writes a note to standard error; a failed write is passed over (the note
 // is a courtesy, the answer is on standard output).
 void WriteStderr(std::string_view text);
+
+// The width of the terminal that standard output is; 0 when it is none.
+std::size_t StdoutColumns();
 
 // Whether the rich style may write colour sequences: not when the NO_COLOR
 // environment variable is set to anything but the empty text.

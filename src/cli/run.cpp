@@ -9,9 +9,11 @@
 #include "cli/flags.h"
 #include "cli/option_sets.h"
 #include "cli/output.h"
-#include "cli/timeout.h"
 #include "cli/usage.h"
 #include "config/config.h"
+#include "download/command.h"
+#include "ops/operations.h"
+#include "service/service.h"
 
 namespace quillix::cli {
 
@@ -25,46 +27,54 @@ std::string DbHint(const std::string& flag_value) {
   return hint;
 }
 
-}  // namespace
-
-namespace {
-
-// Reads the configuration and opens the store when the command needs them,
-// then runs it under a deadline that `stop` cancels too.
-Status Dispatch(const GlobalOptions& opt, const Args& rest, OutputMode mode, const Context& stop,
-                int stop_fd) {
+// Reads the configuration and opens the dictionaries when the command needs
+// them, then runs it under a deadline that `stop` cancels too.
+Status Dispatch(const ops::Args& global, const Args& rest, OutputMode mode, const Context& stop,
+                const StopSignals& signals) {
+  const int stop_fd = signals.fd();
   const std::string& word = rest.front();
   const Args command_args(rest.begin() + 1, rest.end());
-  const Command* command = FindCommand(word);
-  Invocation in{.args = command_args, .mode = mode, .ctx = &stop, .stop_fd = stop_fd};
-  if (command && command->needs == Needs::kNothing) return command->run(in);
+  const ops::Operation* op = ops::FindCommand(word);
+  // Commands that need no dictionary know the release feed, not the run's
+  // lookup defaults.
+  ops::RunDefaults defaults{.output = std::string(render::ModeName(mode)),
+                            .release_api = std::string(download::DefaultReleaseApi())};
+  if (op && op->needs == ops::Needs::kNothing) {
+    return RunCommand({.op = *op,
+                       .args = command_args,
+                       .mode = mode,
+                       .ctx = &stop,
+                       .stop_fd = stop_fd,
+                       .defaults = std::move(defaults)});
+  }
 
   // An unknown word is reported once the dictionaries are found and open.
-  auto settings = config::Load(*opt.config, DbHint(*opt.db));
+  auto settings = config::Load(global.Text("config"), DbHint(global.Text("db")));
   if (!settings) return Fail(settings.error());
-  // A process that runs one lookup never reads a page twice: each database's
-  // pages are freed once read, and the next one reuses their memory.
-  // A server reads each database with a few handles, so that lookups side
-  // by side do not wait for each other.
-  const bool serving = command && command->needs == Needs::kDictionaryUntilStopped;
-  auto store = serving ? db::Store::Open(settings->db_path, db::PageCache::kKeep, db::ServingHandles())
-                       : db::Store::Open(settings->db_path, db::PageCache::kFreeAfterRead);
-  if (!store) return Fail(store.error());
+  auto service =
+      service::Service::Open(settings->db_path, op ? op->needs : ops::Needs::kOneShot, settings->forms);
+  if (!service) return Fail(service.error());
 
-  in.timeout = TimeoutFromSeconds(*opt.timeout);
-  const Context ctx = Context::WithTimeout(stop, in.timeout);
-  in.ctx = &ctx;
-  in.store = store->get();
-  in.defaults = {
-      .group = opt.group->empty() ? settings->default_group : *opt.group,
-      .limit = *opt.limit > 0 ? *opt.limit : settings->default_limit,
-      .source_prefix = std::string(utf8::TrimSpace(*opt.source_prefix)),
-      .forms = settings->forms,
-  };
-  Status result =
-      command ? command->run(in) : Fail("unknown command " + Quote(word) + "\n\n" + std::string(kUsage));
+  // The global --limit and the configured one: 0 and negative give the
+  // configuration's (see the row of the global --limit).
+  const std::int64_t limit = global.Int("limit");
+  defaults.group = global.Text("group").empty() ? settings->default_group : global.Text("group");
+  defaults.limit = limit > 0 ? limit : settings->default_limit;
+  defaults.timeout = global.Duration("timeout");
+  defaults.source_prefix = std::string(utf8::TrimSpace(global.Text("source-prefix")));
+  const Context ctx = Context::WithTimeout(stop, defaults.timeout);
+  Status result = op ? RunCommand({.op = *op,
+                                   .args = command_args,
+                                   .mode = mode,
+                                   .ctx = &ctx,
+                                   .stop = &stop,
+                                   .stop_fd = stop_fd,
+                                   .reload_fd = signals.reload_fd(),
+                                   .service = service->get(),
+                                   .defaults = std::move(defaults)})
+                     : Fail("unknown command " + Quote(word) + "\n\n" + std::string(kUsage));
   ctx.Cancel();
-  (void)(*store)->Close();
+  (void)(*service)->Close();
   return result;
 }
 
@@ -74,20 +84,23 @@ Status Run(const Args& args) {
   if (args.empty()) return WriteStdout(kUsage);
 
   FlagSet fs("quillix");
-  GlobalOptions opt(fs);
+  const OptionSet options(fs, ops::GlobalOptions(), {});
   if (auto st = fs.Parse(args); !st) return st;
   const Args& rest = fs.Args();
   if (rest.empty()) return WriteStdout(kUsage);
+  const ops::Args global = options.Values();
 
-  auto mode = ParseOutputMode(*opt.output);
+  auto mode = ParseOutputMode(global.Text("output"));
   if (!mode) return Fail(mode.error());
 
   // From here an interrupt or termination signal cancels `stop`, and with it
   // whatever the command is doing.
   const Context stop = Context::Background();
-  auto signals = StopSignals::Install(stop);
+  // A server takes a hang-up as the word to open its dictionaries again.
+  const ops::Operation* op = ops::FindCommand(rest.front());
+  auto signals = StopSignals::Install(stop, {.hangup_reloads = op && op->id == ops::Id::kServe});
   if (!signals) return Fail(signals.error());
-  Status result = Dispatch(opt, rest, *mode, stop, (*signals)->fd());
+  Status result = Dispatch(global, rest, *mode, stop, **signals);
   // A command cut short by a signal reports the cancellation, whatever it
   // stopped with (an interrupted statement, a transfer given up).
   if (auto e = stop.Err()) return Fail(std::move(*e));

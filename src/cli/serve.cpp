@@ -1,45 +1,51 @@
 #include <cstdio>
 #include <string>
 
+#include "base/controls.h"
 #include "base/utf8.h"
 #include "cli/commands.h"
-#include "cli/flags.h"
+#include "cli/mcp_tools.h"
 #include "cli/option_sets.h"
 #include "cli/output.h"
-#include "lookup/headword_index.h"
+#include "mcp/server.h"
 #include "rest/api.h"
 #include "rest/server.h"
 #include "rest/store_backend.h"
+#include "version.h"
 
 namespace quillix::cli {
 
-// Serves the REST API until the listener fails or a stop signal arrives.
-// Option messages go to standard error; the banner is printed before the
-// address is bound.
+// Serves the REST API, the page and MCP (at /mcp, the tools of `mcp`) until
+// the listener fails or a stop signal arrives. Option messages go to
+// standard error; the banner is printed before the address is bound.
 Status RunServe(const Invocation& in) {
-  FlagSet fs("serve", stderr);
-  const ServeOptions opt(fs);
-  const std::string* host = opt.host;
-  const std::int64_t* port = opt.port;
-  if (auto st = fs.Parse(in.args); !st) return st;
-  if (*port <= 0) return Fail("serve requires a positive --port");
-
-  const std::string address = std::string(utf8::TrimSpace(*host)) + ":" + std::to_string(*port);
+  auto parsed = ParseOptions(in.op, in.args, in.defaults, stderr);
+  if (!parsed) return Fail(std::move(parsed.error()));
+  const std::string host(utf8::TrimSpace(parsed->values.Text("host")));
+  const std::string address = host + ":" + std::to_string(parsed->values.Int("port"));
   (void)WriteStdout("quillix REST API listening on http://" + address + "\n");
   std::fflush(stdout);
 
-  forms::Forms forms;
-  if (in.defaults.forms) forms.LoadInBackground();
-  lookup::HeadwordIndex headwords(*in.store);
-  headwords.BuildInBackground();
-  const rest::StoreBackend backend(*in.store, in.defaults.forms ? &forms : nullptr, &headwords);
-  const rest::Api api(backend, {.group = in.defaults.group,
-                                .limit = in.defaults.limit,
-                                .timeout = in.timeout,
-                                .source_prefix = in.defaults.source_prefix});
-  auto server = rest::Server::Listen(address, api);
+  in.service->StartServing();
+  const rest::StoreBackend backend(*in.service);
+  const rest::Api api(backend, in.defaults);
+  mcp::Server tools("quillix", std::string(kVersion));
+  RegisterMcpTools(tools, *in.service, in.defaults);
+  auto server = rest::Server::Listen(address, api, {.mcp = &tools, .mcp_http = {.listen_host = host}});
   if (!server) return Fail(server.error());
-  return (*server)->Serve(in.stop_fd);
+  // A hang-up opens the dictionaries again; the answer to it is one line.
+  service::Service& service = *in.service;
+  return (*server)->Serve(in.stop_fd, in.reload_fd, [&service] {
+    auto files = service.Reload();
+    if (!files) {
+      std::fprintf(stderr, "quillix: reload failed, still serving the dictionaries opened before: %s\n",
+                   controls::TerminalSafe(files.error().message(), controls::Keep::kNothing).c_str());
+      return;
+    }
+    std::printf("quillix REST API reloaded the dictionaries: %zu database file%s\n", *files,
+                *files == 1 ? "" : "s");
+    std::fflush(stdout);
+  });
 }
 
 }  // namespace quillix::cli

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/flags.h"
+#include "cli/option_sets.h"
 #include "cli/output.h"
 
 namespace quillix::cli {
 
 // "quillix <version>"; takes no options and needs no dictionary.
 Status RunVersion(const Invocation& in) {
-  FlagSet fs("version");
-  if (auto st = fs.Parse(in.args); !st) return st;
+  if (auto parsed = ParseOptions(in.op, in.args, in.defaults); !parsed)
+    return Fail(std::move(parsed.error()));
   return WriteStdout("quillix " + std::string(kVersion) + "\n");
 }
 

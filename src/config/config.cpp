@@ -10,13 +10,13 @@
 #include "base/path.h"
 #include "base/strconv.h"
 #include "base/utf8.h"
+#include "ops/defaults.h"
 
 namespace quillix::config {
 
 namespace {
 
 constexpr const char* kDefaultGroup = "ko-en";
-constexpr std::int64_t kDefaultLimit = 20;
 constexpr const char* kPathRequired =
     "database path is required: set --db (file or directory), QUILLIX_DB_PATH, or [database].path in config";
 
@@ -82,7 +82,7 @@ Result<std::string> AbsPath(const std::string& path) {
 Result<Settings> Load(const std::string& config_path, const std::string& db_hint) {
   const std::string file = ChooseConfigFile(config_path);
   const std::string hint(utf8::TrimSpace(db_hint));
-  Settings out{.db_path = "", .default_group = kDefaultGroup, .default_limit = kDefaultLimit};
+  Settings out{.db_path = "", .default_group = kDefaultGroup, .default_limit = ops::kDefaultLimit};
 
   struct stat st;
   if (stat(file.c_str(), &st) != 0) {

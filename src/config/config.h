@@ -5,13 +5,14 @@
 #include <string>
 
 #include "base/error.h"
+#include "ops/defaults.h"
 
 namespace quillix::config {
 
 struct Settings {
-  std::string db_path;              // always absolute
-  std::string default_group;        // "ko-en" unless configured
-  std::int64_t default_limit = 20;  // always at least 1
+  std::string db_path;                              // always absolute
+  std::string default_group;                        // "ko-en" unless configured
+  std::int64_t default_limit = ops::kDefaultLimit;  // always at least 1
   // Dictionary forms and suggestions for a missed exact lookup: [search]
   // forms in the file, beaten by $QUILLIX_FORMS ("on" or "off").
   bool forms = true;

@@ -117,6 +117,26 @@ const ReleaseAsset* ByArchiveName(const std::vector<ReleaseAsset>& assets, const
   return nullptr;
 }
 
+// What a selector may name, for the error of one that names nothing: each
+// offered archive without ".zip", with its source_dict when that differs,
+// the first kMaxOffered of them.
+std::string OfferedNames(const std::vector<ReleaseAsset>& assets, const MetadataMap& metadata) {
+  constexpr std::size_t kMaxOffered = 20;
+  std::string names;
+  std::size_t offered = 0;
+  for (const auto& a : assets) {
+    if (!IsOfferedArchive(a.name) || ++offered > kMaxOffered) continue;
+    std::string name = QuoteCut(std::string_view(a.name).substr(0, a.name.size() - 4));
+    const auto it = metadata.find(a.name);
+    if (it != metadata.end() && utf8::ToLower(it->second.source_dict) + ".zip" != utf8::ToLower(a.name))
+      name += " (source_dict " + QuoteCut(it->second.source_dict) + ")";
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  if (offered == 0) return "the release offers no dictionary";
+  if (offered > kMaxOffered) names += ", and " + std::to_string(offered - kMaxOffered) + " more";
+  return "the release offers " + names;
+}
+
 }  // namespace
 
 Result<std::pair<ReleaseAsset, ReleaseMetadata>> ResolveReleaseAsset(const std::vector<ReleaseAsset>& assets,
@@ -135,7 +155,7 @@ Result<std::pair<ReleaseAsset, ReleaseMetadata>> ResolveReleaseAsset(const std::
       if (a.name == asset_name) return std::pair{a, record};
     }
   }
-  return Fail("no downloadable asset matches " + Quote(selector));
+  return Fail("no downloadable asset matches " + Quote(selector) + "; " + OfferedNames(assets, metadata));
 }
 
 }  // namespace quillix::download

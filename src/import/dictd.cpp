@@ -14,8 +14,8 @@ namespace {
 Status ReadText(const Input& input, DataFile& data, const DictdIndexReader& index, const DictdIndexLine& line,
                 std::string& text) {
   if (line.offset > data.size() || line.length > data.size() - line.offset)
-    return Fail(input.index + ":" + std::to_string(index.line()) + ": " + Quote(line.headword) + ": offset " +
-                std::to_string(line.offset) + " and length " + std::to_string(line.length) +
+    return Fail(input.index + ":" + std::to_string(index.line()) + ": " + QuoteCut(line.headword) +
+                ": offset " + std::to_string(line.offset) + " and length " + std::to_string(line.length) +
                 " reach beyond the " + std::to_string(data.size()) + " bytes of " + data.path());
   return data.Read(line.offset, line.length, text);
 }
@@ -97,8 +97,9 @@ Status ReadDictd(const Input& input, DataFile& data, EntrySink& sink, ProgressBa
     text.clear();
     AppendWrappedPlain(text, body, *width);
     if (auto st = sink.Add(seq++, line.headword, text); !st)
-      return Fail(Error::Wrap(input.index + ":" + std::to_string(index.line()) + ": " + Quote(line.headword),
-                              std::move(st.error())));
+      return Fail(
+          Error::Wrap(input.index + ":" + std::to_string(index.line()) + ": " + QuoteCut(line.headword),
+                      std::move(st.error())));
   }
 }
 

@@ -63,9 +63,9 @@ Result<bool> DictdIndexReader::Next(DictdIndexLine& r) {
     if (n < 3) return Fail(LineError("not headword TAB offset TAB length"));
     const auto offset = DictdNumber(fields[1]);
     const auto length = DictdNumber(fields[2]);
-    const std::string entry = Quote(fields[0]);
-    if (!offset) return Fail(LineError(entry + ": offset " + Quote(fields[1]) + " is not a dictd number"));
-    if (!length) return Fail(LineError(entry + ": length " + Quote(fields[2]) + " is not a dictd number"));
+    const std::string entry = QuoteCut(fields[0]);
+    if (!offset) return Fail(LineError(entry + ": offset " + QuoteCut(fields[1]) + " is not a dictd number"));
+    if (!length) return Fail(LineError(entry + ": length " + QuoteCut(fields[2]) + " is not a dictd number"));
     if (*length > kMaxDefinitionBytes)
       return Fail(LineError(entry + ": length " + std::to_string(*length) + " is beyond the limit of " +
                             std::to_string(kMaxDefinitionBytes) + " bytes"));

@@ -1,6 +1,8 @@
 #include "import/import.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "base/controls.h"
 #include "base/path.h"
 #include "base/strconv.h"
 #include "base/utf8.h"
@@ -25,6 +28,9 @@ namespace quillix::import {
 namespace {
 
 constexpr std::string_view kInputKinds = "a StarDict .ifo, a dictd .index or a .tsv word list";
+
+// An error line stays readable whatever the inputs hold.
+constexpr std::size_t kMaxErrorBytes = 2048;
 
 std::int64_t FileSize(const std::string& path) {
   struct stat st {};
@@ -60,7 +66,7 @@ Status ReadInput(const ImportOptions& o, const Input& in, const std::optional<If
                  const std::string& scratch, Writer& writer, ProgressBar& progress) {
   switch (in.format) {
     case Format::kStarDict:
-      writer.BeginInput(SourceName(o, in, ifo->bookname));
+      writer.BeginInput(SourceName(o, in, ifo->bookname), in.path);
       return ReadStarDict(in, *ifo, scratch, writer, &progress);
     case Format::kDictd: {
       auto data = DataFile::Open(in.data, scratch, &progress);
@@ -71,20 +77,31 @@ Status ReadInput(const ImportOptions& o, const Input& in, const std::optional<If
         if (!name) return Fail(std::move(name.error()));
         own = std::move(*name);
       }
-      writer.BeginInput(SourceName(o, in, own));
+      writer.BeginInput(SourceName(o, in, own), in.path);
       return ReadDictd(in, *data, writer, &progress);
     }
     case Format::kTsv:
-      writer.BeginInput(SourceName(o, in, ""));
+      writer.BeginInput(SourceName(o, in, ""), in.path);
       return ReadTsv(in, writer, &progress);
   }
   return Fail("unknown input format");
 }
 
-}  // namespace
+// A write that fails under a file size limit (ulimit -f) says so.
+Error WriteError(const std::string& out, Error e) {
+  Error wrapped = Error::Wrap("write " + out, std::move(e));
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wrapped;
+  return wrapped.Reworded(wrapped.message() + " (files are limited to " +
+                          ByteText(static_cast<std::int64_t>(limit.rlim_cur)) + ", ulimit -f)");
+}
 
-Result<std::string> Import(const ImportOptions& o, const Context& ctx, ProgressBar& progress) {
+Result<std::string> Run(const ImportOptions& o, const Context& ctx, ProgressBar& progress) {
   if (o.out.empty()) return Fail("import requires --out FILE.db");
+  if (!o.out.ends_with(".db"))
+    return Fail("--out " + o.out +
+                " does not end in .db: a folder given to --db opens only its .db files (name it " + o.out +
+                ".db)");
   if (o.inputs.empty()) return Fail("import requires an input file (" + std::string(kInputKinds) + ")");
   auto group = ParseGroup(o.group);
   if (!group) return Fail(std::move(group.error()));
@@ -107,13 +124,15 @@ Result<std::string> Import(const ImportOptions& o, const Context& ctx, ProgressB
     ifos.push_back(std::move(ifo));
   }
   if (auto st = CheckOut(o, inputs); !st) return Fail(std::move(st.error()));
+  // What a killed import left in the folder goes first.
+  RemoveStalePartFiles(DirectoryOf(o.out));
 
   // Declared before the writer, so that the database is closed before the
   // temporary file is removed on a failure.
   auto file = AtomicFile::Create(o.out);
   if (!file) return Fail(std::move(file.error()));
   const std::string scratch = DirectoryOf(o.out);
-  const auto write_error = [&](Error e) { return Error::Wrap("write " + o.out, std::move(e)); };
+  const auto write_error = [&](Error e) { return WriteError(o.out, std::move(e)); };
   auto writer = Writer::Create(file->temp_path(), std::move(*group), o.license, ctx, &progress);
   if (!writer) return Fail(write_error(std::move(writer.error())));
   // The readers hand each entry on as they go, so the writer's interrupted
@@ -133,17 +152,41 @@ Result<std::string> Import(const ImportOptions& o, const Context& ctx, ProgressB
   }
   progress.Finish();
   auto totals = (*writer)->Finish();
-  if (!totals) return failure(write_error(std::move(totals.error())));
+  if (!totals) {
+    progress.Finish();
+    return failure(write_error(std::move(totals.error())));
+  }
   writer->reset();
   // Commit flushes the file before the rename and the folder after it.
-  if (auto st = file->Commit(); !st) return Fail(std::move(st.error()));
+  if (auto st = file->Commit(/*sync_folder=*/true, /*replace=*/o.force); !st)
+    return Fail(std::move(st.error()));
 
   const auto plural = [](std::int64_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
   };
   return "Imported " + plural(totals->entries, "entry", "entries") + " from " +
          plural(totals->sources, "source", "sources") + " (" + std::to_string(totals->skipped) +
-         " skipped) into " + o.out + ", " + ByteText(FileSize(o.out));
+         " skipped) into " + o.out + " (group " + o.group + "), " + ByteText(FileSize(o.out));
+}
+
+}  // namespace
+
+Result<std::string> Import(const ImportOptions& o, const Context& ctx, ProgressBar& progress) {
+  // A write beyond the file size limit fails (EFBIG) instead of ending the
+  // process, so that the part file goes and the error is said.
+  signal(SIGXFSZ, SIG_IGN);
+  auto summary = Run(o, ctx, progress);
+  if (summary) return summary;
+  // File names and entries of the inputs may hold anything: no control
+  // reaches the terminal, and the line stays short.
+  std::string text = controls::TerminalSafe(summary.error().message(), controls::Keep::kNothing);
+  if (text.size() > kMaxErrorBytes) {
+    std::size_t cut = kMaxErrorBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    text += "...";
+  }
+  return Fail(summary.error().Reworded(std::move(text)));
 }
 
 }  // namespace quillix::import

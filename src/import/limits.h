@@ -18,6 +18,6 @@ inline constexpr std::uint64_t kMaxLineBytes = kMaxHeadwordBytes + 2 * kMaxDefin
 // The data of one dictionary once unpacked from gzip or dictzip.
 inline constexpr std::uint64_t kMaxDataBytes = std::uint64_t{8} << 30;
 // Unpacked data up to this size is kept in memory, larger data on disk.
-inline constexpr std::uint64_t kMaxDataInMemory = std::uint64_t{128} << 20;
+inline constexpr std::uint64_t kMaxDataInMemory = std::uint64_t{8} << 20;
 
 }  // namespace quillix::import

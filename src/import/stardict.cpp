@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/strconv.h"
 #include "import/data_file.h"
 #include "import/input_stream.h"
 #include "import/limits.h"
@@ -63,13 +64,13 @@ Result<std::string_view> NextField(std::string_view& data, char type, bool last)
     return field;
   }
   if (data.size() < 4)
-    return Fail("the data ends inside the size of a field of type " + std::string(1, type));
+    return Fail("the data ends inside the size of a field of type " + Quote(std::string_view(&type, 1)));
   std::uint64_t size = 0;
   for (int i = 0; i < 4; ++i)
     size = (size << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
   data.remove_prefix(4);
   if (size > data.size())
-    return Fail("a field of type " + std::string(1, type) + " of " + std::to_string(size) +
+    return Fail("a field of type " + Quote(std::string_view(&type, 1)) + " of " + std::to_string(size) +
                 " bytes runs past the entry's data");
   std::string_view field = data.substr(0, size);
   data.remove_prefix(size);

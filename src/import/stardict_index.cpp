@@ -26,7 +26,7 @@ Result<std::uint64_t> Count(std::string_view key, std::string_view value, const 
   std::uint64_t n = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
   if (value.empty() || ec != std::errc() || end != value.data() + value.size())
-    return Fail(path + ": " + std::string(key) + " " + Quote(value) + " is not a number");
+    return Fail(path + ": " + std::string(key) + " " + QuoteCut(value) + " is not a number");
   return n;
 }
 
@@ -62,7 +62,7 @@ Status ReadFixed(InputStream& in, std::size_t n, std::uint64_t number, const std
 
 std::string EntryName(std::uint64_t number, std::string_view word) {
   std::string name = "entry " + std::to_string(number);
-  if (!word.empty()) name += " (" + Quote(word) + ")";
+  if (!word.empty()) name += " (" + QuoteCut(word) + ")";
   return name;
 }
 
@@ -97,7 +97,7 @@ Result<IfoInfo> ParseIfo(std::string_view text, const std::string& path) {
       if (key == "idxfilesize") info.idxfilesize = *n;
     } else if (key == "idxoffsetbits") {
       if (value != "32" && value != "64")
-        return Fail(path + ": idxoffsetbits must be 32 or 64, not " + Quote(value));
+        return Fail(path + ": idxoffsetbits must be 32 or 64, not " + QuoteCut(value));
       info.idxoffsetbits = value == "64" ? 64 : 32;
     } else if (key == "sametypesequence") {
       info.sametypesequence = value;

@@ -67,7 +67,7 @@ Status ReadTsv(const Input& input, EntrySink& sink, ProgressBar* progress) {
     text.clear();
     AppendPlain(text, definition);
     if (auto st = sink.Add(number - 1, headword, text); !st)
-      return Fail(Error::Wrap(where() + ": " + Quote(headword), std::move(st.error())));
+      return Fail(Error::Wrap(where() + ": " + QuoteCut(headword), std::move(st.error())));
   }
 }
 

@@ -20,39 +20,40 @@ using db::sqlite::Statement;
 
 // A file written once, start to end, and renamed into place only when
 // complete: no journal and no syncs while it is written. The temporary
-// tables live in a file of their own that SQLite removes itself.
+// tables live in a file of their own that SQLite removes itself. The caches
+// are small: every pass over the data is in index or rowid order, so more
+// pages kept in memory would hardly be read again.
 constexpr std::string_view kSetup =
     "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE;"
-    "PRAGMA temp_store=FILE; PRAGMA cache_size=-32768; PRAGMA temp.cache_size=-32768;";
+    "PRAGMA temp_store=FILE; PRAGMA cache_size=-8192; PRAGMA temp.cache_size=-8192;"
+    "PRAGMA temp.journal_mode=OFF;";
 
-// The key of each raw_entries row, under raw_entries' column names, which
-// the duplicates order is written in (with the source's name in a table of
-// its own); `seq` numbers an input's entries for its synonyms (base of the
-// input + the entry's number).
+// Each entry read, under raw_entries' column names, which the duplicates
+// order is written in (with the source's name in a table of its own); `seq`
+// numbers an input's entries for its synonyms (base of the input + the
+// entry's number). The dictionary's tables are written from it at the end,
+// in headword order.
 constexpr std::string_view kHeads =
     "CREATE TEMP TABLE sources(src INTEGER PRIMARY KEY, source_dict TEXT NOT NULL);"
     "CREATE TEMP TABLE heads(id INTEGER PRIMARY KEY, seq INTEGER, normalized_headword TEXT NOT NULL,"
     " src INTEGER NOT NULL, bad_char_count INTEGER NOT NULL, definition_len INTEGER NOT NULL,"
-    " headword TEXT NOT NULL);"
+    " headword TEXT NOT NULL, definition_text TEXT NOT NULL);"
     "CREATE TEMP TABLE synonym(norm TEXT NOT NULL, headword TEXT NOT NULL, target INTEGER NOT NULL);";
 
-constexpr std::string_view kRawInsert =
-    "INSERT INTO raw_entries(dictionary_group_id, source_language, target_language, normalized_headword,"
-    " source_dict, definition_text, bad_char_count, definition_len) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 constexpr std::string_view kHeadInsert =
-    "INSERT INTO temp.heads(id, seq, normalized_headword, src, bad_char_count, definition_len, headword)"
-    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+    "INSERT INTO temp.heads(seq, normalized_headword, src, bad_char_count, definition_len, headword,"
+    " definition_text) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 constexpr std::string_view kSourceInsert = "INSERT INTO temp.sources(src, source_dict) VALUES(?1, ?2)";
 constexpr std::string_view kSynonymInsert =
     "INSERT INTO temp.synonym(norm, headword, target) VALUES(?1, ?2, ?3)";
 
 // The texts the synonyms stand for, copied out first: the rows they make
-// go into the tables read here.
+// go into the table read here.
 constexpr std::string_view kResolveSynonyms =
     "CREATE INDEX temp.heads_seq ON heads(seq);"
-    "CREATE TEMP TABLE resolved AS SELECT y.norm, y.headword, h.src, r.definition_text,"
+    "CREATE TEMP TABLE resolved AS SELECT y.norm, y.headword, h.src, h.definition_text,"
     " h.bad_char_count FROM temp.synonym AS y CROSS JOIN temp.heads AS h ON h.seq = y.target"
-    " CROSS JOIN raw_entries AS r ON r.id = h.id ORDER BY y.rowid;";
+    " ORDER BY y.rowid;";
 constexpr std::string_view kResolved =
     "SELECT norm, headword, src, definition_text, bad_char_count FROM temp.resolved";
 
@@ -63,13 +64,67 @@ constexpr std::string_view kRepeats =
     " count(*) OVER w AS n FROM temp.heads WINDOW w AS (PARTITION BY normalized_headword, src))"
     " WHERE n > 1 ORDER BY first, id;";
 constexpr std::string_view kRepeated = "SELECT first, id FROM temp.repeats";
-constexpr std::string_view kRawText = "SELECT definition_text, bad_char_count FROM raw_entries WHERE id = ?1";
-constexpr std::string_view kRawUpdate =
-    "UPDATE raw_entries SET definition_text = ?2, bad_char_count = ?3, definition_len = ?4 WHERE id = ?1";
+constexpr std::string_view kHeadText = "SELECT definition_text, bad_char_count FROM temp.heads WHERE id = ?1";
 constexpr std::string_view kHeadUpdate =
-    "UPDATE temp.heads SET bad_char_count = ?2, definition_len = ?3 WHERE id = ?1";
-constexpr std::string_view kRawDelete = "DELETE FROM raw_entries WHERE id = ?1";
+    "UPDATE temp.heads SET definition_text = ?2, bad_char_count = ?3, definition_len = ?4 WHERE id = ?1";
 constexpr std::string_view kHeadDelete = "DELETE FROM temp.heads WHERE id = ?1";
+
+// The entries written from each row: the rows with the number of the row
+// in the duplicates order of its headword and the number of sources that
+// have the headword, in headword order, then that order.
+std::string ChosenSql() {
+  return "CREATE TEMP TABLE chosen AS SELECT id, rn, n FROM (SELECT id, normalized_headword,"
+         " row_number() OVER win AS rn, count(*) OVER win AS n"
+         " FROM temp.heads CROSS JOIN temp.sources USING (src) WINDOW win AS (PARTITION BY "
+         "normalized_headword ORDER BY " +
+         std::string(db::DuplicatesOrderKeys()) +
+         " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) ORDER BY normalized_headword, rn";
+}
+
+// Entries: per headword the row the duplicates order puts first. Shared
+// headwords also keep each source's row for the duplicates view, which is
+// all that reads raw_entries. Both in the order of `chosen`, so that rowid
+// order is headword order in every table.
+constexpr std::string_view kEntriesInsert =
+    "INSERT INTO entries(dictionary_group_id, source_language, target_language, normalized_headword,"
+    " headword, definition_text, source_dict, license_tag, overlap_count)"
+    " SELECT ?1, ?2, ?3, h.normalized_headword, h.headword, h.definition_text, s.source_dict, ?4, c.n"
+    " FROM temp.chosen AS c CROSS JOIN temp.heads AS h ON h.id = c.id"
+    " CROSS JOIN temp.sources AS s ON s.src = h.src WHERE c.rn = 1 ORDER BY c.rowid";
+constexpr std::string_view kRawInsert =
+    "INSERT INTO raw_entries(dictionary_group_id, source_language, target_language, normalized_headword,"
+    " source_dict, definition_text, bad_char_count, definition_len)"
+    " SELECT ?1, ?2, ?3, h.normalized_headword, s.source_dict, h.definition_text, h.bad_char_count,"
+    " h.definition_len FROM temp.chosen AS c CROSS JOIN temp.heads AS h ON h.id = c.id"
+    " CROSS JOIN temp.sources AS s ON s.src = h.src WHERE c.n > 1 ORDER BY c.rowid";
+
+// The control characters that no output may show: C0 but tab and line
+// feed, DEL, and C1 (U+0080..U+009F, C2 80..C2 9F in UTF-8).
+bool IsControlAt(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) return true;
+  return c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F &&
+         static_cast<unsigned char>(s[i + 1]) >= 0x80;
+}
+
+bool HasControls(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (IsControlAt(s, i)) return true;
+  return false;
+}
+
+// Leaves them out of valid UTF-8 `s`.
+void RemoveControls(std::string& s) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    if (IsControlAt(s, i)) {
+      i += s[i] == '\xC2' ? 2 : 1;
+      continue;
+    }
+    s[out++] = s[i++];
+  }
+  s.resize(out);
+}
 
 // Between the texts a source gives one headword.
 constexpr std::string_view kTextSeparator = "<br>";
@@ -94,21 +149,6 @@ Result<Statement> PrepareKept(sqlite3* db, std::string_view sql) {
   return Statement::Prepare(db, sql, SQLITE_PREPARE_PERSISTENT);
 }
 
-// Entries: per headword the raw row the duplicates order puts first, with
-// the number of sources that have the headword.
-std::string EntriesSql() {
-  return "INSERT INTO entries(dictionary_group_id, source_language, target_language, normalized_headword,"
-         " headword, definition_text, source_dict, license_tag, overlap_count)"
-         " SELECT r.dictionary_group_id, r.source_language, r.target_language, r.normalized_headword,"
-         " w.headword, r.definition_text, r.source_dict, ?1, w.n"
-         " FROM (SELECT id, headword, row_number() OVER win AS rn, count(*) OVER win AS n"
-         " FROM temp.heads CROSS JOIN temp.sources USING (src) WINDOW win AS (PARTITION BY "
-         "normalized_headword ORDER BY " +
-         std::string(db::DuplicatesOrderKeys()) +
-         " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) AS w"
-         " CROSS JOIN raw_entries AS r ON r.id = w.id WHERE w.rn = 1";
-}
-
 // Steps `s` over its rows, calling `row()` for each.
 template <class F>
 Status EachRow(Statement& s, F row) {
@@ -125,7 +165,7 @@ Status EachRow(Statement& s, F row) {
 Result<Group> ParseGroup(std::string_view text) {
   const std::size_t dash = text.find('-');
   const auto bad = [&] {
-    return Fail("invalid --group " + Quote(text) + " (expected SOURCE-TARGET languages, as ko-en)");
+    return Fail("invalid --group " + QuoteCut(text) + " (expected SOURCE-TARGET languages, as ko-en)");
   };
   if (dash == std::string_view::npos || dash == 0 || dash + 1 == text.size()) return bad();
   for (const char c : text)
@@ -140,7 +180,6 @@ Writer::Writer(db::sqlite::Database db, Group group, std::string license, Progre
 
 // The statements go before the connection closes.
 Writer::~Writer() {
-  raw_ = Statement();
   head_ = Statement();
   synonym_ = Statement();
 }
@@ -149,8 +188,18 @@ Result<std::unique_ptr<Writer>> Writer::Create(const std::string& path, Group gr
                                                const Context& ctx, ProgressBar* progress) {
   auto db = db::sqlite::Database::Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (!db) return Fail(std::move(db.error()));
-  db::sqlite::InterruptWhenDone(db->get(), ctx);
   std::unique_ptr<Writer> w(new Writer(std::move(*db), std::move(group), std::move(license), progress));
+  // Every statement stops once ctx is done, and keeps the phase's spinner
+  // turning while it runs.
+  w->ctx_ = &ctx;
+  sqlite3_progress_handler(
+      w->db_.get(), db::sqlite::kProgressSteps,
+      [](void* p) {
+        const auto* writer = static_cast<const Writer*>(p);
+        if (writer->progress_) writer->progress_->Tick();
+        return writer->ctx_->Done() ? 1 : 0;
+      },
+      w.get());
   if (auto st = w->Prepare(); !st) return Fail(std::move(st.error()));
   return w;
 }
@@ -160,25 +209,26 @@ Status Writer::Prepare() {
   if (auto st = db::sqlite::Exec(db, std::string(kSetup)); !st) return st;
   if (auto st = db::sqlite::Exec(db, "BEGIN;" + std::string(gen::kSchemaSql) + std::string(kHeads)); !st)
     return st;
-  for (auto [statement, sql] :
-       {std::pair{&raw_, kRawInsert}, {&head_, kHeadInsert}, {&synonym_, kSynonymInsert}}) {
+  for (auto [statement, sql] : {std::pair{&head_, kHeadInsert}, {&synonym_, kSynonymInsert}}) {
     auto s = PrepareKept(db, sql);
     if (!s) return Fail(std::move(s.error()));
     *statement = std::move(*s);
   }
-  BindText(raw_, 1, group_.id);
-  BindText(raw_, 2, group_.source_language);
-  BindText(raw_, 3, group_.target_language);
   return {};
 }
 
-void Writer::BeginInput(std::string_view name) {
+void Writer::BeginInput(std::string_view name, std::string_view path) {
   base_ = next_base_;
   source_ = static_cast<std::size_t>(std::find(sources_.begin(), sources_.end(), name) - sources_.begin());
-  if (source_ == sources_.size()) sources_.emplace_back(name);
+  if (source_ == sources_.size()) sources_.emplace_back(name), source_paths_.emplace_back(path);
 }
 
 Result<bool> Writer::Headword(std::string_view headword) {
+  if (HasControls(headword)) {
+    clean_.assign(headword);
+    RemoveControls(clean_);
+    headword = clean_;
+  }
   const std::string_view trimmed = utf8::TrimSpace(headword);
   if (trimmed.empty()) return false;
   if (trimmed.size() > kMaxHeadwordBytes)
@@ -192,23 +242,17 @@ Result<bool> Writer::Headword(std::string_view headword) {
 
 Status Writer::Insert(std::int64_t seq, std::size_t source, std::string_view text, std::int64_t bad) {
   const auto len = static_cast<std::int64_t>(text.size());
-  BindText(raw_, 4, normalized_);
-  BindText(raw_, 5, sources_[source]);
-  BindText(raw_, 6, text);
-  BindInt(raw_, 7, bad);
-  BindInt(raw_, 8, len);
-  if (auto st = raw_.StepDone(); !st) return st;
-  BindInt(head_, 1, sqlite3_last_insert_rowid(db_.get()));
   if (seq > 0) {
-    BindInt(head_, 2, seq);
+    BindInt(head_, 1, seq);
   } else {
-    sqlite3_bind_null(head_.get(), 2);
+    sqlite3_bind_null(head_.get(), 1);
   }
-  BindText(head_, 3, normalized_);
-  BindInt(head_, 4, static_cast<std::int64_t>(source));
-  BindInt(head_, 5, bad);
-  BindInt(head_, 6, len);
-  BindText(head_, 7, trimmed_);
+  BindText(head_, 2, normalized_);
+  BindInt(head_, 3, static_cast<std::int64_t>(source));
+  BindInt(head_, 4, bad);
+  BindInt(head_, 5, len);
+  BindText(head_, 6, trimmed_);
+  BindText(head_, 7, text);
   return head_.StepDone();
 }
 
@@ -220,13 +264,12 @@ Status Writer::Add(std::uint64_t seq, std::string_view headword, std::string_vie
     return {};
   }
   if (seq >= kMaxSeq) return Fail("too many entries");
-  // Stored text is valid UTF-8 without NUL: what cannot be read counts as
-  // a replacement character.
-  if (utf8::ValidPrefix(text, 0) != text.size() || text.find('\0') != std::string_view::npos) {
+  // Stored text is valid UTF-8 without control characters: what cannot be
+  // read counts as a replacement character.
+  if (utf8::ValidPrefix(text, 0) != text.size() || HasControls(text)) {
     clean_.assign(text);
     utf8::MakeValid(clean_, spare_);
-    for (std::size_t at; (at = clean_.find('\0')) != std::string::npos;)
-      clean_.replace(at, 1, "\xEF\xBF\xBD");
+    RemoveControls(clean_);
     text = clean_;
   }
   if (text.size() > kMaxDefinitionBytes)
@@ -283,12 +326,10 @@ Status Writer::ResolveSynonyms() {
 Status Writer::MergeRepeats() {
   sqlite3* db = db_.get();
   if (auto st = db::sqlite::Exec(db, std::string(kRepeats)); !st) return st;
-  Statement rows, text, raw_update, head_update, raw_delete, head_delete;
+  Statement rows, text, head_update, head_delete;
   for (auto [statement, sql] : {std::pair{&rows, kRepeated},
-                                {&text, kRawText},
-                                {&raw_update, kRawUpdate},
+                                {&text, kHeadText},
                                 {&head_update, kHeadUpdate},
-                                {&raw_delete, kRawDelete},
                                 {&head_delete, kHeadDelete}}) {
     auto s = PrepareKept(db, sql);
     if (!s) return Fail(std::move(s.error()));
@@ -306,14 +347,10 @@ Status Writer::MergeRepeats() {
   const auto flush = [&]() -> Status {
     if (first == 0) return {};
     const auto len = static_cast<std::int64_t>(merged.size());
-    BindInt(raw_update, 1, first);
-    BindText(raw_update, 2, merged);
-    BindInt(raw_update, 3, bad);
-    BindInt(raw_update, 4, len);
-    if (auto st = raw_update.StepDone(); !st) return st;
     BindInt(head_update, 1, first);
-    BindInt(head_update, 2, bad);
-    BindInt(head_update, 3, len);
+    BindText(head_update, 2, merged);
+    BindInt(head_update, 3, bad);
+    BindInt(head_update, 4, len);
     return head_update.StepDone();
   };
   auto st = EachRow(rows, [&]() -> Status {
@@ -338,7 +375,7 @@ Status Writer::MergeRepeats() {
       if (!merged.empty()) merged += kTextSeparator;
       if (merged.size() + t.size() > kMaxDefinitionBytes) {
         text.Reset();
-        return Fail("the texts of one headword of one source come to more than " +
+        return Fail(RowName(first) + ": the texts of the headword come to more than " +
                     std::to_string(kMaxDefinitionBytes) + " bytes");
       }
       seen.push_back({hash, merged.size(), t.size()});
@@ -347,8 +384,6 @@ Status Writer::MergeRepeats() {
     }
     text.Reset();
     if (id == first) return {};
-    BindInt(raw_delete, 1, id);
-    if (auto st = raw_delete.StepDone(); !st) return st;
     BindInt(head_delete, 1, id);
     return head_delete.StepDone();
   });
@@ -358,42 +393,58 @@ Status Writer::MergeRepeats() {
   return db::sqlite::Exec(db, "DROP TABLE temp.repeats; DROP TABLE temp.synonym;");
 }
 
+std::string Writer::RowName(std::int64_t id) {
+  auto row = PrepareKept(db_.get(), "SELECT headword, src FROM temp.heads WHERE id = ?1");
+  if (!row) return "an entry";
+  BindInt(*row, 1, id);
+  auto found = row->Step();
+  if (!found || !*found) return "an entry";
+  const auto src = static_cast<std::size_t>(ColumnInt(*row, 1));
+  return (src < source_paths_.size() ? source_paths_[src] + ": " : "") + QuoteCut(ColumnText(*row, 0));
+}
+
 Status Writer::WriteEntries() {
-  auto source = PrepareKept(db_.get(), kSourceInsert);
+  sqlite3* db = db_.get();
+  auto source = PrepareKept(db, kSourceInsert);
   if (!source) return Fail(std::move(source.error()));
   for (std::size_t i = 0; i < sources_.size(); ++i) {
     BindInt(*source, 1, static_cast<std::int64_t>(i));
     BindText(*source, 2, sources_[i]);
     if (auto st = source->StepDone(); !st) return st;
   }
-  auto insert = PrepareKept(db_.get(), EntriesSql());
-  if (!insert) return Fail(std::move(insert.error()));
-  BindText(*insert, 1, license_);
-  if (auto st = insert->StepDone(); !st) return st;
-  entries_ = sqlite3_changes64(db_.get());
-  *insert = Statement();
   *source = Statement();
-  return db::sqlite::Exec(db_.get(), "DROP TABLE temp.heads; DROP TABLE temp.sources;");
+  if (auto st = db::sqlite::Exec(db, ChosenSql()); !st) return st;
+  for (const std::string_view sql : {kEntriesInsert, kRawInsert}) {
+    auto insert = PrepareKept(db, sql);
+    if (!insert) return Fail(std::move(insert.error()));
+    BindText(*insert, 1, group_.id);
+    BindText(*insert, 2, group_.source_language);
+    BindText(*insert, 3, group_.target_language);
+    if (sql == kEntriesInsert) BindText(*insert, 4, license_);
+    if (auto st = insert->StepDone(); !st) return st;
+    if (sql == kEntriesInsert) entries_ = sqlite3_changes64(db);
+  }
+  return db::sqlite::Exec(db, "DROP TABLE temp.chosen; DROP TABLE temp.heads; DROP TABLE temp.sources;");
 }
 
 Result<Totals> Writer::Finish() {
   synonym_ = Statement();
   const auto note = [this](std::string_view line) {
-    if (progress_) progress_->Note(line);
+    if (progress_) progress_->Phase(line);
   };
-  note("  merging the sources of each headword");
+  note("merging the sources of each headword");
   if (auto st = ResolveSynonyms(); !st) return Fail(std::move(st.error()));
-  raw_ = Statement();
   head_ = Statement();
   if (auto st = MergeRepeats(); !st) return Fail(std::move(st.error()));
   if (auto st = WriteEntries(); !st) return Fail(std::move(st.error()));
-  note("  building the full-text index");
+  note("building the full-text index");
   sqlite3* db = db_.get();
   if (auto st = db::sqlite::Exec(db, "INSERT INTO entries_fts(entries_fts) VALUES('rebuild'); COMMIT;"); !st)
     return Fail(std::move(st.error()));
-  note("  gathering statistics for the query planner");
+  note("gathering statistics for the query planner");
   if (auto st = db::sqlite::Exec(db, "ANALYZE;"); !st) return Fail(std::move(st.error()));
   if (auto st = db_.Close(); !st) return Fail(std::move(st.error()));
+  if (progress_) progress_->Finish();
   return Totals{entries_, static_cast<std::int64_t>(sources_.size()), skipped_};
 }
 

@@ -1,10 +1,12 @@
-// Writing the dictionary file. Each entry the readers hand on becomes a
-// raw_entries row at once, with its key in a small temporary table (on
-// disk, like everything SQLite sorts here, so memory stays small whatever
-// the inputs' size). At the end a source's repeated headwords are merged
-// into one row, every headword gets one entries row whose text is that of
-// the source the duplicates view shows first, and the full-text index and
-// the planner statistics are built.
+// Writing the dictionary file. Each entry the readers hand on becomes a row
+// of a temporary table at once (on disk, like everything SQLite sorts here,
+// so memory stays small whatever the inputs' size). At the end a source's
+// repeated headwords are merged into one row, every headword gets one
+// entries row whose text is that of the source the duplicates view shows
+// first, a headword that several sources have keeps each source's row in
+// raw_entries (no other rows: only shared entries are expanded), both in
+// headword order, and the full-text index and the planner statistics are
+// built.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +47,9 @@ class Writer final : public EntrySink {
                                                 const Context& ctx, ProgressBar* progress);
   ~Writer() override;
 
-  // The entries that follow come from the source dictionary `name`
-  // (inputs with the same name are one source).
-  void BeginInput(std::string_view name);
+  // The entries that follow come from the source dictionary `name`, read
+  // from `path` (inputs with the same name are one source).
+  void BeginInput(std::string_view name, std::string_view path);
 
   Status Add(std::uint64_t seq, std::string_view headword, std::string_view text) override;
   Status AddSynonym(std::string_view headword, std::uint64_t target) override;
@@ -62,21 +64,24 @@ class Writer final : public EntrySink {
   Status Prepare();
   // Sets trimmed_ and normalized_; false for a blank headword.
   Result<bool> Headword(std::string_view headword);
-  // One raw_entries row and its key; `seq` 0 for none.
+  // One row of the temporary table; `seq` 0 for none.
   Status Insert(std::int64_t seq, std::size_t source, std::string_view text, std::int64_t bad);
   Status ResolveSynonyms();
   Status MergeRepeats();
+  // "FILE: "HEADWORD"" of a row of the temporary table, for an error.
+  std::string RowName(std::int64_t id);
   Status WriteEntries();
 
   db::sqlite::Database db_;
   Group group_;
   std::string license_;
   ProgressBar* progress_;
-  db::sqlite::Statement raw_;
+  const Context* ctx_ = nullptr;
   db::sqlite::Statement head_;
   db::sqlite::Statement synonym_;
 
   std::vector<std::string> sources_;
+  std::vector<std::string> source_paths_;  // the first input of each
   std::size_t source_ = 0;
   std::int64_t base_ = 1;  // key of the input's entry 0
   std::int64_t next_base_ = 1;

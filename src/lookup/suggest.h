@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "db/store.h"
 #include "forms/forms.h"
+#include "ops/defaults.h"
 
 namespace quillix::lookup {
 
@@ -26,7 +27,7 @@ struct Suggestion {
 struct SuggestRequest {
   std::string group;
   std::string term;
-  std::int64_t limit = 20;
+  std::int64_t limit = ops::kDefaultLimit;
   std::string source_prefix;            // trimmed; empty = no filter
   const forms::Forms* forms = nullptr;  // null: no dictionary forms
   forms::Wait wait = forms::Wait::kLoad;

@@ -60,4 +60,46 @@ std::string StringOr(const nlohmann::json& args, std::string_view name, std::str
   return def;
 }
 
+namespace {
+
+constexpr std::string_view kInvalid = "Input validation error: ";
+
+std::string_view JsonTypeName(const nlohmann::json& v) {
+  if (v.is_string()) return "a string";
+  if (v.is_number()) return "a number";
+  if (v.is_boolean()) return "a boolean";
+  if (v.is_null()) return "null";
+  if (v.is_array()) return "an array";
+  return "an object";
+}
+
+bool Holds(const nlohmann::json& v, ParamType type) {
+  switch (type) {
+    case ParamType::kNumber:
+      return v.is_number();
+    case ParamType::kBoolean:
+      return v.is_boolean();
+    case ParamType::kString:
+      break;
+  }
+  return v.is_string();
+}
+
+}  // namespace
+
+std::optional<std::string> TypeMismatch(const nlohmann::json& args, std::string_view name, ParamType type) {
+  if (!args.is_null() && !args.is_object())
+    return std::string(kInvalid) + "arguments must be an object, not " + std::string(JsonTypeName(args));
+  const nlohmann::json* v = Lookup(args, name);
+  if (!v || Holds(*v, type)) return std::nullopt;
+  return std::string(kInvalid) + "argument " + Quote(name) + " must be a " + std::string(TypeName(type)) +
+         ", not " + std::string(JsonTypeName(*v));
+}
+
+std::optional<std::string> OutOfRange(const nlohmann::json& args, std::string_view name) {
+  const nlohmann::json* v = Lookup(args, name);
+  if (!v || !v->is_number() || TruncateNumber(*v)) return std::nullopt;
+  return std::string(kInvalid) + "argument " + Quote(name) + " is out of range";
+}
+
 }  // namespace quillix::mcp

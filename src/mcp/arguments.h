@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
+#include "mcp/tool.h"
 
 namespace quillix::mcp {
 
@@ -26,5 +28,15 @@ bool BoolOr(const nlohmann::json& args, std::string_view name, bool def);
 
 // A string argument as sent, or `def` when it is absent or not a string.
 std::string StringOr(const nlohmann::json& args, std::string_view name, std::string def);
+
+// Why an argument does not hold what its declared type says, as the MCP
+// SDKs refuse it: "Input validation error: argument "limit" must be a
+// number, not a string"; none when it does or is absent. `args` that are
+// present and not an object are refused too.
+std::optional<std::string> TypeMismatch(const nlohmann::json& args, std::string_view name, ParamType type);
+
+// "Input validation error: argument "limit" is out of range" for a JSON
+// number that no 64-bit integer holds; none otherwise.
+std::optional<std::string> OutOfRange(const nlohmann::json& args, std::string_view name);
 
 }  // namespace quillix::mcp

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/json_writer.h"
+#include "mcp/tool_result.h"
 
 namespace quillix::mcp::jsonrpc {
 
@@ -42,15 +43,26 @@ Parsed FromObject(nlohmann::json& obj) {
   return m;
 }
 
-const JsonOptions kCompact{.indent = "", .escape_html = true};
+// An id as it was received: a string or an integer (null for none).
+void AppendId(JsonWriter& w, const nlohmann::json& id) {
+  if (id.is_string()) return w.String(id.get_ref<const std::string&>());
+  if (id.is_number_unsigned()) return w.Raw(std::to_string(id.get<std::uint64_t>()));
+  if (id.is_number_integer()) return w.Int(id.get<std::int64_t>());
+  w.Null();
+}
 
-// {"id":<id>,"jsonrpc":"2.0",<member>:<value>}, keys in sorted order.
-std::string Encode(const nlohmann::json& id, std::string_view member, const nlohmann::json& value) {
-  std::string out = "{\"id\":";
-  AppendJsonValue(out, id, kCompact);
-  out.append(",\"jsonrpc\":\"2.0\",\"").append(member).append("\":");
-  AppendJsonValue(out, value, kCompact);
-  out.push_back('}');
+// {"id":<id>,"jsonrpc":"2.0", then the member, written by `member`, and "}".
+template <typename Member>
+std::string Encode(const nlohmann::json& id, Member member) {
+  std::string out;
+  JsonWriter w(out, kWireJson);
+  w.BeginObject();
+  w.Key("id");
+  AppendId(w, id);
+  w.Key("jsonrpc");
+  w.String("2.0");
+  member(w);
+  w.EndObject();
   return out;
 }
 
@@ -90,12 +102,23 @@ Parsed ParseLine(std::string_view line) {
   return FromObject(value);
 }
 
-std::string EncodeResult(const nlohmann::json& id, const nlohmann::json& result) {
-  return Encode(id, "result", result);
+std::string EncodeResult(const nlohmann::json& id, std::string_view result) {
+  return Encode(id, [&](JsonWriter& w) {
+    w.Key("result");
+    w.Raw(result);
+  });
 }
 
 std::string EncodeError(const nlohmann::json& id, int code, std::string_view message) {
-  return Encode(id, "error", nlohmann::json{{"code", code}, {"message", std::string(message)}});
+  return Encode(id, [&](JsonWriter& w) {
+    w.Key("error");
+    w.BeginObject();
+    w.Key("code");
+    w.Int(code);
+    w.Key("message");
+    w.String(message);
+    w.EndObject();
+  });
 }
 
 }  // namespace quillix::mcp::jsonrpc

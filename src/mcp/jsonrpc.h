@@ -51,8 +51,9 @@ struct Batch {
 // parse error; an empty array is an invalid request.
 Parsed ParseLine(std::string_view line);
 
-// One line of compact JSON, <, > and & escaped, no line feed.
-std::string EncodeResult(const nlohmann::json& id, const nlohmann::json& result);
+// One line of compact JSON, <, > and & escaped, no line feed. `result` is
+// the result member already encoded so (tool_result.h's kWireJson).
+std::string EncodeResult(const nlohmann::json& id, std::string_view result);
 std::string EncodeError(const nlohmann::json& id, int code, std::string_view message);
 
 // "Parse error", "Invalid Request", ... for the standard codes.

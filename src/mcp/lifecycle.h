@@ -4,6 +4,7 @@
 
 #include <array>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,17 @@ namespace quillix::mcp {
 inline constexpr std::array<std::string_view, 4> kProtocolVersions = {"2025-11-25", "2025-06-18",
                                                                       "2025-03-26", "2024-11-05"};
 
-// The client's protocolVersion when this server speaks it, else the newest.
-std::string_view NegotiateVersion(const nlohmann::json& params);
+// Those with the Streamable HTTP transport (2024-11-05 had another one).
+inline constexpr std::span<const std::string_view> kHttpProtocolVersions{kProtocolVersions.data(), 3};
 
-// protocolVersion, the tools capability (with list-change notices) and the
-// server's name and version.
-nlohmann::json InitializeResult(const nlohmann::json& params, const std::string& name,
-                                const std::string& version);
+// The client's protocolVersion when it is one of `versions`, else the newest.
+std::string_view NegotiateVersion(const nlohmann::json& params,
+                                  std::span<const std::string_view> versions = kProtocolVersions);
+
+// The result of initialize, encoded: the capabilities (tools, with
+// list-change notices), `instructions` unless empty, the protocolVersion
+// agreed and the server's name and version.
+std::string InitializeResult(std::string_view protocol_version, const std::string& name,
+                             const std::string& version, const std::string& instructions);
 
 }  // namespace quillix::mcp

@@ -33,10 +33,16 @@ const Server::Entry* Server::FindTool(std::string_view name) const {
   return it == tools_.end() ? nullptr : &it->second;
 }
 
-nlohmann::json Server::ListTools() const {
-  nlohmann::json tools = nlohmann::json::array();
-  for (const auto& [name, entry] : tools_) tools.push_back(ToolListing(entry.tool));
-  return {{"tools", std::move(tools)}};
+std::string Server::ListTools() const {
+  std::string out;
+  JsonWriter w(out, kWireJson);
+  w.BeginObject();
+  w.Key("tools");
+  w.BeginArray();
+  for (const auto& [name, entry] : tools_) AppendToolListing(w, entry.tool);
+  w.EndArray();
+  w.EndObject();
+  return out;
 }
 
 Status Server::Serve(int in_fd, int out_fd, int stop_fd) const {

@@ -35,10 +35,13 @@ class Server {
 
   const std::string& name() const { return name_; }
   const std::string& version() const { return version_; }
+  // Told to the client at initialize: how to use the tools well.
+  void set_instructions(std::string text) { instructions_ = std::move(text); }
+  const std::string& instructions() const { return instructions_; }
   // The registered tool of that name, or null.
   const Entry* FindTool(std::string_view name) const;
-  // {"tools":[...]} sorted by name.
-  nlohmann::json ListTools() const;
+  // {"tools":[...]} sorted by name, encoded.
+  std::string ListTools() const;
 
   // The longest message line taken in (kMaxMessageBytes of transport.h
   // unless set); a longer one is answered with an error, unread.
@@ -55,6 +58,7 @@ class Server {
  private:
   std::string name_;
   std::string version_;
+  std::string instructions_;
   std::map<std::string, Entry, std::less<>> tools_;
   std::size_t max_line_;
 };

@@ -9,10 +9,13 @@
 
 namespace quillix::mcp {
 
-struct Session::Batch {
-  std::vector<std::string> answers;
-  // The batch line until all its messages were handled, plus each of its
-  // calls not yet done.
+struct Session::Line {
+  std::shared_ptr<Reply> reply;  // null: the session's writer
+  Context ctx;                   // the parent of the line's calls
+  bool batch = false;
+  std::vector<std::string> answers;  // a batch's, until all are in
+  // The line until all its messages were handled, plus each of its calls
+  // not yet done.
   std::size_t pending = 1;
 };
 
@@ -20,7 +23,7 @@ struct Session::Call {
   std::string key;  // the id as written, so 1 and "1" differ
   nlohmann::json id;
   Context ctx;
-  std::shared_ptr<Batch> batch;  // null for a call on a line of its own
+  std::shared_ptr<Line> line;
   bool canceled = false;
 };
 
@@ -49,56 +52,70 @@ std::string InvalidParams(const nlohmann::json& id, std::string_view message = {
 
 }  // namespace
 
-Session::Session(const Server& server, Writer write, Runner run)
+Session::Session(const Server& server, Writer write, Runner run, std::span<const std::string_view> versions)
     : server_(server),
       write_(std::move(write)),
       run_(std::move(run)),
+      versions_(versions),
       base_(Context::WithTimeout(Context::Background(), kNoDeadline)) {}
 
-void Session::HandleLine(std::string_view line) {
-  jsonrpc::Parsed parsed = jsonrpc::ParseLine(line);
+void Session::HandleLine(std::string_view line) { Handle(line, std::make_shared<Line>(nullptr, base_)); }
+
+void Session::HandleLine(std::string_view line, std::shared_ptr<Reply> reply, const Context& line_ctx) {
+  Handle(line, std::make_shared<Line>(std::move(reply), line_ctx));
+}
+
+void Session::Handle(std::string_view text, const std::shared_ptr<Line>& line) {
+  jsonrpc::Parsed parsed = jsonrpc::ParseLine(text);
   if (auto* items = std::get_if<jsonrpc::Batch>(&parsed)) {
-    if (!batches_) return Send(Invalid(), nullptr);
-    auto batch = std::make_shared<Batch>();
-    for (jsonrpc::Parsed& item : items->items) HandleMessage(std::move(item), batch);
-    return Finish(*batch);
+    if (!batches_) {
+      Send(Invalid(), *line);
+    } else {
+      line->batch = true;
+      for (jsonrpc::Parsed& item : items->items) HandleMessage(std::move(item), line);
+    }
+  } else {
+    HandleMessage(std::move(parsed), line);
   }
-  HandleMessage(std::move(parsed), nullptr);
+  Finish(*line);
 }
 
 void Session::HandleTooLong(std::size_t max_bytes) {
+  auto line = std::make_shared<Line>(nullptr, base_);
   Send(jsonrpc::EncodeError(nullptr, jsonrpc::kInvalidRequest,
                             "Invalid Request: message longer than " + std::to_string(max_bytes) + " bytes"),
-       nullptr);
+       *line);
 }
 
-void Session::HandleMessage(jsonrpc::Parsed parsed, const std::shared_ptr<Batch>& batch) {
+void Session::HandleMessage(jsonrpc::Parsed parsed, const std::shared_ptr<Line>& line) {
   if (auto* refusal = std::get_if<jsonrpc::Refusal>(&parsed)) {
-    Send(jsonrpc::EncodeError(refusal->id, refusal->code, refusal->message), batch.get());
+    Send(jsonrpc::EncodeError(refusal->id, refusal->code, refusal->message), *line);
   } else if (auto* m = std::get_if<jsonrpc::Message>(&parsed)) {
     if (m->is_notification()) {
       HandleNotification(*m);
     } else {
-      HandleRequest(std::move(*m), batch);
+      HandleRequest(std::move(*m), line);
     }
   }
 }
 
-void Session::HandleRequest(jsonrpc::Message m, const std::shared_ptr<Batch>& batch) {
-  if (m.method == "tools/call") return StartCall(std::move(m), batch);
+void Session::HandleRequest(jsonrpc::Message m, const std::shared_ptr<Line>& line) {
+  if (m.method == "tools/call") return StartCall(std::move(m), line);
   if (m.method == "initialize") {
     // The version's own rule: initialize comes on a line of its own.
-    if (batch) return Send(Invalid(m.id), batch.get());
-    if (!m.params.is_object()) return Send(InvalidParams(m.id), nullptr);
-    batches_ = NegotiateVersion(m.params) == kBatchVersion;
-    return Send(jsonrpc::EncodeResult(m.id, InitializeResult(m.params, server_.name(), server_.version())),
-                nullptr);
+    if (line->batch) return Send(Invalid(m.id), *line);
+    if (!m.params.is_object()) return Send(InvalidParams(m.id), *line);
+    version_ = NegotiateVersion(m.params, versions_);
+    batches_ = version_ == kBatchVersion;
+    return Send(jsonrpc::EncodeResult(m.id, InitializeResult(version_, server_.name(), server_.version(),
+                                                             server_.instructions())),
+                *line);
   }
-  if (m.method == "ping") return Send(jsonrpc::EncodeResult(m.id, nlohmann::json::object()), batch.get());
-  if (m.method == "tools/list") return Send(jsonrpc::EncodeResult(m.id, server_.ListTools()), batch.get());
+  if (m.method == "ping") return Send(jsonrpc::EncodeResult(m.id, "{}"), *line);
+  if (m.method == "tools/list") return Send(jsonrpc::EncodeResult(m.id, server_.ListTools()), *line);
   Send(jsonrpc::EncodeError(m.id, jsonrpc::kMethodNotFound,
                             jsonrpc::StandardMessage(jsonrpc::kMethodNotFound)),
-       batch.get());
+       *line);
 }
 
 // Notifications are never answered; unknown ones are passed over.
@@ -106,21 +123,21 @@ void Session::HandleNotification(const jsonrpc::Message& m) {
   if (m.method == "notifications/cancelled") CancelCall(m.params);
 }
 
-void Session::StartCall(jsonrpc::Message m, const std::shared_ptr<Batch>& batch) {
-  if (!m.params.is_object()) return Send(InvalidParams(m.id), batch.get());
+void Session::StartCall(jsonrpc::Message m, const std::shared_ptr<Line>& line) {
+  if (!m.params.is_object()) return Send(InvalidParams(m.id), *line);
   auto name = m.params.find("name");
-  if (name == m.params.end() || !name->is_string()) return Send(InvalidParams(m.id), batch.get());
+  if (name == m.params.end() || !name->is_string()) return Send(InvalidParams(m.id), *line);
   const Server::Entry* entry = server_.FindTool(name->get_ref<const std::string&>());
-  if (!entry) return Send(InvalidParams(m.id, "Unknown tool: " + name->get<std::string>()), batch.get());
+  if (!entry) return Send(InvalidParams(m.id, "Unknown tool: " + name->get<std::string>()), *line);
 
   nlohmann::json args = nullptr;
   if (auto it = m.params.find("arguments"); it != m.params.end()) args = std::move(*it);
   auto call = std::make_shared<Call>(
-      Call{.key = IdKey(m.id), .id = std::move(m.id), .ctx = Context::Received(base_), .batch = batch});
+      Call{.key = IdKey(m.id), .id = std::move(m.id), .ctx = Context::Received(line->ctx), .line = line});
   {
     std::lock_guard lock(mu_);
     calls_.emplace(call->key, call);
-    if (batch) ++batch->pending;
+    ++line->pending;
   }
   const bool queued =
       run_([this, call, entry, args = std::move(args)] { RunCall(call, entry->handler, args); });
@@ -132,18 +149,18 @@ void Session::RunCall(const std::shared_ptr<Call>& call, const ToolHandler& hand
   bool skip = false;
   {
     std::lock_guard lock(mu_);
-    skip = call->canceled || stopped_;
+    skip = call->canceled || stopped_ || call->ctx.Done();
   }
   if (skip) return Forget(call);  // cancelled while it waited in the queue
   std::string answer;
   try {
-    answer = jsonrpc::EncodeResult(call->id, ToJson(handler(call->ctx, args)));
+    answer = jsonrpc::EncodeResult(call->id, ResultJson(handler(call->ctx, args)));
   } catch (const std::exception& e) {
     // Handlers report failures as results; this is the runtime giving up
     // (out of memory), answered so that the client does not wait forever.
     answer = jsonrpc::EncodeError(call->id, jsonrpc::kInternalError, e.what());
   }
-  Send(answer, call->batch.get(), call.get());
+  Send(answer, *call->line, call.get());
   Forget(call);
 }
 
@@ -159,24 +176,37 @@ void Session::CancelCall(const nlohmann::json& params) {
   }
 }
 
-void Session::Send(std::string_view message, Batch* batch, const Call* call) {
+void Session::Send(std::string_view message, Line& line, const Call* call) {
   std::lock_guard lock(mu_);
   if (stopped_ || (call && call->canceled)) return;
-  if (batch) {
-    batch->answers.emplace_back(message);
+  if (line.batch) {
+    line.answers.emplace_back(message);
+  } else if (line.reply) {
+    line.reply->write(message);
   } else {
     write_(message);
   }
 }
 
-void Session::Finish(Batch& batch) {
-  std::lock_guard lock(mu_);
-  if (--batch.pending > 0 || stopped_ || batch.answers.empty()) return;
-  std::string out = "[";
-  for (const std::string& answer : batch.answers) out.append(answer).push_back(',');
-  out.back() = ']';
-  std::vector<std::string>().swap(batch.answers);
-  write_(out);
+void Session::Finish(Line& line) {
+  {
+    std::lock_guard lock(mu_);
+    if (--line.pending > 0) return;
+    if (!stopped_ && !line.answers.empty()) {
+      std::string out;
+      JsonWriter w(out, kWireJson);
+      w.BeginArray();
+      for (const std::string& answer : line.answers) w.Raw(answer);
+      w.EndArray();
+      std::vector<std::string>().swap(line.answers);
+      if (line.reply) {
+        line.reply->write(out);
+      } else {
+        write_(out);
+      }
+    }
+  }
+  if (line.reply && line.reply->done) line.reply->done();
 }
 
 void Session::Forget(const std::shared_ptr<Call>& call) {
@@ -190,7 +220,7 @@ void Session::Forget(const std::shared_ptr<Call>& call) {
       }
     }
   }
-  if (call->batch) Finish(*call->batch);
+  Finish(*call->line);
 }
 
 void Session::Stop() {

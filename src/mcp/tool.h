@@ -1,10 +1,12 @@
-// A tool's definition as a client sees it in tools/list: name, description,
-// typed and described parameters, and the hints about its behaviour.
+// A tool's definition as a client sees it in tools/list: name, title,
+// description, typed and described parameters, the shape of its results and
+// the hints about its behaviour.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "base/json_writer.h"
 
 namespace quillix::mcp {
 
@@ -30,13 +32,17 @@ struct Tool {
   std::string description;
   std::vector<Param> params;
   Annotations annotations;
+  std::string title;          // empty: none
+  std::string output_schema;  // the JSON Schema of structuredContent, encoded; empty: none
 };
 
-// {"type":"object","properties":{...},"required":[...]}; a required
-// parameter is named only in "required".
-nlohmann::json InputSchema(const std::vector<Param>& params);
+// "string", "number" or "boolean".
+std::string_view TypeName(ParamType t);
 
-// The tool's entry in tools/list: name, description, inputSchema, annotations.
-nlohmann::json ToolListing(const Tool& tool);
+// The tool's entry in tools/list, its members in name order: annotations,
+// description, inputSchema ({"properties":{...},"required":[...],"type":
+// "object"}, a required parameter named only in "required"), name, and
+// outputSchema and title when it has them.
+void AppendToolListing(JsonWriter& w, const Tool& tool);
 
 }  // namespace quillix::mcp

@@ -1,28 +1,48 @@
 #include "mcp/tool_result.h"
 
-#include "base/json_writer.h"
-
 namespace quillix::mcp {
 
-ToolResult JsonResult(nlohmann::json object) {
+ToolResult JsonResult(std::string object) {
   ToolResult r;
-  AppendJsonValue(r.text, object, JsonOptions{.indent = "", .escape_html = true});
+  r.text = object;
   r.structured = std::move(object);
   return r;
 }
 
 ToolResult ErrorResult(std::string_view message, const Error& error) {
+  return ErrorText(std::string(message) + ": " + error.message());
+}
+
+ToolResult ErrorText(std::string text) {
   ToolResult r;
-  r.text.append(message).append(": ").append(error.message());
+  r.text = std::move(text);
   r.is_error = true;
   return r;
 }
 
-nlohmann::json ToJson(ToolResult result) {
-  nlohmann::json item = {{"type", "text"}, {"text", std::move(result.text)}};
-  nlohmann::json out = {{"content", nlohmann::json::array({std::move(item)})}};
-  if (result.structured) out["structuredContent"] = std::move(*result.structured);
-  if (result.is_error) out["isError"] = true;
+std::string ResultJson(const ToolResult& result) {
+  std::string out;
+  out.reserve(2 * result.text.size() + result.structured.size() + 64);
+  JsonWriter w(out, kWireJson);
+  w.BeginObject();
+  w.Key("content");
+  w.BeginArray();
+  w.BeginObject();
+  w.Key("text");
+  w.String(result.text);
+  w.Key("type");
+  w.String("text");
+  w.EndObject();
+  w.EndArray();
+  if (result.is_error) {
+    w.Key("isError");
+    w.Bool(true);
+  }
+  if (!result.structured.empty()) {
+    w.Key("structuredContent");
+    w.Raw(result.structured);
+  }
+  w.EndObject();
   return out;
 }
 

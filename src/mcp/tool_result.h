@@ -3,30 +3,36 @@
 // protocol errors.
 #pragma once
 
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
+#include "base/json_writer.h"
 
 namespace quillix::mcp {
 
+// How every message and result of the server is encoded: compact, with <, >
+// and & escaped.
+inline const JsonOptions kWireJson{.indent = "", .escape_html = true};
+
 struct ToolResult {
   std::string text;
-  std::optional<nlohmann::json> structured;
+  std::string structured;  // encoded JSON object; empty: no structured content
   bool is_error = false;
 };
 
-// The object as compact JSON (sorted keys, <, > and & escaped) in the text
-// item and as structured content. Encoding cannot fail: invalid UTF-8 is
-// written as U+FFFD and numbers that JSON cannot hold as null.
-ToolResult JsonResult(nlohmann::json object);
+// An object encoded with kWireJson, as the text item and as structured
+// content.
+ToolResult JsonResult(std::string object);
 
 // "<message>: <error text>", marked as an error.
 ToolResult ErrorResult(std::string_view message, const Error& error);
 
-// The result member of a tools/call answer.
-nlohmann::json ToJson(ToolResult result);
+// The text alone, marked as an error.
+ToolResult ErrorText(std::string text);
+
+// The result member of a tools/call answer, encoded: {"content":[{"text":
+// ...,"type":"text"}]} with "isError":true or "structuredContent":{...}.
+std::string ResultJson(const ToolResult& result);
 
 }  // namespace quillix::mcp

@@ -1,5 +1,8 @@
 #include "render/json.h"
 
+#include <initializer_list>
+#include <string_view>
+
 namespace quillix::render {
 
 void AppendEntryJson(JsonWriter& w, const EntryOut& e) {
@@ -78,6 +81,143 @@ void AppendSuggestionsJson(std::string& out, const std::vector<lookup::Suggestio
   }
   w.EndArray();
   w.EndObject();
+}
+
+void AppendGlossWordJson(JsonWriter& w, const lookup::GlossWord& word) {
+  w.BeginObject();
+  w.Key("surface");
+  w.String(word.surface);
+  w.Key("forms");
+  w.BeginArray();
+  for (const std::string& f : word.gloss->forms) w.String(f);
+  w.EndArray();
+  w.Key("entries");
+  w.BeginArray();
+  for (const EntryOut& e : BuildEntryOutput(word.gloss->hits)) AppendEntryJson(w, e);
+  w.EndArray();
+  w.EndObject();
+}
+
+void AppendGlossPayloadJson(std::string& out, std::span<const lookup::GlossWord> words) {
+  JsonWriter w(out, {});
+  w.BeginObject();
+  w.Key("words");
+  w.BeginArray();
+  for (const lookup::GlossWord& word : words) AppendGlossWordJson(w, word);
+  w.EndArray();
+  w.EndObject();
+}
+
+namespace {
+
+struct Member {
+  std::string_view name;
+  std::string_view type;  // "string", "integer", "boolean"; "" for the members written by `nested`
+  bool required = true;
+};
+
+// {"properties":{...},"required":[...],"type":"object"}; `nested` writes
+// the schema of a member whose type is "".
+template <typename Nested>
+void ObjectSchema(JsonWriter& w, std::initializer_list<Member> members, Nested nested) {
+  w.BeginObject();
+  w.Key("properties");
+  w.BeginObject();
+  for (const Member& m : members) {
+    w.Key(m.name);
+    if (m.type.empty()) {
+      nested(w, m.name);
+      continue;
+    }
+    w.BeginObject();
+    w.Key("type");
+    w.String(m.type);
+    w.EndObject();
+  }
+  w.EndObject();
+  w.Key("required");
+  w.BeginArray();
+  for (const Member& m : members)
+    if (m.required) w.String(m.name);
+  w.EndArray();
+  w.Key("type");
+  w.String("object");
+  w.EndObject();
+}
+
+void ObjectSchema(JsonWriter& w, std::initializer_list<Member> members) {
+  ObjectSchema(w, members, [](JsonWriter&, std::string_view) {});
+}
+
+// {"items": <item>, "type": "array"}.
+template <typename Item>
+void ArraySchema(JsonWriter& w, Item item) {
+  w.BeginObject();
+  w.Key("items");
+  item(w);
+  w.Key("type");
+  w.String("array");
+  w.EndObject();
+}
+
+void EntrySchema(JsonWriter& w) {
+  ObjectSchema(w,
+               {{"group", "string"},
+                {"headword", "string"},
+                {"source_dict", "string"},
+                {"overlap_count", "integer"},
+                {"definition", "string"},
+                {"duplicates", "", false}},
+               [](JsonWriter& w, std::string_view) {
+                 ArraySchema(w, [](JsonWriter& w) {
+                   ObjectSchema(w, {{"source_dict", "string"}, {"definition", "string"}});
+                 });
+               });
+}
+
+}  // namespace
+
+void AppendPayloadSchema(JsonWriter& w) {
+  ObjectSchema(w, {{"results", ""}}, [](JsonWriter& w, std::string_view) { ArraySchema(w, EntrySchema); });
+}
+
+void AppendGroupsPayloadSchema(JsonWriter& w) {
+  ObjectSchema(w, {{"groups", ""}}, [](JsonWriter& w, std::string_view) {
+    ArraySchema(w, [](JsonWriter& w) {
+      w.BeginObject();
+      w.Key("type");
+      w.String("string");
+      w.EndObject();
+    });
+  });
+}
+
+void AppendGlossPayloadSchema(JsonWriter& w) {
+  ObjectSchema(w, {{"words", ""}}, [](JsonWriter& w, std::string_view) {
+    ArraySchema(w, [](JsonWriter& w) {
+      ObjectSchema(w, {{"surface", "string"}, {"forms", ""}, {"entries", ""}},
+                   [](JsonWriter& w, std::string_view key) {
+                     if (key == "entries") return ArraySchema(w, EntrySchema);
+                     ArraySchema(w, [](JsonWriter& w) {
+                       w.BeginObject();
+                       w.Key("type");
+                       w.String("string");
+                       w.EndObject();
+                     });
+                   });
+    });
+  });
+}
+
+void AppendSuggestionsSchema(JsonWriter& w) {
+  ObjectSchema(w, {{"results", ""}}, [](JsonWriter& w, std::string_view) {
+    ArraySchema(w, [](JsonWriter& w) {
+      ObjectSchema(w, {{"headword", "string"},
+                       {"distance", "integer"},
+                       {"overlap_count", "integer"},
+                       {"form", "boolean"}});
+    });
+  });
 }
 
 }  // namespace quillix::render

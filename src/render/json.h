@@ -4,10 +4,12 @@
 // the order written; no trailing newline.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/json_writer.h"
+#include "lookup/gloss.h"
 #include "lookup/suggest.h"
 #include "render/records.h"
 
@@ -30,5 +32,19 @@ void AppendGroupsPayloadJson(std::string& out, const std::vector<std::string>& g
 // {"results": [{"headword", "distance", "overlap_count", "form"}, ...]}.
 void AppendSuggestionsJson(std::string& out, const std::vector<lookup::Suggestion>& suggestions,
                            const JsonOptions& opts);
+
+// The JSON Schemas of the REST and MCP answers above ({"results": records},
+// {"groups": [...]}, {"results": suggestions}), written beside the writers so
+// that the two name the same members.
+void AppendPayloadSchema(JsonWriter& w);
+void AppendGroupsPayloadSchema(JsonWriter& w);
+void AppendSuggestionsSchema(JsonWriter& w);
+void AppendGlossPayloadSchema(JsonWriter& w);
+
+// One word of a gloss: {"surface", "forms": [...], "entries": [records]}.
+void AppendGlossWordJson(JsonWriter& w, const lookup::GlossWord& word);
+
+// {"words":[...]}: the gloss of a text on REST and MCP.
+void AppendGlossPayloadJson(std::string& out, std::span<const lookup::GlossWord> words);
 
 }  // namespace quillix::render

@@ -1,5 +1,6 @@
 #include "render/terminal.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/controls.h"
@@ -228,9 +229,26 @@ void AppendGroupsTerminal(const std::vector<std::string>& groups, bool rich, boo
 std::string FormsNote(const lookup::Outcome& outcome) {
   if (outcome.forms.empty()) return {};
   const std::vector<std::string_view> forms(outcome.forms.begin(), outcome.forms.end());
-  return NoEntry(outcome.term) +
-         (forms.size() == 1 ? "showing its dictionary form " : "showing its dictionary forms ") +
-         SafeList(forms) + "\n";
+  if (!outcome.typed.empty())
+    return NoEntry(outcome.term) + "showing " + SafeList(forms) + " (" +
+           controls::TerminalSafe(outcome.typed) + ")\n";
+  const bool several = std::ranges::any_of(outcome.readings, [](const auto& r) { return r.size() > 1; });
+  if (!several)
+    return NoEntry(outcome.term) +
+           (forms.size() == 1 ? "showing its dictionary form " : "showing its dictionary forms ") +
+           SafeList(forms) + "\n";
+  // An eojeol that stands for several words: "showing 들다 + 있다".
+  std::vector<std::string> readings;
+  for (const std::vector<std::string>& reading : outcome.readings) {
+    std::string joined;
+    for (const std::string& word : reading) {
+      if (!joined.empty()) joined.append(" + ");
+      joined.append(word);
+    }
+    readings.push_back(std::move(joined));
+  }
+  const std::vector<std::string_view> shown(readings.begin(), readings.end());
+  return NoEntry(outcome.term) + "showing " + SafeList(shown) + "\n";
 }
 
 std::string DidYouMeanNote(std::string_view term, const std::vector<lookup::Suggestion>& suggestions) {

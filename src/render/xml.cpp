@@ -4,28 +4,30 @@
 
 namespace quillix::render {
 
-void AppendPayloadXml(std::string& out, const std::vector<EntryOut>& records) {
-  XmlWriter w(out);
-  w.Start("results");
-  for (const EntryOut& e : records) {
-    w.Start("result");
-    w.TextElement("group", e.group);
-    w.TextElement("headword", e.headword);
-    w.TextElement("source_dict", e.source_dict);
-    w.TextElement("overlap_count", std::to_string(e.overlap_count));
-    w.TextElement("definition", e.definition);
-    if (!e.duplicates.empty()) {
-      w.Start("duplicates");
-      for (const DuplicateOut& d : e.duplicates) {
-        w.Start("duplicate");
-        w.TextElement("source_dict", d.source_dict);
-        w.TextElement("definition", d.definition);
-        w.End();
-      }
+void AppendEntryXml(XmlWriter& w, const EntryOut& e) {
+  w.Start("result");
+  w.TextElement("group", e.group);
+  w.TextElement("headword", e.headword);
+  w.TextElement("source_dict", e.source_dict);
+  w.TextElement("overlap_count", std::to_string(e.overlap_count));
+  w.TextElement("definition", e.definition);
+  if (!e.duplicates.empty()) {
+    w.Start("duplicates");
+    for (const DuplicateOut& d : e.duplicates) {
+      w.Start("duplicate");
+      w.TextElement("source_dict", d.source_dict);
+      w.TextElement("definition", d.definition);
       w.End();
     }
     w.End();
   }
+  w.End();
+}
+
+void AppendPayloadXml(std::string& out, const std::vector<EntryOut>& records) {
+  XmlWriter w(out);
+  w.Start("results");
+  for (const EntryOut& e : records) AppendEntryXml(w, e);
   w.End();
 }
 

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "base/xml_writer.h"
 #include "lookup/suggest.h"
 #include "render/records.h"
 
 namespace quillix::render {
+
+// <result> of one record.
+void AppendEntryXml(XmlWriter& w, const EntryOut& e);
 
 // <results> with one <result> per record.
 void AppendPayloadXml(std::string& out, const std::vector<EntryOut>& records);

@@ -2,24 +2,17 @@
 
 #include <malloc.h>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_writer.h"
+#include "base/utf8.h"
+#include "render/gloss.h"
 #include "render/json.h"
+#include "service/service.h"
 
 namespace quillix::rest {
 
 namespace {
-
-std::string_view MissingParamsMessage(lookup::Kind kind) {
-  switch (kind) {
-    case lookup::Kind::kExact:
-      return "exact requires query params: term, group";
-    case lookup::Kind::kPrefix:
-      return "prefix requires query params: term, group";
-    case lookup::Kind::kMeaning:
-      break;
-  }
-  return "meaning requires query params: query, group";
-}
 
 // From this size on, an answer hands back to the system the memory that
 // building it freed: the allocator keeps such pages for the thread that freed
@@ -53,28 +46,39 @@ std::string ResultsJson(Records records) {
 
 }  // namespace
 
-Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx) const {
+Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx,
+                    const Body& body) const {
   Response r;
-  switch (endpoint) {
-    case Endpoint::kHealthz:
-      WriteJson(r, 200, "{\"status\":\"ok\"}");
+  if (endpoint.healthz()) {
+    WriteHealth(r);
+    return r;
+  }
+  const ops::Operation& op = *endpoint.op;
+  const ops::Args args = ReadQuery(op, q, defaults_);
+  if (op.answer == ops::Answer::kWords) return Gloss(args, body, request_ctx);
+  // A lookup needs its text and a group; neither is looked for without both.
+  if (const ops::Param* text = op.Text()) {
+    if (args.Text(text->name).empty() || args.Text("group").empty()) {
+      WriteApiError(r, 400,
+                    std::string(op.name) + " requires query params: " + std::string(text->name) + ", group");
       return r;
-    case Endpoint::kGroups:
-      return Groups(q, request_ctx);
-    case Endpoint::kExact:
-      return Lookup(lookup::Kind::kExact, q, request_ctx);
-    case Endpoint::kPrefix:
-      return Lookup(lookup::Kind::kPrefix, q, request_ctx);
-    case Endpoint::kSuggest:
-      return Suggest(q, request_ctx);
-    case Endpoint::kMeaning:
+    }
+  }
+  switch (op.answer) {
+    case ops::Answer::kGroups:
+      return Groups(args, request_ctx);
+    case ops::Answer::kSuggestions:
+      return Suggest(args, request_ctx);
+    case ops::Answer::kEntries:
+    case ops::Answer::kWords:
+    case ops::Answer::kNone:
       break;
   }
-  return Lookup(lookup::Kind::kMeaning, q, request_ctx);
+  return Lookup(op, args, request_ctx);
 }
 
-Response Api::Groups(const QueryValues& q, const Context& request_ctx) const {
-  const Context ctx = Context::WithTimeout(request_ctx, ResolveTimeout(q, defaults_.timeout));
+Response Api::Groups(const ops::Args& args, const Context& request_ctx) const {
+  const Context ctx = Context::WithTimeout(request_ctx, args.Duration("timeout"));
   Response r;
   auto groups = backend_.Groups(ctx);
   if (!groups) {
@@ -88,22 +92,10 @@ Response Api::Groups(const QueryValues& q, const Context& request_ctx) const {
   return r;
 }
 
-Response Api::Lookup(lookup::Kind kind, const QueryValues& q, const Context& request_ctx) const {
-  lookup::Request req{
-      .kind = kind,
-      .group = ResolveGroup(q, defaults_.group),
-      .term = Trimmed(q, kind == lookup::Kind::kMeaning ? "query" : "term"),
-      .limit = ResolveLimit(q, defaults_.limit),
-      .ranked = kind == lookup::Kind::kMeaning && ResolveBool(q.First("ranking"), false),
-      .source_prefix = ResolveSourcePrefix(q, defaults_.source_prefix),
-  };
+Response Api::Lookup(const ops::Operation& op, const ops::Args& args, const Context& request_ctx) const {
+  const Context ctx = Context::WithTimeout(request_ctx, args.Duration("timeout"));
   Response r;
-  if (req.term.empty() || req.group.empty()) {
-    WriteApiError(r, 400, MissingParamsMessage(kind));
-    return r;
-  }
-  const Context ctx = Context::WithTimeout(request_ctx, ResolveTimeout(q, defaults_.timeout));
-  auto records = backend_.Find(ctx, req);
+  auto records = backend_.Find(ctx, service::LookupRequest(op, args));
   if (!records) {
     // A query refused by its bounds is the client's to change; anything else is ours.
     WriteApiError(r, records.error().Is(ErrorKind::kInvalidArgument) ? 400 : 500, records.error().message());
@@ -114,25 +106,68 @@ Response Api::Lookup(lookup::Kind kind, const QueryValues& q, const Context& req
   return r;
 }
 
-Response Api::Suggest(const QueryValues& q, const Context& request_ctx) const {
-  const lookup::SuggestRequest req{
-      .group = ResolveGroup(q, defaults_.group),
-      .term = Trimmed(q, "term"),
-      .limit = ResolveLimit(q, defaults_.limit),
-      .source_prefix = ResolveSourcePrefix(q, defaults_.source_prefix),
-  };
+Response Api::Suggest(const ops::Args& args, const Context& request_ctx) const {
+  const Context ctx = Context::WithTimeout(request_ctx, args.Duration("timeout"));
   Response r;
-  if (req.term.empty() || req.group.empty()) {
-    WriteApiError(r, 400, "suggest requires query params: term, group");
-    return r;
-  }
-  const Context ctx = Context::WithTimeout(request_ctx, ResolveTimeout(q, defaults_.timeout));
-  auto suggestions = backend_.Suggest(ctx, req);
+  auto suggestions = backend_.Suggest(ctx, service::SuggestRequest(args));
   if (!suggestions) {
     WriteApiError(r, 500, suggestions.error().message());
   } else {
     std::string json;
     render::AppendSuggestionsJson(json, *suggestions, {});
+    WriteJson(r, 200, std::move(json));
+  }
+  ctx.Cancel();
+  return r;
+}
+
+// The text comes from the body, plain text or a JSON object {"text": ...,
+// "group": ..., "source_prefix": ...} (whose members beat the query's),
+// else from the `text` parameter.
+Response Api::Gloss(const ops::Args& args, const Body& body, const Context& request_ctx) const {
+  Response r;
+  if (body.unread || body.bytes.size() > lookup::kGlossTextLimit) {
+    WriteApiError(r, 413,
+                  "gloss takes a text of at most " + std::to_string(lookup::kGlossTextLimit) +
+                      " bytes, in a body with its Content-Length");
+    return r;
+  }
+  lookup::GlossRequest req = service::GlossRequest(args);
+  std::string text = args.Text("text");
+  if (!body.bytes.empty()) {
+    if (std::string_view(body.content_type).starts_with("application/json")) {
+      const auto doc = nlohmann::json::parse(body.bytes, nullptr, false);
+      const auto member = [&](const char* key) -> std::optional<std::string> {
+        if (!doc.is_object() || !doc.contains(key) || !doc[key].is_string()) return std::nullopt;
+        return doc[key].get<std::string>();
+      };
+      if (!member("text")) {
+        WriteApiError(r, 400, "gloss takes a JSON body of the form {\"text\": \"...\"}");
+        return r;
+      }
+      text = *member("text");
+      if (auto g = member("group"); g && !utf8::TrimSpace(*g).empty()) req.group = utf8::TrimSpace(*g);
+      if (auto p = member("source_prefix"); p && !utf8::TrimSpace(*p).empty())
+        req.source_prefix = utf8::TrimSpace(*p);
+    } else {
+      text = body.bytes;
+    }
+  }
+  if (utf8::TrimSpace(text).empty() || req.group.empty()) {
+    WriteApiError(r, 400, "gloss requires a text (query param text, or the request body) and a group");
+    return r;
+  }
+  if (utf8::ValidPrefix(text, 0) != text.size()) {
+    WriteApiError(r, 400, "gloss requires a text in UTF-8");
+    return r;
+  }
+  const Context ctx = Context::WithTimeout(request_ctx, args.Duration("timeout"));
+  auto words = backend_.Gloss(ctx, req, text);
+  if (!words) {
+    WriteApiError(r, 500, words.error().message());
+  } else {
+    std::string json;
+    render::AppendGlossPayloadJson(json, *words);
     WriteJson(r, 200, std::move(json));
   }
   ctx.Cancel();

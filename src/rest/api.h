@@ -1,6 +1,9 @@
-// The routes of the API: health check, group list, the three lookups and
-// suggestions, answered with JSON bodies.
+// The routes of the API: the health check and the operations of the table
+// offered on REST (group list, lookups, suggestions), answered with JSON
+// bodies.
 #pragma once
+
+#include <string>
 
 #include "base/context.h"
 #include "rest/backend.h"
@@ -11,6 +14,13 @@
 
 namespace quillix::rest {
 
+// A request's body as the session read it: only /gloss reads one.
+struct Body {
+  std::string content_type;
+  std::string bytes;
+  bool unread = false;  // there was one, too large (or of unknown size) to read
+};
+
 class Api {
  public:
   // `backend` must outlive the Api.
@@ -18,7 +28,8 @@ class Api {
 
   // Answers one request. `request_ctx` is cancelled when the client goes
   // away; each lookup runs under a deadline derived from it.
-  Response Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx) const;
+  Response Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx,
+                 const Body& body = {}) const;
 
   // How long a request may take: its `timeout` parameter, else the default.
   std::chrono::nanoseconds Timeout(const QueryValues& q) const {
@@ -26,9 +37,10 @@ class Api {
   }
 
  private:
-  Response Groups(const QueryValues& q, const Context& request_ctx) const;
-  Response Lookup(lookup::Kind kind, const QueryValues& q, const Context& request_ctx) const;
-  Response Suggest(const QueryValues& q, const Context& request_ctx) const;
+  Response Groups(const ops::Args& args, const Context& request_ctx) const;
+  Response Lookup(const ops::Operation& op, const ops::Args& args, const Context& request_ctx) const;
+  Response Suggest(const ops::Args& args, const Context& request_ctx) const;
+  Response Gloss(const ops::Args& args, const Body& body, const Context& request_ctx) const;
 
   const Backend& backend_;
   const Defaults defaults_;

@@ -8,6 +8,7 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "lookup/gloss.h"
 #include "lookup/lookup.h"
 #include "lookup/suggest.h"
 #include "render/records.h"
@@ -23,6 +24,11 @@ class Backend {
   virtual Result<Records> Find(const Context& ctx, const lookup::Request& request) const = 0;
   virtual Result<std::vector<lookup::Suggestion>> Suggest(const Context& ctx,
                                                           const lookup::SuggestRequest& request) const = 0;
+  // The words of `text` with their glosses (forms and sources of the request
+  // set by the backend).
+  virtual Result<std::vector<lookup::GlossWord>> Gloss(const Context& ctx,
+                                                       const lookup::GlossRequest& request,
+                                                       std::string_view text) const = 0;
 };
 
 }  // namespace quillix::rest

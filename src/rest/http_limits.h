@@ -8,33 +8,49 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace quillix::rest {
 
 // Request line and header fields together.
 inline constexpr std::uint32_t kHeaderLimit = 8 * 1024;
-// A body up to this size is read and thrown away; a larger or chunked one
-// is left unread and the connection closed after the answer.
+// A body up to this size is read (kept for /gloss and /mcp, thrown away
+// elsewhere); a larger or chunked one is left unread and the connection
+// closed after the answer, except on /mcp, which reads a chunked body up to
+// this size and refuses a larger one.
 inline constexpr std::uint64_t kSmallBody = 64 * 1024;
 
-// A body that is read and dropped: the API never looks at request bodies.
-struct DiscardBody {
-  struct value_type {};
+// A body of at most kSmallBody bytes, kept: /gloss reads its text from it,
+// /mcp its message, the other routes never look at it.
+struct SmallBody {
+  struct value_type {
+    std::string bytes;
+  };
   class reader {
    public:
     template <bool kIsRequest, class Fields>
-    reader(boost::beast::http::header<kIsRequest, Fields>&, value_type&) {}
+    reader(boost::beast::http::header<kIsRequest, Fields>&, value_type& v) : v_(v) {}
     void init(const boost::optional<std::uint64_t>&, boost::beast::error_code& ec) { ec = {}; }
     template <class Buffers>
     std::size_t put(const Buffers& buffers, boost::beast::error_code& ec) {
       ec = {};
-      return boost::asio::buffer_size(buffers);
+      const std::size_t n = boost::asio::buffer_size(buffers);
+      if (v_.bytes.size() + n > kSmallBody) {
+        ec = boost::beast::http::error::body_limit;
+        return 0;
+      }
+      for (const auto& b : boost::beast::buffers_range_ref(buffers))
+        v_.bytes.append(static_cast<const char*>(b.data()), b.size());
+      return n;
     }
     void finish(boost::beast::error_code& ec) { ec = {}; }
+
+   private:
+    value_type& v_;
   };
 };
 
-using RequestParser = boost::beast::http::request_parser<DiscardBody>;
+using RequestParser = boost::beast::http::request_parser<SmallBody>;
 
 // A parser with the server's limits. The body needs none: only a small one
 // is ever read. (boost::none would refuse every Content-Length in this

@@ -1,6 +1,6 @@
 #include "rest/response.h"
 
-#include "base/json_string.h"
+#include "base/json_writer.h"
 
 namespace quillix::rest {
 
@@ -11,12 +11,26 @@ void WriteJson(Response& r, unsigned status, std::string json) {
   r.body.push_back('\n');
 }
 
-void WriteApiError(Response& r, unsigned status, std::string_view message) {
-  std::string json = "{\"error\":";
-  AppendJsonString(json, message, false);
-  json.push_back('}');
-  WriteJson(r, status, std::move(json));
+namespace {
+
+// {"<key>":"<text>"}, compact, <, > and & as they are.
+std::string OneMember(std::string_view key, std::string_view text) {
+  std::string json;
+  JsonWriter w(json, {});
+  w.BeginObject();
+  w.Key(key);
+  w.String(text);
+  w.EndObject();
+  return json;
 }
+
+}  // namespace
+
+void WriteApiError(Response& r, unsigned status, std::string_view message) {
+  WriteJson(r, status, OneMember("error", message));
+}
+
+void WriteHealth(Response& r) { WriteJson(r, 200, OneMember("status", "ok")); }
 
 Response TextResponse(unsigned status, std::string text) {
   Response r;

@@ -26,6 +26,9 @@ void WriteJson(Response& r, unsigned status, std::string json);
 // WriteJson with {"error": message}.
 void WriteApiError(Response& r, unsigned status, std::string_view message);
 
+// 200 with {"status": "ok"}.
+void WriteHealth(Response& r);
+
 // A plain-text answer such as "404 page not found".
 Response TextResponse(unsigned status, std::string text);
 

@@ -1,7 +1,6 @@
 #include "rest/router.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <utility>
 
@@ -9,14 +8,13 @@ namespace quillix::rest {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Endpoint>, 6> kRoutes{{
-    {"/healthz", Endpoint::kHealthz},
-    {"/groups", Endpoint::kGroups},
-    {"/exact", Endpoint::kExact},
-    {"/prefix", Endpoint::kPrefix},
-    {"/meaning", Endpoint::kMeaning},
-    {"/suggest", Endpoint::kSuggest},
-}};
+// /healthz, else the operation offered on REST at the path.
+std::optional<Endpoint> EndpointAt(std::string_view path) {
+  if (path == "/healthz") return Endpoint{};
+  if (!path.starts_with('/')) return std::nullopt;
+  if (const ops::Operation* op = ops::Find(path.substr(1), ops::kRest)) return Endpoint{op};
+  return std::nullopt;
+}
 
 struct PathAndQuery {
   std::string_view path, query;
@@ -76,8 +74,12 @@ Routed Route(std::string_view target) {
     out.page_file = clean.substr(4);
     return out;
   }
-  for (const auto& [route, endpoint] : kRoutes) {
-    if (clean != route) continue;
+  if (clean == "/mcp") {
+    Routed out;
+    out.mcp = true;
+    return out;
+  }
+  if (auto endpoint = EndpointAt(clean)) {
     Routed out;
     out.endpoint = endpoint;
     out.query = QueryValues::Parse(raw_query);

@@ -1,5 +1,5 @@
-// Maps a request target to one of the API's endpoints or to a file of the
-// page under /ui/. Paths match exactly and with case; a path that is not in
+// Maps a request target to one of the API's endpoints, to a file of the
+// page under /ui/ or to the MCP endpoint. Paths match exactly and with case; a path that is not in
 // clean form is redirected to its clean form with the query string kept.
 #pragma once
 
@@ -17,6 +17,7 @@ struct Routed {
   std::optional<Endpoint> endpoint;  // set: serve it with `query`
   QueryValues query;
   std::optional<std::string> page_file;  // set: serve this file of the page (rest/page.h)
+  bool mcp = false;                      // the MCP endpoint, /mcp
   Response answer;                       // the router's own answer (301, 400, 404) when no endpoint
 };
 

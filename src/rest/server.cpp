@@ -89,7 +89,18 @@ struct Server::Impl {
         workers(ThreadCount(opts.workers)),
         acceptor(ioc),
         backoff(ioc),
-        shared{api, workers, opts} {}
+        shared{api, workers, opts, nullptr} {
+    if (opts.mcp) {
+      mcp.emplace(
+          *opts.mcp,
+          [this](std::function<void()> task) {
+            net::post(workers, std::move(task));
+            return true;
+          },
+          opts.mcp_http);
+      shared.mcp = &*mcp;
+    }
+  }
 
   Status Bind(const std::string& address);
   void Accept();
@@ -103,6 +114,7 @@ struct Server::Impl {
   net::steady_timer backoff;
   std::chrono::milliseconds delay{0};
   SessionShared shared;
+  std::optional<mcp::HttpTransport> mcp;  // its sessions end once ~Server joined the workers
   std::mutex mu;
   std::optional<Error> failure;
 };
@@ -179,7 +191,28 @@ Server::~Server() {
 
 int Server::port() const { return impl_->acceptor.local_endpoint().port(); }
 
-Status Server::Serve(int stop_fd) {
+std::size_t Server::mcp_sessions() const { return impl_->mcp ? impl_->mcp->session_count() : 0; }
+
+namespace {
+
+// Waits for `fd` to become readable, drains it and posts `reload` to the
+// workers, again and again until the I/O context stops.
+void WatchReloads(net::posix::stream_descriptor& fd, net::thread_pool& workers,
+                  std::function<void()> reload) {
+  fd.async_wait(net::posix::descriptor_base::wait_read,
+                [&fd, &workers, reload = std::move(reload)](const error_code& ec) mutable {
+                  if (ec) return;
+                  char drain[64];
+                  while (read(fd.native_handle(), drain, sizeof drain) > 0) {
+                  }
+                  net::post(workers, reload);
+                  WatchReloads(fd, workers, std::move(reload));
+                });
+}
+
+}  // namespace
+
+Status Server::Serve(int stop_fd, int reload_fd, std::function<void()> reload) {
   std::signal(SIGPIPE, SIG_IGN);
   // The descriptor closes its own copy of stop_fd.
   std::optional<net::posix::stream_descriptor> stop;
@@ -190,6 +223,14 @@ Status Server::Serve(int stop_fd) {
     stop->async_wait(net::posix::descriptor_base::wait_read, [this](const error_code& ec) {
       if (!ec) impl_->Fatal(CanceledError());
     });
+  }
+  std::optional<net::posix::stream_descriptor> reloads;
+  if (reload_fd >= 0 && reload) {
+    const int fd = dup(reload_fd);
+    if (fd < 0) return Fail("watch reload signals: " + ErrnoText(errno));
+    reloads.emplace(impl_->ioc, fd);
+    reloads->non_blocking(true);
+    WatchReloads(*reloads, impl_->workers, std::move(reload));
   }
   impl_->Accept();
   std::vector<std::thread> threads;

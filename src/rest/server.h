@@ -1,15 +1,19 @@
-// The HTTP server of the API. I/O threads accept connections, read requests
-// and answer the quick lookups themselves; a lookup that takes longer than a
-// small budget is run again on a pool of workers, so a slow dictionary never
-// holds up accepting or the health check for longer than that.
+// The HTTP server of the API, the page and MCP. I/O threads accept
+// connections, read requests and answer the quick lookups themselves; a
+// lookup that takes longer than a small budget is run again on a pool of
+// workers, so a slow dictionary never holds up accepting or the health check
+// for longer than that. MCP tool calls run on the workers.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/error.h"
+#include "mcp/http.h"
+#include "mcp/server.h"
 #include "rest/api.h"
 
 namespace quillix::rest {
@@ -25,6 +29,10 @@ struct ServerOptions {
   // How long an I/O thread may try a lookup itself before a worker takes it
   // over (zero: the workers run every lookup).
   std::chrono::microseconds inline_budget = std::chrono::milliseconds(2);
+  // When set, MCP is served at /mcp with these tools, their calls run by the
+  // workers; it must outlive the server.
+  const mcp::Server* mcp = nullptr;
+  mcp::HttpOptions mcp_http;
 };
 
 class Server {
@@ -39,11 +47,15 @@ class Server {
 
   // The bound port (useful after binding port 0).
   int port() const;
+  // The MCP sessions open at /mcp.
+  std::size_t mcp_sessions() const;
 
   // Serves until the listener fails for good (returned), Stop is called, or
   // `stop_fd` (if >= 0; see StopSignals::fd) becomes readable, which returns
-  // the cancellation error.
-  Status Serve(int stop_fd = -1);
+  // the cancellation error. Each time `reload_fd` (if >= 0; see
+  // StopSignals::reload_fd) becomes readable it is drained and `reload` runs
+  // on a worker, while the server goes on answering.
+  Status Serve(int stop_fd = -1, int reload_fd = -1, std::function<void()> reload = {});
   // Makes Serve return; safe from any thread.
   void Stop();
 

@@ -28,6 +28,15 @@ constexpr auto kClosePoll = std::chrono::milliseconds(100);
 // duration a client may ask for.
 constexpr auto kLongestWait = std::chrono::hours(24 * 365);
 
+// A text sent to /gloss whose client waits for "100 Continue": within the
+// size the server reads, so it is asked for.
+bool GlossBodyAwaited(const RequestParser& p, const Routed& routed) {
+  if (p.chunked() || !ExpectsContinue(p)) return false;
+  const auto len = p.content_length();
+  if (!len || *len > kSmallBody || *len == 0) return false;
+  return routed.endpoint && routed.endpoint->op && routed.endpoint->op->answer == ops::Answer::kWords;
+}
+
 bool HeadTooLarge(beast::error_code ec) {
   return ec == http::error::header_limit || ec == http::error::buffer_overflow;
 }
@@ -81,12 +90,39 @@ void Session::OnHead(beast::error_code ec) {
   if (Malformed(ec)) return Send(TextResponse(400, "400 Bad Request"));
   if (ec) return Close();
   if (!HeadIsSound(*parser_)) return Send(TextResponse(400, "400 Bad Request"));
+  const auto target = parser_->get().target();
+  routed_ = Route(std::string_view(target.data(), target.size()));
+  if (routed_.mcp && shared_.mcp) return ReadMcpBody();
+  if (GlossBodyAwaited(*parser_, routed_)) return Continue();
   if (!BodyIsRead(*parser_) || parser_->is_done()) return Dispatch();
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
 }
 
+void Session::Continue() {
+  continue_ = {};
+  continue_.version(parser_->get().version());
+  continue_.result(http::status::continue_);
+  http::async_write(stream_, continue_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) return self->Close();
+    http::async_read(self->stream_, self->buffer_, *self->parser_,
+                     [self](beast::error_code ec, std::size_t) { self->OnBody(ec); });
+  });
+}
+
+// An MCP message is read whole (up to kSmallBody), chunked or not; a client
+// that waits for "100 Continue" is told to go on.
+void Session::ReadMcpBody() {
+  const auto len = parser_->content_length();
+  if (len && *len > kSmallBody) return Send(TextResponse(413, "413 Request Entity Too Large"));
+  if (parser_->is_done()) return Dispatch();
+  if (ExpectsContinue(*parser_)) return Continue();
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
+}
+
 void Session::OnBody(beast::error_code ec) {
+  if (ec == http::error::body_limit) return Send(TextResponse(413, "413 Request Entity Too Large"));
   if (Malformed(ec)) return Send(TextResponse(400, "400 Bad Request"));
   if (ec) return Close();
   Dispatch();
@@ -97,7 +133,11 @@ void Session::Dispatch() {
   version_ = req.version();
   head_ = req.method() == http::verb::head;
   keep_alive_ = req.keep_alive() && parser_->is_done();
-  Routed routed = Route(std::string_view(req.target().data(), req.target().size()));
+  Routed& routed = routed_;
+  if (routed.mcp) {
+    if (shared_.mcp) return RunMcp();
+    return Send(TextResponse(404, "404 page not found"));
+  }
   if (routed.page_file) {
     const auto etags = req[http::field::if_none_match];
     return Send(ServePageFile(*routed.page_file,
@@ -105,10 +145,20 @@ void Session::Dispatch() {
                               std::string_view(etags.data(), etags.size())));
   }
   if (!routed.endpoint) return Send(std::move(routed.answer));
-  if (*routed.endpoint == Endpoint::kHealthz) {
-    return Send(shared_.api.Serve(Endpoint::kHealthz, routed.query, Context::Background()));
+  if (routed.endpoint->healthz()) {
+    return Send(shared_.api.Serve(*routed.endpoint, routed.query, Context::Background()));
   }
-  RunLookup(*routed.endpoint, std::move(routed.query));
+  Body body;
+  if (routed.endpoint->op && routed.endpoint->op->answer == ops::Answer::kWords) {
+    const auto type = req[http::field::content_type];
+    body.content_type = std::string(type.data(), type.size());
+    if (parser_->is_done()) {
+      body.bytes = std::move(parser_->get().body().bytes);
+    } else {
+      body.unread = true;
+    }
+  }
+  RunLookup(*routed.endpoint, std::move(routed.query), std::move(body));
 }
 
 // A lookup handed to the workers. Whoever claims it first runs it: a worker,
@@ -118,6 +168,7 @@ void Session::Dispatch() {
 struct Session::Job {
   Endpoint endpoint;
   QueryValues query;
+  Body body;
   Context ctx;
   std::atomic<bool> claimed{false};
 };
@@ -127,31 +178,72 @@ struct Session::Job {
 // may take the budget at most; one that runs out of it (a slow query, a
 // file locked by a writer) is dropped and run again by a worker against the
 // request's own deadline, so that no I/O thread is held up for longer.
-void Session::RunLookup(Endpoint endpoint, QueryValues query) {
+void Session::RunLookup(Endpoint endpoint, QueryValues query, Body body) {
   const Context request =
       Context::Received(Context::Background());  // queued time counts against the deadline
   const Context own = Context::WithTimeout(request, shared_.api.Timeout(query));
   if (shared_.options.inline_budget > std::chrono::nanoseconds::zero()) {
     const Context attempt = Context::WithTimeout(own, shared_.options.inline_budget);
-    Response r = shared_.api.Serve(endpoint, query, attempt);
+    Response r = shared_.api.Serve(endpoint, query, attempt, body);
     const bool ran_out = r.status != 200 && attempt.Done() && !own.Done();
     if (!ran_out) return Send(std::move(r));
   }
   stream_.expires_never();
   lookup_ctx_ = request;
-  auto job = std::make_shared<Job>(endpoint, std::move(query), *lookup_ctx_);
+  auto job = std::make_shared<Job>(endpoint, std::move(query), std::move(body), *lookup_ctx_);
   WatchClient();
   // From the request's arrival, the time of an attempt above included.
   overdue_.expires_at(std::min(*own.Deadline(), Context::Clock::now() + kLongestWait));
   overdue_.async_wait([self = shared_from_this(), job](beast::error_code ec) {
     if (ec || job->claimed.exchange(true)) return;
-    self->OnLookupDone(self->shared_.api.Serve(job->endpoint, job->query, job->ctx));
+    self->OnLookupDone(self->shared_.api.Serve(job->endpoint, job->query, job->ctx, job->body));
   });
   net::post(shared_.workers, [self = shared_from_this(), ex = stream_.get_executor(), job] {
     if (job->claimed.exchange(true)) return;
-    Response r = self->shared_.api.Serve(job->endpoint, job->query, job->ctx);
+    Response r = self->shared_.api.Serve(job->endpoint, job->query, job->ctx, job->body);
     net::post(ex, [self, r = std::move(r)]() mutable { self->OnLookupDone(std::move(r)); });
   });
+}
+
+namespace {
+
+std::optional<std::string> Field(const http::request<SmallBody>& req, std::string_view name) {
+  const auto it = req.find(beast::string_view(name.data(), name.size()));
+  if (it == req.end()) return std::nullopt;
+  return std::string(it->value());
+}
+
+Response FromMcp(mcp::HttpAnswer a) {
+  Response r;
+  r.status = a.status;
+  r.content_type = std::move(a.content_type);
+  r.body = std::move(a.body);
+  r.fields = std::move(a.fields);
+  return r;
+}
+
+}  // namespace
+
+// An MCP request answered at once, or later by its calls (run on the
+// workers), with the client watched meanwhile like a lookup's.
+void Session::RunMcp() {
+  auto& req = parser_->get();
+  mcp::HttpRequest r{.method = std::string(req.method_string()),
+                     .host = Field(req, "Host"),
+                     .origin = Field(req, "Origin"),
+                     .accept = Field(req, "Accept"),
+                     .content_type = Field(req, "Content-Type"),
+                     .session_id = Field(req, "Mcp-Session-Id"),
+                     .protocol_version = Field(req, "MCP-Protocol-Version"),
+                     .body = std::move(req.body().bytes)};
+  auto out = shared_.mcp->Handle(
+      std::move(r), [self = shared_from_this(), ex = stream_.get_executor()](mcp::HttpAnswer a) {
+        net::post(ex, [self, a = std::move(a)]() mutable { self->OnLookupDone(FromMcp(std::move(a))); });
+      });
+  if (auto* a = std::get_if<mcp::HttpAnswer>(&out)) return Send(FromMcp(std::move(*a)));
+  stream_.expires_never();
+  lookup_ctx_ = std::get<mcp::HttpTransport::Pending>(out).ctx;
+  WatchClient();
 }
 
 // A connection that becomes readable during a lookup has either closed

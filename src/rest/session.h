@@ -1,6 +1,6 @@
 // One client connection: reads requests one after another (pipelined ones
-// included), answers each, and watches the client while a lookup runs so
-// that a client that goes away cancels its lookup. A lookup still waiting
+// included), answers each, and watches the client while a lookup or an MCP
+// request runs so that a client that goes away cancels it. A lookup still waiting
 // for a worker when its deadline passes is answered then.
 #pragma once
 
@@ -14,8 +14,10 @@
 #include <optional>
 
 #include "base/context.h"
+#include "mcp/http.h"
 #include "rest/api.h"
 #include "rest/http_limits.h"
+#include "rest/router.h"
 #include "rest/server.h"
 
 namespace quillix::rest {
@@ -25,6 +27,7 @@ struct SessionShared {
   const Api& api;
   boost::asio::thread_pool& workers;
   ServerOptions options;
+  mcp::HttpTransport* mcp;  // null: no MCP endpoint
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -39,7 +42,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnBody(boost::beast::error_code ec);
   void Dispatch();
   struct Job;
-  void RunLookup(Endpoint endpoint, QueryValues query);
+  void RunLookup(Endpoint endpoint, QueryValues query, Body body);
+  void Continue();
+  void ReadMcpBody();
+  void RunMcp();
   void WatchClient();
   void PollForClose();
   void OnLookupDone(Response r);
@@ -51,7 +57,9 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
+  Routed routed_;  // the request's, once its head is read
   boost::beast::http::response<boost::beast::http::string_body> res_;
+  boost::beast::http::response<boost::beast::http::empty_body> continue_;
   const SessionShared& shared_;
   std::optional<Context> lookup_ctx_;  // set while a lookup runs
   boost::asio::steady_timer overdue_;  // the running lookup's deadline

@@ -5,19 +5,14 @@
 namespace quillix::rest {
 
 Result<std::vector<std::string>> StoreBackend::Groups(const Context& ctx) const {
-  return lookup::Groups(ctx, store_);
+  return service_.Groups(ctx);
 }
 
 // A failed duplicates query fails the whole answer: a JSON body is never
 // cut short. Each hit is released once it has become a record, so that the
 // stored text and its plain form are not both held for every entry.
-Result<Records> StoreBackend::Find(const Context& ctx, const lookup::Request& given) const {
-  lookup::Request request = given;
-  if (request.kind == lookup::Kind::kExact) {
-    request.forms = forms_;
-    request.forms_wait = forms::Wait::kIfReady;
-  }
-  auto outcome = lookup::Find(ctx, store_, request);
+Result<Records> StoreBackend::Find(const Context& ctx, const lookup::Request& request) const {
+  auto outcome = service_.Find(ctx, request);
   if (!outcome) return Fail(std::move(outcome.error()));
   if (outcome->error) return Fail(std::move(*outcome->error));
   Records records;
@@ -30,12 +25,14 @@ Result<Records> StoreBackend::Find(const Context& ctx, const lookup::Request& gi
 }
 
 Result<std::vector<lookup::Suggestion>> StoreBackend::Suggest(const Context& ctx,
-                                                              const lookup::SuggestRequest& given) const {
-  lookup::SuggestRequest request = given;
-  request.forms = forms_;
-  request.wait = forms::Wait::kIfReady;
-  request.headwords = headwords_;
-  return lookup::Suggest(ctx, store_, request);
+                                                              const lookup::SuggestRequest& request) const {
+  return service_.Suggest(ctx, request);
+}
+
+Result<std::vector<lookup::GlossWord>> StoreBackend::Gloss(const Context& ctx,
+                                                           const lookup::GlossRequest& given,
+                                                           std::string_view text) const {
+  return service_.Gloss(ctx, given, text);
 }
 
 }  // namespace quillix::rest

@@ -1,7 +1,10 @@
 #include "base/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -56,6 +59,43 @@ TEST(AtomicFile, DroppedUncommittedLeavesTheOldFileAndNoPart) {
   }
   EXPECT_EQ(Read(path), "old");
   EXPECT_EQ(EntryNames(dir.path()), std::vector<std::string>{"d.db"});
+}
+
+// Two writers of one new file: the second to finish fails, and the first
+// one's file stays as it wrote it.
+TEST(AtomicFile, CommitWithoutReplaceKeepsWhatCameFirst) {
+  const TempDir dir;
+  const std::string path = dir.file("d.db");
+  {
+    auto first = AtomicFile::Create(path);
+    auto second = AtomicFile::Create(path);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->Write("first"));
+    ASSERT_TRUE(second->Write("second"));
+    ASSERT_TRUE(first->Commit(true, /*replace=*/false));
+    auto late = second->Commit(true, /*replace=*/false);
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error().message(), path + " exists: another process wrote it meanwhile");
+  }
+  EXPECT_EQ(Read(path), "first");
+  EXPECT_EQ(EntryNames(dir.path()), std::vector<std::string>{"d.db"});  // the failed one's part went
+}
+
+// A part file is stale once no writer holds it; one held stays, and so do
+// files of other names.
+TEST(AtomicFile, StalePartFilesGoHeldOnesStay) {
+  const TempDir dir;
+  const std::string stale = dir.Write(".quillix-dead01.part", "left by a killed import");
+  dir.Write(".quillix-note.txt", "not a part file");
+  auto held = AtomicFile::Create(dir.file("d.db"));
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(held->Write("being written"));
+  RemoveStalePartFiles(dir.path());
+  EXPECT_EQ(access(stale.c_str(), F_OK), -1);
+  EXPECT_EQ(access(held->temp_path().c_str(), F_OK), 0);
+  EXPECT_EQ(EntryNames(dir.path()).size(), 2u);
+  ASSERT_TRUE(held->Commit());
+  EXPECT_EQ(Read(dir.file("d.db")), "being written");
 }
 
 TEST(AtomicFile, MissingFolderFailsNamingTheFile) {

@@ -78,6 +78,9 @@ TEST(ResolveReleaseAsset, ArchiveNamesThenSourceDicts) {
     std::string want_source = "";
   };
   const auto lower_only = Assets({{"abc.zip", 0}});
+  // A selector that names nothing: what the release offers follows.
+  const std::string offered =
+      "; the release offers \"ABC\", \"Xyz\", \"abc\" (source_dict \"Lingoes <&>\"), \"other\"";
   const auto upper_only = Assets({{"ABC.ZIP", 0}});
   const std::vector<Case> cases = {
       {lower_only, "abc.ZIP", "abc.zip", "Lingoes <&>"},
@@ -87,11 +90,12 @@ TEST(ResolveReleaseAsset, ArchiveNamesThenSourceDicts) {
       {kAssets, "abc", "ABC.ZIP"},  // first in list order
       {kAssets, "lingoes <&>", "abc.zip", "Lingoes <&>"},
       {kAssets, "WEIRD-source", "weird.bin", "Weird-Source"},  // the second pass offers any asset
-      {kAssets, "case-mismatch", "no downloadable asset matches \"case-mismatch\""},
-      {kAssets, "dictionary_fts5", "no downloadable asset matches \"dictionary_fts5\""},
-      {kAssets, "fts", "no downloadable asset matches \"fts\""},  // no asset carries that exact name
-      {kAssets, "notes", "no downloadable asset matches \"notes\""},
-      {{}, "x\"y", "no downloadable asset matches \"x\\\"y\""},
+      {kAssets, "case-mismatch", "no downloadable asset matches \"case-mismatch\"" + offered},
+      {kAssets, "dictionary_fts5", "no downloadable asset matches \"dictionary_fts5\"" + offered},
+      {kAssets, "fts",
+       "no downloadable asset matches \"fts\"" + offered},  // no asset carries that exact name
+      {kAssets, "notes", "no downloadable asset matches \"notes\"" + offered},
+      {{}, "x\"y", "no downloadable asset matches \"x\\\"y\"; the release offers no dictionary"},
       {kAssets, "", "empty selector"},
   };
   for (const auto& c : cases) {

@@ -160,7 +160,8 @@ TEST_F(CommandTest, FailuresReportAndKeepEarlierFiles) {
       {"nothing matches",
        {"download", "--release-api", "{api}", "--name", "dictionary_fts5"},
        "",
-       "error: no downloadable asset matches \"dictionary_fts5\"\n",
+       "error: no downloadable asset matches \"dictionary_fts5\"; the release offers \"bad\", \"gone\", "
+       "\"ko-en\" (source_dict \"lingoes-ko-en\"), \"page\", \"plain\"\n",
        {}},
       {"404 download",
        {"download", "--release-api", "{api}", "--name", "gone"},

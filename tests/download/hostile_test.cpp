@@ -183,7 +183,7 @@ TEST_F(HostileServerTest, AssetNamesDigestsAndArchives) {
       {"metadata past the cap is dropped like any unreadable metadata",
        {"--release-api", server().url("big-metadata-release.json"), "--name", "good-dict"},
        1,
-       "error: no downloadable asset matches \"good-dict\"\n",
+       "error: no downloadable asset matches \"good-dict\"; the release offers \"good\"\n",
        kBefore},
   };
   for (const auto& c : cases) Run(c);

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,9 +47,9 @@ TEST(ImportCommand, SummaryOnStdoutNothingElse) {
   const ProcessResult r = Import(cwd, {"--out", "out.db", "--force", "--group", "en-ko", "w.tsv"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");  // no progress bar when standard error is no terminal
-  EXPECT_THAT(r.out,
-              ::testing::MatchesRegex("Imported 2 entries from 1 source \\(1 skipped\\) into out\\.db, "
-                                      "[0-9.]+ KiB\n"));
+  EXPECT_THAT(r.out, ::testing::MatchesRegex(
+                         "Imported 2 entries from 1 source \\(1 skipped\\) into out\\.db \\(group en-ko\\), "
+                         "[0-9.]+ KiB\n"));
   char buf[64] = {};
   EXPECT_EQ(pread(old_fd, buf, sizeof buf, 0), static_cast<ssize_t>(kEarlier.size()));
   EXPECT_EQ(std::string(buf), kEarlier);
@@ -156,9 +158,12 @@ std::vector<BadInput> BadInputs() {
        {"--out", "out.db", "w.tsv"},
        "out.db exists (use --force to replace it)"},
       {"--out is an input",
-       [](const TempDir& d) { d.Write("w.tsv", "apple\tfruit\n"); },
-       {"--out", "w.tsv", "--force", "w.tsv"},
-       "w.tsv is w.tsv, an input: choose another --out"},
+       [](const TempDir& d) {
+         d.Write("w.tsv", "apple\tfruit\n");
+         ASSERT_EQ(symlink("w.tsv", d.file("w.db").c_str()), 0);
+       },
+       {"--out", "w.db", "--force", "w.tsv"},
+       "w.db is w.tsv, an input: choose another --out"},
       {"bad group",
        [](const TempDir& d) { d.Write("w.tsv", "apple\tfruit\n"); },
        {"--out", "out.db", "--force", "--group", "koen", "w.tsv"},
@@ -168,6 +173,32 @@ std::vector<BadInput> BadInputs() {
        {"--out", "out.db", "--force"},
        "import requires an input file (a StarDict .ifo, a dictd .index or a .tsv word list)"},
       {"no --out", [](const TempDir&) {}, {"w.tsv"}, "import requires --out FILE.db"},
+      {"--out without .db",
+       [](const TempDir& d) { d.Write("w.tsv", "apple\tfruit\n"); },
+       {"--out", "mywords", "w.tsv"},
+       "--out mywords does not end in .db: a folder given to --db opens only its .db files (name it "
+       "mywords.db)"},
+      // What the inputs hold reaches the terminal neither raw nor at length.
+      {"terminal controls in a file name",
+       [](const TempDir& d) { d.Write("w\x1b]0;pwned\a.tsv", "apple fruit\n"); },
+       {"w\x1b]0;pwned\a.tsv"},
+       "w\uFFFD]0;pwned\uFFFD.tsv:1: no tab between the headword and the definition"},
+      {"a terminal control as a StarDict type",
+       [](const TempDir& d) {
+         testing::WriteStarDict(d, {.name = "d", .types = "\x1bm", .entries = {{"a", "xx"}}});
+       },
+       {"d.ifo"},
+       "d.idx: entry 1 (\"a\"): the data ends inside the size of a field of type \"\\x1b\""},
+      {"a huge headword of invalid bytes",
+       [](const TempDir& d) { d.Write("w.tsv", std::string(100000, '\xff') + "\tdefinition\n"); },
+       {"w.tsv"},
+       "w.tsv:1: \"" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 64; ++i) s += "\\xff";
+             return s;
+           }() +
+           "\"... (100000 bytes): headword longer than 4096 bytes"},
   };
 }
 
@@ -210,6 +241,78 @@ TEST(ImportCommand, QuitLeavesTheEarlierFile) {
     EXPECT_EQ(EntryNames(out.path()), std::vector<std::string>{"out.db"});
     EXPECT_EQ(ReadFileText(out.file("out.db")), kEarlier);
   }
+}
+
+// A file size limit (ulimit -f) fails the write: an error line, and no
+// part file left.
+TEST(ImportCommand, FileSizeLimitEndsWithAnErrorLine) {
+  TempDir cwd;
+  cwd.Write("w.tsv", quillix::testing::WordList(20000));
+  const ProcessResult r = quillix::testing::RunProcess(
+      {"/bin/sh", "-c", "ulimit -f 256 && exec \"$0\" import --group en-en --out out.db w.tsv", QUILLIX_BIN},
+      cwd.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, ::testing::MatchesRegex("error: write out\\.db: .*\\(files are limited to [0-9.]+ KiB, "
+                                             "ulimit -f\\)\n"));
+  EXPECT_EQ(EntryNames(cwd.path()), std::vector<std::string>{"w.tsv"});
+}
+
+// The part file of a killed import goes with the next import into its
+// folder; that of an import still running stays.
+TEST(ImportCommand, PartFilesOfAKilledImportGoNotThoseOfARunningOne) {
+  TempDir words, cwd, out;
+  const std::string list = words.Write("big.tsv", quillix::testing::WordList(200000));
+  words.Write("w.tsv", "apple\tfruit\n");
+  quillix::testing::QuillixProcess running({"import", "--group", "en-en", "--out", out.file("big.db"), list},
+                                           cwd.path());
+  ASSERT_TRUE(quillix::testing::WaitForPartFile(out.path()));
+  const std::vector<std::string> part = EntryNames(out.path());
+  ASSERT_EQ(part.size(), 1u);
+  const auto import_small = [&](const std::string& name) {
+    return Import(cwd, {"--group", "en-en", "--out", out.file(name), words.file("w.tsv")}).status;
+  };
+  EXPECT_EQ(import_small("a.db"), 0);
+  EXPECT_EQ(EntryNames(out.path()), (std::vector<std::string>{part[0], "a.db"}));
+  running.Signal(SIGKILL);
+  EXPECT_EQ(running.Wait(10s), 128 + SIGKILL);
+  EXPECT_EQ(EntryNames(out.path()), (std::vector<std::string>{part[0], "a.db"}));  // left behind
+  EXPECT_EQ(import_small("b.db"), 0);
+  EXPECT_EQ(EntryNames(out.path()), (std::vector<std::string>{"a.db", "b.db"}));
+}
+
+// The peak resident set of `argv` run to its end, in KiB.
+long PeakRssKiB(const std::vector<std::string>& argv, const std::string& cwd) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addchdir_np(&files, cwd.c_str());
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (rc != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+// Memory does not grow with the input: ten times the entries, about the
+// same peak (the bench measures it on 2 million).
+TEST(ImportCommand, MemoryStaysFlatWhateverTheInputsSize) {
+  TempDir cwd;
+  cwd.Write("small.tsv", quillix::testing::WordList(20000));
+  cwd.Write("large.tsv", quillix::testing::WordList(200000));
+  const auto peak = [&](const std::string& list) {
+    return PeakRssKiB({QUILLIX_BIN, "import", "--group", "en-en", "--out", list + ".db", list}, cwd.path());
+  };
+  const long small = peak("small.tsv"), large = peak("large.tsv");
+  ASSERT_GT(small, 0);
+  ASSERT_GT(large, 0);
+  EXPECT_LT(large - small, 16 * 1024) << small << " KiB, then " << large << " KiB";
+  EXPECT_LT(large, 96 * 1024);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "db/sqlite.h"
 #include "db/store.h"
 #include "import/fixtures.h"
 #include "lookup/lookup.h"
@@ -171,6 +172,16 @@ std::vector<RoundTrip> Cases() {
        {{Kind::kExact, "apple", {"apple [words] x1: fruit<br>red"}},
         {Kind::kExact, "tab", {"tab [words] x1: a\tb"}},
         {Kind::kExact, "back\\slash", {"back\\slash [words] x1: c:\\dir"}}}},
+      {"control characters left out of headwords and definitions",
+       [](const TempDir& d) {
+         return std::vector<std::string>{d.Write("c.tsv", std::string("nu\0ll\tkeeps\x1b[2J text\x7f\xc2\x9b"
+                                                                      "31m and\ttabs\n",
+                                                                      36) +
+                                                              "\x01\x02\tnothing left of the headword\n")};
+       },
+       {{Kind::kExact, "null", {"null [c] x1: keeps[2J text31m and\ttabs"}}},
+       "en-en",
+       "1 entry from 1 source (1 skipped)"},
       {"one headword in three sources and twice in one",
        [](const TempDir& d) {
          return std::vector<std::string>{
@@ -189,6 +200,32 @@ std::vector<RoundTrip> Cases() {
   };
 }
 
+// What the file holds beyond what the lookups show: every table in
+// headword order by rowid, and source rows only for shared headwords.
+void ExpectLaidOutForLookups(const std::string& path) {
+  auto db = db::sqlite::Database::Open(path, SQLITE_OPEN_READONLY);
+  ASSERT_TRUE(db) << db.error().message();
+  std::vector<std::string> counts;
+  for (const char* table : {"entries", "raw_entries"}) {
+    counts.clear();
+    const std::string sql =
+        std::string(
+            "SELECT count(*) FROM (SELECT dictionary_group_id AS g, normalized_headword AS h,"
+            " lag(dictionary_group_id) OVER o AS pg, lag(normalized_headword) OVER o AS ph"
+            " FROM ") +
+        table + " WINDOW o AS (ORDER BY rowid)) WHERE (pg, ph) > (g, h)";
+    ASSERT_TRUE(db::sqlite::FirstRowText(db->get(), sql.c_str(), counts));
+    EXPECT_EQ(counts, std::vector<std::string>{"0"}) << table << " out of headword order";
+  }
+  counts.clear();
+  ASSERT_TRUE(db::sqlite::FirstRowText(
+      db->get(),
+      "SELECT count(*) FROM raw_entries AS r WHERE NOT EXISTS (SELECT 1 FROM entries"
+      " AS e WHERE e.normalized_headword = r.normalized_headword AND e.overlap_count > 1)",
+      counts));
+  EXPECT_EQ(counts, std::vector<std::string>{"0"}) << "raw_entries rows that no lookup reads";
+}
+
 TEST(ImportRoundTrip, LookupsFindWhatWasImported) {
   for (const RoundTrip& c : Cases()) {
     SCOPED_TRACE(c.name);
@@ -201,6 +238,7 @@ TEST(ImportRoundTrip, LookupsFindWhatWasImported) {
     if (!c.summary_counts.empty()) {
       EXPECT_THAT(*summary, ::testing::StartsWith("Imported " + c.summary_counts));
     }
+    ExpectLaidOutForLookups(out);
     auto store = db::Store::Open(out);
     ASSERT_TRUE(store) << store.error().message();
     for (const Query& q : c.queries) {

@@ -111,12 +111,12 @@ TEST(StarDictIndex, EntryFields) {
       {"mh", std::string("plain\0<b>x</b>", 14), "plain<br><b>x</b>"},
       {"Wm", std::string("\0\0\0\2ab", 6) + "text", "text"},
       {"lm", std::string("locale\0", 7), "-"},
-      {"", std::string("mone\0Wxx", 8), "error: the data ends inside the size of a field of type W"},
+      {"", std::string("mone\0Wxx", 8), "error: the data ends inside the size of a field of type \"W\""},
       {"",
        std::string("P\0\0\0\x09"
                    "ab",
                    7),
-       "error: a field of type P of 9 bytes runs past the entry's data"},
+       "error: a field of type \"P\" of 9 bytes runs past the entry's data"},
       {"", std::string("r\0k<x/>\0", 8), "-"},
       {"", "mno end", "no end"},
   };

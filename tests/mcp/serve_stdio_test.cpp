@@ -16,6 +16,7 @@
 
 #include "base/stop.h"
 #include "mcp/server.h"
+#include "mcp/wire.h"
 
 namespace quillix::mcp {
 namespace {
@@ -28,12 +29,12 @@ Server TestServer() {
   s.AddTool({.name = "stuck", .description = "", .params = {}, .annotations = {}},
             [](const Context&, const nlohmann::json&) {
               for (;;) std::this_thread::sleep_for(1s);
-              return JsonResult({});
+              return JsonResult("{}");
             });
   s.AddTool({.name = "polite", .description = "", .params = {}, .annotations = {}},
             [](const Context& ctx, const nlohmann::json&) {
               while (!ctx.Done()) std::this_thread::sleep_for(1ms);
-              return JsonResult({});
+              return JsonResult("{}");
             });
   return s;
 }

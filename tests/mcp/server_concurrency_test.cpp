@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mcp/pipe_server.h"
+#include "mcp/wire.h"
 
 namespace quillix::mcp {
 namespace {
@@ -39,15 +40,15 @@ Server GateServer(Gate& gate) {
               for (int i = 0; i < 20000 && !gate.released.load() && !ctx.Done(); ++i)
                 std::this_thread::sleep_for(1ms);
               if (ctx.Done()) ++gate.saw_cancel;
-              return JsonResult({{"done", true}});
+              return JsonResult(Wire({{"done", true}}));
             });
   s.AddTool({.name = "echo", .description = "", .params = {}, .annotations = {}},
             [](const Context&, const nlohmann::json& args) {
-              return JsonResult({{"args", args}});
+              return JsonResult(Wire({{"args", args}}));
             });
   s.AddTool({.name = "big", .description = "", .params = {}, .annotations = {}},
             [](const Context&, const nlohmann::json&) {
-              return JsonResult({{"text", std::string(256 * 1024, 'x')}});
+              return JsonResult(Wire({{"text", std::string(256 * 1024, 'x')}}));
             });
   return s;
 }

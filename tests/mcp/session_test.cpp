@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mcp/wire.h"
+
 namespace quillix::mcp {
 namespace {
 
@@ -16,7 +18,7 @@ Server StubServer() {
   Server s("stub", "9.9");
   s.AddTool(Tool{.name = "echo", .description = "Echo.", .params = {}, .annotations = {}},
             [](const Context&, const nlohmann::json& args) {
-              return JsonResult({{"args", args}});
+              return JsonResult(Wire({{"args", args}}));
             });
   s.AddTool(Tool{.name = "fail", .description = "Fail.", .params = {}, .annotations = {}},
             [](const Context&, const nlohmann::json&) { return ErrorResult("it failed", Error("why")); });

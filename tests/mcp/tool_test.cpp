@@ -24,7 +24,7 @@ TEST(ToolTest, ListsToolsByNameWithSchemaAndHints) {
        .annotations = {.read_only = true, .destructive = false, .idempotent = true, .open_world = false}},
       none);
   s.AddTool({.name = "alpha", .description = "A.", .params = {}, .annotations = {}}, none);
-  EXPECT_EQ(s.ListTools(), json::parse(R"({"tools":[
+  EXPECT_EQ(json::parse(s.ListTools()), json::parse(R"({"tools":[
     {"name":"alpha","description":"A.",
      "inputSchema":{"type":"object","properties":{},"required":[]},
      "annotations":{"readOnlyHint":false,"destructiveHint":true,"idempotentHint":false,"openWorldHint":true}},
@@ -112,13 +112,27 @@ TEST(ToolTest, StringOrTakesOnlyStrings) {
   EXPECT_EQ(StringOr(json::parse("null"), "g", "def"), "def");
 }
 
-TEST(ToolTest, JsonResultWritesCompactSortedEscapedText) {
-  const ToolResult r = JsonResult(json::parse(R"({"results":[{"z":1,"a":"<b> & \u2028 \u00e9"}]})"));
-  EXPECT_EQ(r.text, R"({"results":[{"a":"\u003cb\u003e \u0026 \u2028 é","z":1}]})");
-  EXPECT_FALSE(r.is_error);
-  ASSERT_TRUE(r.structured);
-  EXPECT_EQ(ToJson(r), json::parse(R"({"content":[{"type":"text","text":)" + json(r.text).dump() +
-                                   R"(}],"structuredContent":{"results":[{"z":1,"a":"<b> & \u2028 é"}]}})"));
+// The result's text and structured content are the same bytes, those of
+// the line: compact, with <, > and & escaped.
+TEST(ToolTest, ResultCarriesTheObjectAsTextAndStructuredContent) {
+  const std::string object = R"({"results":[{"z":1,"a":"\u003cb\u003e \u0026 \u2028 é"}]})";
+  EXPECT_EQ(ResultJson(JsonResult(object)),
+            R"({"content":[{"text":"{\"results\":[{\"z\":1,\"a\":\"\\u003cb\\u003e \\u0026 \\u2028 é\"}]}",)"
+            R"("type":"text"}],"structuredContent":)" +
+                object + "}");
+  EXPECT_EQ(ResultJson(ErrorResult("it failed", Error("a <b>"))),
+            R"({"content":[{"text":"it failed: a \u003cb\u003e","type":"text"}],"isError":true})");
+}
+
+// A title and an output schema are listed when the tool has them.
+TEST(ToolTest, ListsTitleAndOutputSchema) {
+  Server s("n", "v");
+  s.AddTool({.name = "t", .description = "T.", .title = "The tool", .output_schema = R"({"type":"object"})"},
+            [](const Context&, const json&) { return ToolResult{}; });
+  EXPECT_EQ(s.ListTools(),
+            R"({"tools":[{"annotations":{"destructiveHint":true,"idempotentHint":false,"openWorldHint":true,)"
+            R"("readOnlyHint":false},"description":"T.","inputSchema":{"properties":{},"required":[],)"
+            R"("type":"object"},"name":"t","outputSchema":{"type":"object"},"title":"The tool"}]})");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""One vocabulary: the command words of the command table and the options of
-each command's listing (`quillix WORD -h`) are exactly those the bash, zsh
-and fish completions and the man page name.
+"""One vocabulary: the command words and options of the table of operations,
+those of each command's listing (`quillix WORD -h`) and those the bash, zsh
+and fish completions and the man page name are the same.
 
-    vocabulary_test.py SOURCE_DIR SAMPLE_DIR     (QUILLIX_BIN: the program)
+    vocabulary_test.py SOURCE_DIR SAMPLE_DIR
+    (QUILLIX_BIN: the program; QUILLIX_VOCABULARY: prints the table's words)
 """
 import os
 import re
@@ -13,6 +14,7 @@ import unittest
 
 SOURCE, SAMPLE = sys.argv[1], sys.argv[2]
 QUILLIX = os.environ["QUILLIX_BIN"]
+VOCABULARY = os.environ["QUILLIX_VOCABULARY"]
 
 
 def read(*parts):
@@ -20,9 +22,19 @@ def read(*parts):
         return f.read()
 
 
+def table():
+    """{word: [options]} of the table of operations, the global options under ""."""
+    lines = subprocess.run([VOCABULARY], capture_output=True, text=True, check=True).stdout.splitlines()
+    out = {}
+    for line in lines:
+        word, *options = line.split()
+        out["" if word == "-" else word] = sorted(options)
+    return out
+
+
 def table_words():
-    """The words of the command table."""
-    return re.findall(r'\{"([^"]+)", Needs::', read("src", "cli", "command_table.cpp"))
+    """The command words of the table, with the option spellings of help (-h, --help)."""
+    return [w for w in table() if w]
 
 
 def command_words():
@@ -53,8 +65,15 @@ class Vocabulary(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.words = vocabulary()
+        cls.table = table()
         cls.commands = sorted(w for w in cls.words if w)
         cls.all_options = sorted({o for opts in cls.words.values() for o in opts})
+
+    def test_listings(self):
+        """Each option listing names the options of the command's row."""
+        for word, options in self.words.items():
+            with self.subTest(command=word):
+                self.assertEqual(options, self.table[word])
 
     def test_bash(self):
         text = read("packaging", "completions", "quillix.bash")

@@ -40,6 +40,18 @@ class FakeBackend : public Backend {
     return records;
   }
 
+  // The whole text as one word that found nothing.
+  mutable std::optional<std::string> last_gloss;
+  Result<std::vector<lookup::GlossWord>> Gloss(const Context& ctx, const lookup::GlossRequest&,
+                                               std::string_view text) const override {
+    {
+      std::lock_guard lock(mu);
+      last_gloss = std::string(text);
+    }
+    if (auto e = Wait(ctx)) return Fail(*e);
+    return std::vector<lookup::GlossWord>{{std::string(text), std::make_shared<lookup::WordGloss>()}};
+  }
+
   Result<std::vector<lookup::Suggestion>> Suggest(const Context& ctx,
                                                   const lookup::SuggestRequest& request) const override {
     {

@@ -11,7 +11,7 @@ namespace {
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
 
-TEST(ResolveLimit, Table) {
+TEST(ResolvePositive, Table) {
   const std::pair<std::string, std::int64_t> cases[] = {
       {"limit=0", 20},
       {"limit=-3", 20},
@@ -31,7 +31,7 @@ TEST(ResolveLimit, Table) {
       {"limit=9223372036854775808", 20},
   };
   for (const auto& [query, want] : cases)
-    EXPECT_EQ(ResolveLimit(QueryValues::Parse(query), 20), want) << query;
+    EXPECT_EQ(ResolvePositive(QueryValues::Parse(query), "limit", 20), want) << query;
 }
 
 TEST(ResolveTimeout, SecondsDefaultAndClamp) {
@@ -56,12 +56,12 @@ TEST(ResolveBool, Table) {
   EXPECT_FALSE(ResolveBool("no", true));
 }
 
-TEST(ResolveGroupAndSourcePrefix, TrimmedOrDefault) {
-  EXPECT_EQ(ResolveGroup(QueryValues::Parse("group=+en-ko+"), "ko-en"), "en-ko");
-  EXPECT_EQ(ResolveGroup(QueryValues::Parse("group=%20%20"), "ko-en"), "ko-en");
-  EXPECT_EQ(ResolveGroup(QueryValues::Parse(""), " d "), " d ");  // the default is not trimmed
-  EXPECT_EQ(ResolveSourcePrefix(QueryValues::Parse("source_prefix=%09wiki"), "lingoes"), "wiki");
-  EXPECT_EQ(ResolveSourcePrefix(QueryValues::Parse("source_prefix="), "lingoes"), "lingoes");
+TEST(ResolveText, TrimmedOrDefault) {
+  EXPECT_EQ(ResolveText(QueryValues::Parse("group=+en-ko+"), "group", "ko-en"), "en-ko");
+  EXPECT_EQ(ResolveText(QueryValues::Parse("group=%20%20"), "group", "ko-en"), "ko-en");
+  EXPECT_EQ(ResolveText(QueryValues::Parse(""), "group", " d "), " d ");  // the default is not trimmed
+  EXPECT_EQ(ResolveText(QueryValues::Parse("source_prefix=%09wiki"), "source_prefix", "lingoes"), "wiki");
+  EXPECT_EQ(ResolveText(QueryValues::Parse("source_prefix="), "source_prefix", "lingoes"), "lingoes");
 }
 
 }  // namespace

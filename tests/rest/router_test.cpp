@@ -49,8 +49,12 @@ TEST(Route, Table) {
 
 TEST(Route, EndpointsAndQuery) {
   const std::pair<std::string, Endpoint> cases[] = {
-      {"/healthz", Endpoint::kHealthz}, {"/groups", Endpoint::kGroups},   {"/exact", Endpoint::kExact},
-      {"/prefix", Endpoint::kPrefix},   {"/meaning", Endpoint::kMeaning}, {"/suggest", Endpoint::kSuggest},
+      {"/healthz", Endpoint{}},
+      {"/groups", Endpoint{&ops::Get(ops::Id::kGroups)}},
+      {"/exact", Endpoint{&ops::Get(ops::Id::kExact)}},
+      {"/prefix", Endpoint{&ops::Get(ops::Id::kPrefix)}},
+      {"/meaning", Endpoint{&ops::Get(ops::Id::kMeaning)}},
+      {"/suggest", Endpoint{&ops::Get(ops::Id::kSuggest)}},
   };
   for (const auto& [path, endpoint] : cases) EXPECT_EQ(Route(path + "?x=1").endpoint, endpoint) << path;
   EXPECT_EQ(Route("/exact?term=%EC%82%AC%EC%A0%84").query.First("term"), "사전");

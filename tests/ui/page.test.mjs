@@ -201,6 +201,35 @@ test('search: group, typing, cards, the address and the remembered group', { tim
   await page.close();
 });
 
+test('suggestions while an input method composes Hangul, at every step', { timeout: 60000 }, async () => {
+  const origin = await serve(sample);
+  const { page, seen } = await open(origin);
+  await page.goto(`${origin}/ui/`);
+  await page.waitForSelector('#group option');
+  await page.select('#group', 'ko-en');
+  await page.focus('#q');
+  // The composition events and text of a two-set input method, key by key:
+  // the box holds the syllable being composed, which its next keys may
+  // still change (샂 becomes 사저 when ㅓ follows).
+  const ime = await page.createCDPSession();
+  for (const [word, steps] of [['사전', ['ㅅ', '사', '샂', '사저', '사전']], ['학교', ['ㅎ', '하', '학', '학ㄱ', '학교']]]) {
+    await page.$eval('#q', (e) => { e.value = ''; });
+    for (const step of steps) {
+      await ime.send('Input.imeSetComposition', { text: step, selectionStart: step.length, selectionEnd: step.length });
+      assert.equal(await value(page, '#q'), step);
+      const words = await suggestions(page, step);
+      const prefix = [...new Set((await api(origin, `/prefix?term=${encodeURIComponent(step)}&group=ko-en&limit=10`))
+        .map((r) => r.headword))];
+      assert.deepEqual(words, prefix, step);
+      assert.ok(words.includes(word), `${step}: ${words.join()}`);
+    }
+    await ime.send('Input.insertText', { text: word });
+    assert.equal(await value(page, '#q'), word);
+  }
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
 test('a shared link, the lookup kinds, Back and Forward', { timeout: 60000 }, async () => {
   const origin = await serve(sample);
   const { page } = await open(origin);

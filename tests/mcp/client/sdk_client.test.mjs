@@ -7,6 +7,7 @@ import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { McpError } from '@modelcontextprotocol/sdk/types.js';
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 
 const bin = process.env.QUILLIX_BIN;
 const sample = process.env.QUILLIX_SAMPLE_DIR;
@@ -56,14 +57,14 @@ test('handshake announces the server and its tools capability', async () => {
   }
 });
 
-test('tools/list gives the five read-only tools sorted by name', async () => {
+test('tools/list gives the six read-only tools sorted by name, each with its title and result shape', async () => {
   const { tools } = await client.listTools();
-  assert.deepEqual(tools.map((t) => t.name), ['exact', 'groups', 'meaning', 'prefix', 'suggest']);
+  assert.deepEqual(tools.map((t) => t.name), ['exact', 'gloss', 'groups', 'meaning', 'prefix', 'suggest']);
   for (const t of tools) {
     assert.deepEqual(t.annotations,
       { readOnlyHint: true, destructiveHint: false, idempotentHint: true, openWorldHint: false });
-    assert.equal(t.outputSchema, undefined);
-    assert.equal(t.title, undefined);
+    assert.equal(t.outputSchema.type, 'object');
+    assert.ok(t.title.length > 0);
   }
   const byName = Object.fromEntries(tools.map((t) => [t.name, t]));
   assert.deepEqual(byName.groups.inputSchema, { type: 'object', properties: {}, required: [] });
@@ -79,13 +80,40 @@ test('tools/list gives the five read-only tools sorted by name', async () => {
     ['group', 'limit', 'source_prefix', 'term', 'timeout']);
 });
 
+test('gloss gives the word records of the sentence table', async () => {
+  const table = JSON.parse(readFileSync(
+    `${process.env.QUILLIX_SOURCE_DIR}/tests/support/gloss_sentences.json`, 'utf8'));
+  const summary = (w) => w.surface + (w.forms.length ? `[${w.forms.join(',')}]` : '') +
+    ' → ' + (w.entries.length ? w.entries[0].headword : '—');
+  // The dictionary forms load in the background: wait for them.
+  for (let i = 0; i < 200; i++) {
+    const { words } = payload(await call('gloss', { text: '사전을' }));
+    if (words[0].forms.length) break;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  for (const c of table) {
+    const { words } = payload(await call('gloss', { text: c.text, group: c.group }));
+    assert.deepEqual(words.map(summary), c.words, c.name);
+  }
+  const { tools } = await client.listTools();
+  const gloss = tools.find((t) => t.name === 'gloss');
+  assert.deepEqual(gloss.inputSchema.required, ['text']);
+  assert.match(gloss.description, /instead of one exact call per word/);
+  assert.equal((await call('gloss', {})).isError, true);
+  assert.equal((await call('gloss', { text: 'a'.repeat(65537) })).isError, true);
+});
+
 test('suggest names the headwords a term may have meant', async () => {
   const { results } = payload(await call('suggest', { term: '사잔', limit: 3 }));
   assert.ok(results.length > 0 && results.length <= 3);
-  assert.deepEqual(Object.keys(results[0]), ['distance', 'form', 'headword', 'overlap_count']);
+  assert.deepEqual(Object.keys(results[0]), ['headword', 'distance', 'overlap_count', 'form']);
   assert.deepEqual(results[0], { distance: 1, form: false, headword: '사전', overlap_count: 3 });
   const missing = await call('suggest', {});
   assert.equal(missing.isError, true);
+  // Its schema is enforced: a limit sent as a string is refused.
+  const typed = await call('suggest', { term: '사잔', limit: '-1' });
+  assert.equal(typed.isError, true);
+  assert.equal(typed.content[0].text, 'Input validation error: argument "limit" must be a number, not a string');
 });
 
 test('groups lists the dictionary groups', async () => {
@@ -96,7 +124,7 @@ test('groups lists the dictionary groups', async () => {
 // JSON output writes them: the one shape every front end answers with.
 function consoleRecordKeys(term) {
   const out = execFileSync(bin, ['--db', sample, '--group', 'ko-en', '--output', 'json', 'exact', '--term', term]);
-  return JSON.parse(out).results.map((r) => Object.keys(r).sort());
+  return JSON.parse(out).results.map((r) => Object.keys(r));
 }
 
 test('exact returns records with their duplicate sources', async () => {
