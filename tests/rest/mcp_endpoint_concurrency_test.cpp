@@ -39,7 +39,8 @@ std::string Call(int id, std::string_view tool, std::string_view args = "{}") {
 std::string Post(std::string_view body, std::string headers = "") {
   if (headers.find("Host:") == std::string::npos) headers += "Host: 127.0.0.1\r\n";
   if (headers.find("Content-Type:") == std::string::npos) headers += "Content-Type: application/json\r\n";
-  if (headers.find("Accept:") == std::string::npos) headers += "Accept: application/json, text/event-stream\r\n";
+  if (headers.find("Accept:") == std::string::npos)
+    headers += "Accept: application/json, text/event-stream\r\n";
   return "POST /mcp HTTP/1.1\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
          std::string(body);
 }
@@ -48,7 +49,9 @@ class McpEndpointTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tools_.AddTool({.name = "echo", .description = "Echo.", .params = {}, .annotations = {}},
-                   [](const Context&, const nlohmann::json& args) { return mcp::JsonResult(mcp::Wire({{"args", args}})); });
+                   [](const Context&, const nlohmann::json& args) {
+                     return mcp::JsonResult(mcp::Wire({{"args", args}}));
+                   });
     // Waits until its call is cancelled (or 10 s pass) and counts that.
     tools_.AddTool({.name = "wait", .description = "Wait.", .params = {}, .annotations = {}},
                    [this](const Context& ctx, const nlohmann::json&) {
@@ -65,8 +68,9 @@ class McpEndpointTest : public ::testing::Test {
   }
   void Start(mcp::HttpOptions http = {}) {
     api_.emplace(backend_, Defaults{.group = "ko-en"});
-    auto s = Server::Listen("127.0.0.1:0", *api_,
-                            {.header_timeout = 400ms, .idle_timeout = 1200ms, .mcp = &tools_, .mcp_http = http});
+    auto s =
+        Server::Listen("127.0.0.1:0", *api_,
+                       {.header_timeout = 400ms, .idle_timeout = 1200ms, .mcp = &tools_, .mcp_http = http});
     ASSERT_TRUE(s) << s.error().message();
     server_ = std::move(*s);
     port_ = server_->port();
@@ -123,12 +127,12 @@ TEST_F(McpEndpointTest, HostileAndMalformedRequestsAreRefused) {
       {"loopback origin of another port", Post(ping, Session(id) + "Origin: http://127.0.0.1:3000\r\n"), 403,
        "Origin"},
       {"opaque origin", Post(ping, Session(id) + "Origin: null\r\n"), 403, "Origin"},
-      {"foreign host", Post(kInitialize, "Host: evil.example:8080\r\nOrigin: http://evil.example:8080\r\n"), 403,
-       "Host"},
+      {"foreign host", Post(kInitialize, "Host: evil.example:8080\r\nOrigin: http://evil.example:8080\r\n"),
+       403, "Host"},
       {"host that only starts like localhost", Post(kInitialize, "Host: localhost.evil.example\r\n"), 403,
        "Host"},
-      {"no host",
-       "POST /mcp HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}", 403, "Host"},
+      {"no host", "POST /mcp HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}", 403,
+       "Host"},
       {"body over 64 KiB", Post(big, Session(id)), 413, ""},
       {"chunked body over 64 KiB",
        "POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" + Session(id) +
@@ -167,8 +171,9 @@ TEST_F(McpEndpointTest, AnswersAsJsonOrAsOneEventAndTakesNotificationsWith202) {
   EXPECT_EQ(answer["id"], 2);
   EXPECT_EQ(answer["result"]["structuredContent"]["args"]["a"], "<&>");
 
-  ASSERT_TRUE(c.Send(Post(R"({"jsonrpc":"2.0","id":"s","method":"ping"})",
-                          Session(id) + "Accept: text/event-stream\r\nMCP-Protocol-Version: 2025-06-18\r\n")));
+  ASSERT_TRUE(
+      c.Send(Post(R"({"jsonrpc":"2.0","id":"s","method":"ping"})",
+                  Session(id) + "Accept: text/event-stream\r\nMCP-Protocol-Version: 2025-06-18\r\n")));
   a = c.Read();
   EXPECT_EQ(a.headers["content-type"], "text/event-stream");
   EXPECT_EQ(a.body, "event: message\ndata: {\"id\":\"s\",\"jsonrpc\":\"2.0\",\"result\":{}}\n\n");
@@ -182,8 +187,9 @@ TEST_F(McpEndpointTest, AnswersAsJsonOrAsOneEventAndTakesNotificationsWith202) {
   }
   // A client that waits for 100 Continue is told to go on.
   const std::string ping = R"({"jsonrpc":"2.0","id":3,"method":"ping"})";
-  ASSERT_TRUE(c.Send("POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" + Session(id) +
-                     "Expect: 100-continue\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n"));
+  ASSERT_TRUE(c.Send("POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" +
+                     Session(id) + "Expect: 100-continue\r\nContent-Length: " + std::to_string(ping.size()) +
+                     "\r\n\r\n"));
   EXPECT_EQ(c.Read().status, 100);
   ASSERT_TRUE(c.Send(ping));
   EXPECT_EQ(c.Read().status, 200);
@@ -203,7 +209,8 @@ TEST_F(McpEndpointTest, BatchesUnder2025_03_26) {
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_EQ(Exchange(Post(R"([{"jsonrpc":"2.0","method":"notifications/x"}])", Session(id))).status, 202);
   // The transport of 2024-11-05 was another one: that version is not offered here.
-  EXPECT_NE(Exchange(Post(Initialize("2024-11-05"))).body.find(R"("protocolVersion":"2025-11-25")"), std::string::npos);
+  EXPECT_NE(Exchange(Post(Initialize("2024-11-05"))).body.find(R"("protocolVersion":"2025-11-25")"),
+            std::string::npos);
 }
 
 TEST_F(McpEndpointTest, CallsEndByNotificationClosedConnectionOrEndedSession) {
@@ -214,10 +221,10 @@ TEST_F(McpEndpointTest, CallsEndByNotificationClosedConnectionOrEndedSession) {
   HttpConnection first(port_);
   ASSERT_TRUE(first.Send(Post(Call(7, "wait"), Session(id))));
   AwaitWaiting(1);
-  EXPECT_EQ(
-      Exchange(Post(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7}})", Session(id)))
-          .status,
-      202);
+  EXPECT_EQ(Exchange(Post(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7}})",
+                          Session(id)))
+                .status,
+            202);
   AwaitCancelled(1);
   EXPECT_EQ(first.Read(false, 2s).status, 202);
 
