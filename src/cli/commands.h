@@ -17,4 +17,9 @@ Status RunImport(const Invocation& in);    // import.cpp
 Status RunSuggest(const Invocation& in);   // suggest.cpp
 Status RunGloss(const Invocation& in);     // gloss.cpp
 
+// After a lookup in `group` that found nothing: when none of the open
+// dictionaries holds the group, writes the note that says so (and which
+// groups they hold) on standard error and returns true (lookup.cpp).
+bool WroteUnknownGroupNote(const Invocation& in, const std::string& group);
+
 }  // namespace quillix::cli

@@ -1,5 +1,6 @@
 #include "lookup/lookup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/utf8.h"
@@ -18,14 +19,15 @@ namespace {
 // How many near misses a console miss names.
 constexpr std::int64_t kDidYouMean = 3;
 
-// The console's notes on a lookup's outcome, on standard error: the
+// The console's notes on a lookup's outcome, on standard error, with the
+// dictionary forms on: the group that no dictionary holds (every mode), the
 // dictionary forms shown in place of the term (rich, plain, md) and, when
 // nothing at all was found, the nearest headwords (rich, plain).
 void WriteNotes(const Invocation& in, const lookup::Request& request, const lookup::Outcome& outcome,
                 OutputMode mode) {
-  if (request.kind != lookup::Kind::kExact || !in.service->forms() || mode == OutputMode::kJson ||
-      mode == OutputMode::kXml)
-    return;
+  if (!in.service->forms()) return;
+  if (outcome.hits.empty() && WroteUnknownGroupNote(in, request.group)) return;
+  if (request.kind != lookup::Kind::kExact || mode == OutputMode::kJson || mode == OutputMode::kXml) return;
   WriteStderr(render::FormsNote(outcome));
   if (!outcome.hits.empty() || mode == OutputMode::kMd) return;
   const std::string_view trimmed = utf8::TrimSpace(request.term);
@@ -37,6 +39,14 @@ void WriteNotes(const Invocation& in, const lookup::Request& request, const look
 }
 
 }  // namespace
+
+bool WroteUnknownGroupNote(const Invocation& in, const std::string& group) {
+  // The lookup's answer stands; a failure here only means no note.
+  auto groups = in.service->Groups(*in.ctx);
+  if (!groups || std::ranges::find(*groups, group) != groups->end()) return false;
+  WriteStderr(render::UnknownGroupNote(group, *groups));
+  return true;
+}
 
 // exact, prefix and meaning: parses the command's options, runs its lookup
 // and prints the entries.

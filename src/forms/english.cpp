@@ -94,14 +94,12 @@ class English : public LanguageForms {
   std::vector<Analysis> Analyses(std::string_view term) const override {
     std::vector<Analysis> out;
     auto add = [&](std::vector<std::vector<std::string>> chain) {
-      bool any = false;
+      const std::size_t reading = Readings(out);
       for (std::vector<std::string>& words : chain) {
         if (words.empty() || (words.size() == 1 && words[0] == term)) continue;
         if (std::ranges::any_of(out, [&](const Analysis& a) { return a.words == words; })) continue;
-        out.push_back({std::move(words), Readings(out)});
-        any = true;
+        out.push_back({std::move(words), reading});
       }
-      return any;
     };
     const std::string straight = StraightQuotes(term);
     // it's, that's, let's: the contraction before the possessive.
@@ -168,8 +166,11 @@ class English : public LanguageForms {
     return chain;
   }
 
+  // Derivations are spelling rules of English letters: a word of other
+  // letters has none (undoubling would cut a UTF-8 sequence).
   template <class Add>
   void AddDerivations(std::string_view word, Add& add) const {
+    if (!std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; })) return;
     add(SuffixBases(word));
     for (const std::string_view prefix : {"un", "re"}) {
       if (!word.starts_with(prefix) || word.size() < prefix.size() + 4) continue;
@@ -207,7 +208,7 @@ class English : public LanguageForms {
 
 std::unique_ptr<LanguageForms> LoadEnglish(const DataPaths& paths) {
   auto wordnet = WordNet::Load(paths.wordnet_dir);
-  auto en_us = HunspellDictionary::Open(paths.hunspell_dir, "en_US");
+  auto en_us = HunspellDictionary::Open(paths.hunspell_dir, "en_US", paths.cache_dir);
   if (!wordnet && !en_us) return nullptr;
   return std::make_unique<English>(std::move(wordnet), std::move(en_us));
 }

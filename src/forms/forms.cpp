@@ -113,6 +113,7 @@ void Forms::LoadInBackground() {
 }
 
 void Forms::Load() {
+  LoadInBackground();
   for (Slot& slot : impl_->slots) (void)slot.Get(impl_->paths);
 }
 

@@ -12,6 +12,11 @@
 
 namespace quillix::forms {
 
+// The cache directory of the language data's indexes: "forms" within
+// $CACHE_DIRECTORY (a systemd unit's CacheDirectory=), else within
+// $XDG_CACHE_HOME/quillix or $HOME/.cache/quillix; empty when none is set.
+std::string DefaultFormsCacheDir();
+
 // Where the language data are read from.
 struct DataPaths {
   std::string hunspell_dir = "/usr/share/hunspell";  // ko.aff/ko.dic, en_US.aff/en_US.dic
@@ -19,6 +24,9 @@ struct DataPaths {
   // index.adv (the lemmas a rule's base must be); cntlist.rev (how often
   // each is used, which orders the bases)
   std::string wordnet_dir = "/usr/share/wordnet";
+  // Where the indexes of the data are kept between runs (empty: built in
+  // memory for each process); see DefaultCacheDir.
+  std::string cache_dir = DefaultFormsCacheDir();
 };
 
 // One way to read a term: the dictionary forms of the words it stands for,
@@ -57,9 +65,12 @@ class Forms {
   Forms& operator=(const Forms&) = delete;
 
   // Starts loading every language's data on a thread of its own and returns
-  // at once (servers, at start).
+  // at once.
   void LoadInBackground();
-  // Loads every language's data now (waits for a load under way).
+
+  // Loads every language's data, each on a thread of its own, and returns
+  // when all are loaded (servers, before their first request: with the
+  // indexes in the cache, a few milliseconds).
   void Load();
 
   // The candidate dictionary forms of `term` (already normalised: NFC, lower

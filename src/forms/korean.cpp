@@ -238,7 +238,10 @@ class Korean : public LanguageForms {
   // The nouns that the term is with its particles or copula.
   static void AddNouns(std::string_view term, Readings& readings) {
     if (auto pronoun = ContractedPronoun(term)) readings.Add(kPronoun, 0, {{*pronoun}});
-    if (auto noun = ContractedCopulaNoun(term)) AddNoun(*noun, "다", readings);
+    // 겁니다, 뭔지: after the nouns whose copula is whole (정품인지 is
+    // 정품 + 인지 before 정품이 + ㄴ지).
+    if (auto noun = ContractedCopulaNoun(term))
+      readings.Add(NounRank(*noun, "다", kNoun), 1.5, Readings::NounChain(*noun));
     const std::vector<std::size_t> at = CodePointStarts(term);
     const std::size_t n = at.size() - 1;
     for (std::size_t k = n; k-- > 1 && n - k <= kMaxTail;) {
@@ -393,7 +396,7 @@ class Korean : public LanguageForms {
 }  // namespace
 
 std::unique_ptr<LanguageForms> LoadKorean(const DataPaths& paths) {
-  auto ko = HunspellDictionary::Open(paths.hunspell_dir, "ko");
+  auto ko = HunspellDictionary::Open(paths.hunspell_dir, "ko", paths.cache_dir);
   if (!ko) return nullptr;
   return std::make_unique<Korean>(std::move(ko));
 }

@@ -227,6 +227,8 @@ std::optional<Suffix> DerivationalSuffix(std::string_view noun) {
   // two syllables or more (자, 성 and 상 end many a one-syllable noun's
   // compounds: 가상, 기자).
   if (Letters(base) < 2 && !(suffix == "들" && IsPronoun(base))) return std::nullopt;
+  // 에서 is a particle, not 에 + 서.
+  if (suffix == "서" && base.ends_with("에")) return std::nullopt;
   return Suffix{base, suffix, is_noun};
 }
 

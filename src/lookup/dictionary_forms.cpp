@@ -4,15 +4,39 @@
 #include <optional>
 #include <unordered_set>
 
+#include "base/utf8.h"
+#include "lookup/hangul.h"
+
 namespace quillix::lookup {
+
+namespace {
+
+// Korean words hold Hangul, words of other languages none: a term without
+// it has no Korean forms (a word typed in the Latin layout, a romanized
+// one), one with it no forms in another language (an English word typed in
+// the Korean layout), and its analysis would only cost the language data's
+// load.
+bool MayHaveForms(std::string_view language, std::string_view term) {
+  bool hangul = false;
+  for (std::size_t i = 0; i < term.size() && !hangul;) {
+    const utf8::Decoded d = utf8::DecodeAt(term, i);
+    hangul =
+        hangul::IsSyllable(d.cp) || (d.cp >= 0x3131 && d.cp <= 0x318E) || (d.cp >= 0x1100 && d.cp <= 0x11FF);
+    i += d.size;
+  }
+  return (language == "ko") == hangul;
+}
+
+}  // namespace
 
 Result<std::vector<HeldReading>> HeldReadings(const Context& ctx, const db::Store& store,
                                               const forms::Forms& forms, std::string_view group,
                                               std::string_view normalized_term, forms::Wait wait,
                                               std::string_view source_prefix) {
   std::vector<HeldReading> out;
-  const std::vector<forms::Analysis> analyses =
-      forms.Analyses(forms::SourceLanguage(group), normalized_term, wait);
+  const std::string language = forms::SourceLanguage(group);
+  if (!MayHaveForms(language, normalized_term)) return out;
+  const std::vector<forms::Analysis> analyses = forms.Analyses(language, normalized_term, wait);
   if (analyses.empty()) return out;
   std::vector<std::string> words;
   for (const forms::Analysis& a : analyses)
@@ -39,7 +63,9 @@ Result<std::vector<HeldReading>> HeldReadings(const Context& ctx, const db::Stor
 
 std::vector<std::string> DictionaryForms(const forms::Forms& forms, std::string_view group,
                                          std::string_view normalized_term, forms::Wait wait) {
-  std::vector<std::string> out = forms.Of(forms::SourceLanguage(group), normalized_term, wait);
+  const std::string language = forms::SourceLanguage(group);
+  if (!MayHaveForms(language, normalized_term)) return {};
+  std::vector<std::string> out = forms.Of(language, normalized_term, wait);
   if (out.size() > kMaxHeldWords) out.resize(kMaxHeldWords);
   return out;
 }

@@ -101,8 +101,9 @@ Result<std::vector<db::Entry>> TermEntries(const Context& ctx, const db::Store& 
 }
 
 // Adds to `entries` (those of the term as it is) what the term's typing
-// stands for: an exact miss tries the terms of typed_terms.h, the first in
-// the other layout through the whole lookup; a prefix lookup short of its
+// stands for: an exact miss tries the terms of typed_terms.h as they are,
+// then the one of the other layout through the whole lookup (its forms),
+// then the keyboard slips; a prefix lookup short of its
 // limit takes the matches of typed_prefix.h.
 Status AddTypedEntries(const Context& ctx, const db::Store& store, const Request& r,
                        std::vector<db::Entry>& entries, Outcome& outcome) {
@@ -120,26 +121,34 @@ Status AddTypedEntries(const Context& ctx, const db::Store& store, const Request
     return {};
   }
   if (r.kind != Kind::kExact || !entries.empty()) return {};
-  for (TypedTerm& typed : TypedTerms(r.group, trimmed)) {
-    if (!room()) break;
-    Request again = r;
-    again.term = std::move(typed.term);
-    again.limit = left();
-    if (!typed.whole_lookup) again.forms = nullptr;
-    Outcome inner;
-    auto found = TermEntries(ctx, store, again, inner);
-    if (!found) return Fail(std::move(found.error()));
-    if (found->empty()) continue;
-    outcome.term = std::string(trimmed);
-    outcome.typed = typed.how;
-    if (inner.forms.empty()) {
-      inner.forms.push_back(again.term);
-      inner.readings.push_back({again.term});
+  // Each term as it is first, the readings in order; then the terms of the
+  // other layout with their dictionary forms, which may load the language
+  // data.
+  const std::vector<TypedTerm> typed_terms = TypedTerms(r.group, trimmed);
+  for (const bool with_forms : {false, true}) {
+    if (with_forms && (r.forms == nullptr || !entries.empty())) break;
+    for (const TypedTerm& typed : typed_terms) {
+      if (!room()) break;
+      if (with_forms && !typed.whole_lookup) continue;
+      Request again = r;
+      again.term = typed.term;
+      again.limit = left();
+      if (!with_forms) again.forms = nullptr;
+      Outcome inner;
+      auto found = TermEntries(ctx, store, again, inner);
+      if (!found) return Fail(std::move(found.error()));
+      if (found->empty()) continue;
+      outcome.term = std::string(trimmed);
+      outcome.typed = typed.how;
+      if (inner.forms.empty()) {
+        inner.forms.push_back(again.term);
+        inner.readings.push_back({again.term});
+      }
+      for (std::string& f : inner.forms) outcome.forms.push_back(std::move(f));
+      for (std::vector<std::string>& reading : inner.readings) outcome.readings.push_back(std::move(reading));
+      for (db::Entry& e : *found) entries.push_back(std::move(e));
+      if (typed.whole_lookup) break;  // the other layout explains every key
     }
-    for (std::string& f : inner.forms) outcome.forms.push_back(std::move(f));
-    for (std::vector<std::string>& reading : inner.readings) outcome.readings.push_back(std::move(reading));
-    for (db::Entry& e : *found) entries.push_back(std::move(e));
-    if (typed.whole_lookup) break;  // the other layout explains every key
   }
   // A slip of the keyboard inside an inflected word hides its forms.
   for (std::string& slip : entries.empty() && r.forms ? KeyboardSlips(trimmed) : std::vector<std::string>{}) {
@@ -151,7 +160,12 @@ Status AddTypedEntries(const Context& ctx, const db::Store& store, const Request
     if (found->empty()) continue;
     outcome.term = std::string(trimmed);
     outcome.typed = "read as " + again.term;
-    outcome.forms = inner.forms.empty() ? std::vector<std::string>{again.term} : std::move(inner.forms);
+    if (inner.forms.empty()) {
+      inner.forms.push_back(again.term);
+      inner.readings.push_back({again.term});
+    }
+    outcome.forms = std::move(inner.forms);
+    outcome.readings = std::move(inner.readings);
     entries = std::move(*found);
     break;
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/controls.h"
+#include "base/strconv.h"
 #include "layout/layout.h"
 #include "lookup/suggest.h"
 #include "render/structured.h"
@@ -249,6 +250,11 @@ std::string FormsNote(const lookup::Outcome& outcome) {
   }
   const std::vector<std::string_view> shown(readings.begin(), readings.end());
   return NoEntry(outcome.term) + "showing " + SafeList(shown) + "\n";
+}
+
+std::string UnknownGroupNote(std::string_view group, const std::vector<std::string>& groups) {
+  const std::vector<std::string_view> names(groups.begin(), groups.end());
+  return "no group " + QuoteCut(group) + " in these dictionaries (groups: " + SafeList(names) + ")\n";
 }
 
 std::string DidYouMeanNote(std::string_view term, const std::vector<lookup::Suggestion>& suggestions) {
