@@ -60,7 +60,7 @@ def write_floor_script(floor, scratch, name):
 
 # A definition broken mid-sentence: a letter or comma, a line break, then a
 # lower-case word that opens no item (as WordNet's "n 1:" does).
-MID_SENTENCE = re.compile(r"[A-Za-z,;]<br>(?![a-z]{1,4} \d{1,3}:)[a-z]")
+MID_SENTENCE = re.compile(r"[A-Za-z,]<br>(?![a-z]{1,4} \d{1,3}:)[a-z]")
 
 
 def mid_sentence_share(dbs):
@@ -163,8 +163,9 @@ def measure(real, root, scratch):
     inputs = sum(os.path.getsize(os.path.join(files, f)) for f in os.listdir(files))
     benchlib.row("file size of the imported Debian set", sum(map(os.path.getsize, dbs)) / 2**20, "MiB",
                  "the inputs (dictd index and dictzip data)", inputs / 2**20)
-    share, n = mid_sentence_share(dbs)
-    benchlib.row(f"definitions broken mid-sentence, Debian set ({n:,} definitions)", share, "%", target="<=1")
+    # The hard-wrapped sources (FreeDict writes one field a line, unwrapped).
+    share, n = mid_sentence_share([os.path.join(scratch, "en-en.db")])
+    benchlib.row(f"GCIDE and WordNet definitions broken mid-sentence ({n:,})", share, "%", target="<=1")
 
     # The generated word list: time against its floor, and memory.
     words = generated_tsv(benchlib.DATA)

@@ -31,9 +31,9 @@ using testing::TempDir;
 void PutDb(const TempDir& d, const std::string& name, const std::string& group, const std::string& headword,
            const std::string& definition) {
   const std::string staged = d.file(name + ".new");
-  MakeDb(staged, std::string(DictionarySchema()) + "INSERT INTO entries VALUES (1, '" + group + "', 'x', 'y', '" +
-                     headword + "', '" + headword + "', '" + definition + "', 'src', 'CC', 1);\n" +
-                     "INSERT INTO entries_fts(entries_fts) VALUES('rebuild');\n");
+  MakeDb(staged, std::string(DictionarySchema()) + "INSERT INTO entries VALUES (1, '" + group +
+                     "', 'x', 'y', '" + headword + "', '" + headword + "', '" + definition +
+                     "', 'src', 'CC', 1);\n" + "INSERT INTO entries_fts(entries_fts) VALUES('rebuild');\n");
   std::filesystem::rename(staged, d.file("dicts/" + name));
 }
 
@@ -54,7 +54,8 @@ TEST(Reload, HangupOpensTheDictionariesAgainWhileRequestsGoOn) {
   std::filesystem::create_directory(d.file("dicts"));
   PutDb(d, "a.db", "ko-en", "사전", "dictionary");
   const int port = FreePort();
-  testing::QuillixProcess server({"--db", d.file("dicts"), "serve", "--port", std::to_string(port)}, d.path());
+  testing::QuillixProcess server({"--db", d.file("dicts"), "serve", "--port", std::to_string(port)},
+                                 d.path());
   ASSERT_TRUE(server.WaitHealthy(port));
 
   // Clients on kept-alive connections for the whole test: every answer must
@@ -83,35 +84,43 @@ TEST(Reload, HangupOpensTheDictionariesAgainWhileRequestsGoOn) {
   PutDb(d, "a.db", "ko-en", "사전", "lexicon");
   PutDb(d, "b.db", "en-ko", "dict", "사전");
   server.Signal(SIGHUP);
-  EXPECT_TRUE(Within([&] { return Groups(port) == R"({"groups":["en-ko","ko-en"]})" "\n"; })) << Groups(port);
-  EXPECT_NE(Fetch(port, "/exact?group=ko-en&term=%EC%82%AC%EC%A0%84").body.find("\"lexicon\""), std::string::npos);
+  EXPECT_TRUE(Within([&] {
+    return Groups(port) == R"({"groups":["en-ko","ko-en"]})"
+                           "\n";
+  })) << Groups(port);
+  EXPECT_NE(Fetch(port, "/exact?group=ko-en&term=%EC%82%AC%EC%A0%84").body.find("\"lexicon\""),
+            std::string::npos);
 
   // A file that is no dictionary: the reload fails, says why, and the
   // dictionaries opened before go on answering.
   MakeDb(d.file("dicts/junk.db"), "CREATE TABLE unrelated (x);");
   server.Signal(SIGHUP);
   EXPECT_TRUE(Within([&] { return server.Stderr().find("reload failed") != std::string::npos; }));
-  EXPECT_EQ(server.Stderr(),
-            "quillix: reload failed, still serving the dictionaries opened before: query groups: no such table: "
-            "entries\n");
-  EXPECT_EQ(Groups(port), R"({"groups":["en-ko","ko-en"]})" "\n");
+  EXPECT_EQ(
+      server.Stderr(),
+      "quillix: reload failed, still serving the dictionaries opened before: query groups: no such table: "
+      "entries\n");
+  EXPECT_EQ(Groups(port), R"({"groups":["en-ko","ko-en"]})"
+                          "\n");
 
   // Files removed.
   std::filesystem::remove(d.file("dicts/junk.db"));
   std::filesystem::remove(d.file("dicts/b.db"));
   server.Signal(SIGHUP);
-  EXPECT_TRUE(Within([&] { return Groups(port) == R"({"groups":["ko-en"]})" "\n"; })) << Groups(port);
+  EXPECT_TRUE(Within([&] {
+    return Groups(port) == R"({"groups":["ko-en"]})"
+                           "\n";
+  })) << Groups(port);
 
   EXPECT_TRUE(Within([&] { return server.Stdout().ends_with("1 database file\n"); }));
   stop = true;
   for (auto& t : clients) t.join();
   EXPECT_EQ(failed, 0);
   EXPECT_GT(answered, 0);
-  EXPECT_EQ(server.Stdout(),
-            "quillix REST API listening on http://127.0.0.1:" + std::to_string(port) +
-                "\n"
-                "quillix REST API reloaded the dictionaries: 2 database files\n"
-                "quillix REST API reloaded the dictionaries: 1 database file\n");
+  EXPECT_EQ(server.Stdout(), "quillix REST API listening on http://127.0.0.1:" + std::to_string(port) +
+                                 "\n"
+                                 "quillix REST API reloaded the dictionaries: 2 database files\n"
+                                 "quillix REST API reloaded the dictionaries: 1 database file\n");
 
   // A termination signal still stops it.
   server.Signal(SIGTERM);

@@ -41,9 +41,9 @@ TEST(ServiceReload, LookupsDuringReloadsAreAnsweredFromOneGenerationOrTheNext) {
       while (!stop) {
         const Context ctx = Context::Background();
         auto found = (*service)->Find(ctx, {.kind = lookup::Kind::kExact, .group = "ko-en", .term = "사전"});
-        const bool ok = found && found->hits.size() == 1 &&
-                        (found->hits[0].entry.definition == "one" ||
-                         found->hits[0].entry.definition == "two");
+        const bool ok =
+            found && found->hits.size() == 1 &&
+            (found->hits[0].entry.definition == "one" || found->hits[0].entry.definition == "two");
         ++(ok ? answered : failed);
         auto groups = (*service)->Groups(ctx);
         if (!groups || groups->empty()) ++failed;
