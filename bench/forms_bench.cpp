@@ -122,6 +122,45 @@ BENCHMARK(BM_StemKoreanHunspellAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OfEnglish)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StemEnglishHunspellAlone)->Unit(benchmark::kMicrosecond);
 
+// The analyses of words as they stand in prose (several words in one,
+// auxiliaries, suffixes, loanwords), and of the longest and most crafted
+// terms: their cost is bounded whatever the term, linear in its length up
+// to the longest term analysed (256 bytes) and nothing beyond.
+const std::vector<std::string> kProse = {"들어있는",     "설치프로그램을", "업그레이드하려면", "시스템에서와",
+                                         "키보드용으로", "알려져있습니다", "만들어진",         "기본값으로",
+                                         "구글의",       "재배포될",       "복잡해질",         "예를들어"};
+
+std::string Repeated(std::string_view piece, std::size_t bytes) {
+  std::string out;
+  while (out.size() + piece.size() <= bytes) out.append(piece);
+  return out;
+}
+
+void AnalysesEach(benchmark::State& state, const std::vector<std::string>& terms) {
+  static Forms forms;
+  for (const std::string& term : terms) forms.Analyses("ko", term, Wait::kLoad);  // loaded before timing
+  for (auto _ : state)
+    for (const std::string& term : terms)
+      benchmark::DoNotOptimize(forms.Analyses("ko", term, Wait::kIfReady));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * terms.size()));
+}
+
+void BM_AnalysesKoreanProse(benchmark::State& state) { AnalysesEach(state, kProse); }
+// The longest term analysed: 80 syllables of a noun-like run, then stacked
+// particles (every split point is a candidate).
+void BM_AnalysesKoreanLongest(benchmark::State& state) {
+  AnalysesEach(state, {Repeated("사전", 240) + "에서부터는"});
+}
+// 4 KiB of Hangul, and a thousand particles in a row: past the bound.
+void BM_AnalysesKorean4KiB(benchmark::State& state) { AnalysesEach(state, {Repeated("사전", 4096)}); }
+void BM_AnalysesKoreanThousandParticles(benchmark::State& state) {
+  AnalysesEach(state, {"사전" + Repeated("에서", 6000)});
+}
+BENCHMARK(BM_AnalysesKoreanProse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalysesKoreanLongest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalysesKorean4KiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalysesKoreanThousandParticles)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -20,6 +20,7 @@ skipped.
 """
 import argparse
 import datetime
+import fcntl
 import os
 import platform
 import re
@@ -72,6 +73,15 @@ def fetch_packages(packages, debs, root):
 
 
 def ensure_real(build, data):
+    """ensure_real_locked under a lock of the bench data: benches of other
+    checkouts may build the same set at the same time."""
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "real.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        ensure_real_locked(build, data)
+
+
+def ensure_real_locked(build, data):
     """The set made from Debian's dictionary packages, in DATA/real, built once
     by `quillix import` (again when the importer or the schema change). Uses
     the installed packages, else fetches them and keeps them unpacked in

@@ -4,7 +4,7 @@
 # dictionaries that the command line so far (--db, --config) or the
 # environment names. Needs nothing from the bash-completion package.
 
-_quillix_commands="groups download exact prefix meaning serve mcp help version import suggest gloss"
+_quillix_commands="groups download exact prefix meaning serve mcp help version import suggest gloss interactive"
 _quillix_global_options="--config --db --group --limit --timeout --output --source-prefix"
 _quillix_modes="rich plain md json xml"
 
@@ -14,6 +14,7 @@ _quillix_command_options() {
     groups) echo "--output" ;;
     exact | prefix | suggest) echo "--term --limit --output" ;;
     gloss) echo "--text --output" ;;
+    interactive) echo "--output" ;;
     meaning) echo "--query --limit --fast --ranking --output" ;;
     serve) echo "--host --port" ;;
     mcp) echo "--name --version" ;;

@@ -72,6 +72,7 @@ complete -c quillix -n __quillix_no_command -a version -d 'Print the version'
 complete -c quillix -n __quillix_no_command -a import -d 'Make a dictionary from StarDict, dictd or TSV files'
 complete -c quillix -n __quillix_no_command -a suggest -d 'Headwords a word may have meant'
 complete -c quillix -n __quillix_no_command -a gloss -d 'Every word of a text with its form and meaning'
+complete -c quillix -n __quillix_no_command -a interactive -d 'A prompt for lookups one after another'
 
 # Global options, before the command word.
 set -l modes 'rich plain md json xml'
@@ -84,7 +85,7 @@ complete -c quillix -n __quillix_no_command -l output -x -a $modes -d 'Output mo
 complete -c quillix -n __quillix_no_command -l source-prefix -x -d 'Filter by source_dict prefix'
 
 # Options of each command.
-complete -c quillix -n '__quillix_command_is groups exact prefix meaning suggest gloss' -l output -x -a $modes -d 'Output mode'
+complete -c quillix -n '__quillix_command_is groups exact prefix meaning suggest gloss interactive' -l output -x -a $modes -d 'Output mode'
 complete -c quillix -n '__quillix_command_is exact' -l term -x -d Headword
 complete -c quillix -n '__quillix_command_is prefix' -l term -x -d 'Prefix term'
 complete -c quillix -n '__quillix_command_is meaning' -l query -x -d 'FTS query'

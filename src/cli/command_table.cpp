@@ -15,6 +15,8 @@ Status RunCommand(const Invocation& in) {
       return RunSuggest(in);
     case ops::Id::kGloss:
       return RunGloss(in);
+    case ops::Id::kInteractive:
+      return RunInteractive(in);
     case ops::Id::kServe:
       return RunServe(in);
     case ops::Id::kMcp:

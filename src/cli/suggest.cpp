@@ -19,7 +19,10 @@ Status RunSuggest(const Invocation& in) {
   if (!suggestions) return Fail(suggestions.error());
   std::string out;
   render::AppendSuggestions(*suggestions, mode, ColourWanted(), out);
-  return WriteStdout(out);
+  Status written = WriteStdout(out);
+  if (written && suggestions->empty() && in.service->forms())
+    (void)WroteUnknownGroupNote(in, parsed->values.Text("group"));
+  return written;
 }
 
 }  // namespace quillix::cli

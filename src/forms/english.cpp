@@ -1,8 +1,16 @@
 // English: WordNet's base forms (ran -> run, dictionaries -> dictionary,
 // running -> run), and hunspell-en-us's stems for the words WordNet does not
 // know (emails -> email, blogs -> blog). A possessive's word comes first
-// (children's -> children, child).
+// (children's -> children, child). A contraction is its two words (don't ->
+// do + not, isn't -> be + not, you're -> you + be). After the inflections,
+// the bases of the common derivations, for a dictionary that lacks the
+// derived word: -able (programmable -> program), -er (installer ->
+// install), -ly (easily -> easy), -ness (readiness -> ready), un- and re-
+// (unconfigured -> configure, rebasing -> base). Those are guesses that
+// only a dictionary's headwords confirm: they come last.
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "forms/hunspell_stems.h"
 #include "forms/languages.h"
@@ -28,26 +36,153 @@ std::string_view PossessiveOf(std::string_view term) {
   return {};
 }
 
+// The two words of a contraction: the first as written, the second's
+// dictionary form.
+struct Contraction {
+  std::string_view ending;
+  std::string_view second;
+};
+constexpr Contraction kContractions[] = {{"n't", "not"}, {"'re", "be"},   {"'ll", "will"}, {"'ve", "have"},
+                                         {"'m", "be"},   {"'d", "would"}, {"'s", "be"}};
+// The dictionary forms of the first words of contractions (won't, can't,
+// doesn't, isn't, hasn't).
+constexpr std::pair<std::string_view, std::string_view> kFirstWords[] = {
+    {"wo", "will"}, {"ca", "can"},   {"sha", "shall"}, {"ai", "be"}, {"is", "be"},
+    {"are", "be"},  {"was", "be"},   {"were", "be"},   {"am", "be"}, {"does", "do"},
+    {"did", "do"},  {"has", "have"}, {"had", "have"}};
+// The words before 's that make it "is" (or "us") rather than a possessive.
+constexpr std::string_view kBeforeIs[] = {"it",  "that", "what", "there", "here", "who", "where",
+                                          "how", "he",   "she",  "when",  "why",  "let"};
+
+// `term` with ’ written as '.
+std::string StraightQuotes(std::string_view term) {
+  std::string out;
+  for (std::size_t i = 0; i < term.size(); ++i) {
+    if (term.substr(i).starts_with("\u2019")) {
+      out.push_back('\'');
+      i += 2;
+    } else {
+      out.push_back(term[i]);
+    }
+  }
+  return out;
+}
+
+bool Vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
+
+// The spellings a base may have before a suffix that begins with a vowel
+// or y: as it stands, with a final e dropped (usable -> use), with a
+// doubled consonant (programmable -> program) or y made i (reliable ->
+// rely, readiness -> ready).
+std::vector<std::string> BaseSpellings(std::string_view stem) {
+  std::vector<std::string> out;
+  if (stem.size() < kMinRuleBase) return out;
+  out.emplace_back(stem);
+  const char last = stem.back();
+  if (last == 'i') out.push_back(std::string(stem.substr(0, stem.size() - 1)) + "y");
+  if (!Vowel(last) && last != 'y') out.push_back(std::string(stem) + "e");
+  if (stem.size() > kMinRuleBase && last == stem[stem.size() - 2] && !Vowel(last))
+    out.emplace_back(stem.substr(0, stem.size() - 1));
+  return out;
+}
+
 class English : public LanguageForms {
  public:
   English(std::unique_ptr<WordNet> wordnet, std::unique_ptr<HunspellDictionary> en_us)
       : wordnet_(std::move(wordnet)), en_us_(std::move(en_us)) {}
 
-  std::vector<std::string> Of(std::string_view term) const override {
-    std::vector<std::string> out;
-    auto add = [&](std::string form) {
-      if (form != term && std::ranges::find(out, form) == out.end()) out.push_back(std::move(form));
+  std::vector<Analysis> Analyses(std::string_view term) const override {
+    std::vector<Analysis> out;
+    auto add = [&](std::vector<std::vector<std::string>> chain) {
+      const std::size_t reading = Readings(out);
+      for (std::vector<std::string>& words : chain) {
+        if (words.empty() || (words.size() == 1 && words[0] == term)) continue;
+        if (std::ranges::any_of(out, [&](const Analysis& a) { return a.words == words; })) continue;
+        out.push_back({std::move(words), reading});
+      }
     };
-    std::string_view word = PossessiveOf(term);
+    const std::string straight = StraightQuotes(term);
+    // it's, that's, let's: the contraction before the possessive.
+    if (straight.ends_with("'s") &&
+        std::ranges::find(kBeforeIs, std::string_view(straight).substr(0, straight.size() - 2)) !=
+            std::end(kBeforeIs))
+      AddContraction(straight, add);
+    std::string_view word = PossessiveOf(straight);
     if (word.empty())
-      word = term;
+      word = straight;
     else
-      add(std::string(word));
-    for (std::string& form : BaseForms(word)) add(std::move(form));
+      add({{std::string(word)}});
+    std::vector<std::string> bases = BaseForms(word);
+    // The base the term spells out the most of first: installed is install +
+    // ed before instal + led (WordNet lists the British spelling too).
+    std::ranges::stable_sort(bases, std::greater<>(), [&](const std::string& b) {
+      return std::ranges::mismatch(b, word).in1 - b.begin();
+    });
+    for (const std::string& form : bases) add({{form}});
+    AddContraction(straight, add);
+    // The derivations of the word and of its inflections' bases.
+    bases.insert(bases.begin(), std::string(word));
+    for (const std::string& base : bases) AddDerivations(base, add);
     return out;
   }
 
  private:
+  // The reading the next analysis starts.
+  static std::size_t Readings(const std::vector<Analysis>& out) {
+    return out.empty() ? 0 : out.back().reading + 1;
+  }
+
+  template <class Add>
+  void AddContraction(std::string_view term, Add& add) const {
+    for (const Contraction& c : kContractions) {
+      if (!term.ends_with(c.ending) || term.size() == c.ending.size()) continue;
+      const std::string_view first = term.substr(0, term.size() - c.ending.size());
+      std::string lemma(first);
+      for (const auto& [form, base] : kFirstWords)
+        if (first == form) lemma = base;
+      if (term == "let's") {
+        add({{"let", "us"}});
+      } else {
+        add({{lemma, std::string(c.second)}});
+      }
+      return;
+    }
+  }
+
+  // The bases of `word` before a derivational suffix, the likely spelling
+  // first.
+  static std::vector<std::vector<std::string>> SuffixBases(std::string_view word) {
+    static constexpr std::string_view kSuffixes[] = {"able", "ible", "ers", "er", "ness", "ly"};
+    std::vector<std::vector<std::string>> chain;
+    for (const std::string_view suffix : kSuffixes) {
+      if (!word.ends_with(suffix) || word.size() < suffix.size() + kMinRuleBase) continue;
+      std::string_view stem = word.substr(0, word.size() - suffix.size());
+      if (suffix == "ly" && stem.ends_with("al"))
+        chain.push_back({std::string(stem.substr(0, stem.size() - 2))});
+      if (suffix == "ly" && stem.ends_with("b")) chain.push_back({std::string(stem) + "le"});
+      for (std::string& base : BaseSpellings(stem)) chain.push_back({std::move(base)});
+      break;
+    }
+    return chain;
+  }
+
+  // Derivations are spelling rules of English letters: a word of other
+  // letters has none (undoubling would cut a UTF-8 sequence).
+  template <class Add>
+  void AddDerivations(std::string_view word, Add& add) const {
+    if (!std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; })) return;
+    add(SuffixBases(word));
+    for (const std::string_view prefix : {"un", "re"}) {
+      if (!word.starts_with(prefix) || word.size() < prefix.size() + 4) continue;
+      const std::string rest(word.substr(prefix.size()));
+      std::vector<std::vector<std::string>> chain{{rest}};
+      for (std::string& base : BaseForms(rest)) chain.push_back({std::move(base)});
+      // uninstallable -> installable, then install.
+      for (std::vector<std::string>& base : SuffixBases(rest)) chain.push_back(std::move(base));
+      add(std::move(chain));
+    }
+  }
+
   std::vector<std::string> BaseForms(std::string_view word) const {
     if (wordnet_) {
       std::vector<std::string> forms = wordnet_->BaseForms(word);
@@ -73,7 +208,7 @@ class English : public LanguageForms {
 
 std::unique_ptr<LanguageForms> LoadEnglish(const DataPaths& paths) {
   auto wordnet = WordNet::Load(paths.wordnet_dir);
-  auto en_us = HunspellDictionary::Open(paths.hunspell_dir, "en_US");
+  auto en_us = HunspellDictionary::Open(paths.hunspell_dir, "en_US", paths.cache_dir);
   if (!wordnet && !en_us) return nullptr;
   return std::make_unique<English>(std::move(wordnet), std::move(en_us));
 }

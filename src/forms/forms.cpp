@@ -1,5 +1,6 @@
 #include "forms/forms.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -112,16 +113,37 @@ void Forms::LoadInBackground() {
 }
 
 void Forms::Load() {
+  LoadInBackground();
   for (Slot& slot : impl_->slots) (void)slot.Get(impl_->paths);
 }
 
-std::vector<std::string> Forms::Of(std::string_view language, std::string_view term, Wait wait) const {
-  if (term.empty() || term.size() > kMaxTermBytes || utf8::ValidPrefix(term, 0) != term.size()) return {};
+const LanguageForms* Forms::For(std::string_view language, std::string_view term, Wait wait) const {
+  if (term.empty() || term.size() > kMaxTermBytes || utf8::ValidPrefix(term, 0) != term.size())
+    return nullptr;
   Slot* slot = impl_->Find(language);
-  if (!slot) return {};
-  const LanguageForms* forms = wait == Wait::kLoad ? slot->Get(impl_->paths) : slot->GetIfReady(impl_->paths);
+  if (!slot) return nullptr;
+  return wait == Wait::kLoad ? slot->Get(impl_->paths) : slot->GetIfReady(impl_->paths);
+}
+
+std::vector<std::string> Forms::Of(std::string_view language, std::string_view term, Wait wait) const {
+  const LanguageForms* forms = For(language, term, wait);
+  return forms ? forms->Of(term) : std::vector<std::string>{};
+}
+
+std::vector<Analysis> Forms::Analyses(std::string_view language, std::string_view term, Wait wait) const {
+  const LanguageForms* forms = For(language, term, wait);
   if (!forms) return {};
-  return forms->Of(term);
+  std::vector<Analysis> out = forms->Analyses(term);
+  if (out.size() > kMaxAnalyses) out.resize(kMaxAnalyses);
+  return out;
+}
+
+std::vector<std::string> LanguageForms::Of(std::string_view term) const {
+  std::vector<std::string> out;
+  for (Analysis& analysis : Analyses(term))
+    for (std::string& word : analysis.words)
+      if (word != term && std::ranges::find(out, word) == out.end()) out.push_back(std::move(word));
+  return out;
 }
 
 std::string SourceLanguage(std::string_view group) {

@@ -1,6 +1,8 @@
 #include "forms/hunspell_stems.h"
 
 #include <iconv.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <system_error>
 
 #include "base/utf8.h"
+#include "forms/hunspell_index.h"
 
 namespace quillix::forms {
 
@@ -73,29 +76,120 @@ class HunspellDictionary::Converter {
   iconv_t from_;
 };
 
-std::unique_ptr<HunspellDictionary> HunspellDictionary::Open(const std::string& dir, std::string_view name) {
-  const std::string base = dir + "/" + std::string(name);
-  const std::string aff = base + ".aff";
-  const std::string dic = base + ".dic";
-  // Hunspell itself reports a missing file on stderr; a missing language is
-  // no error here.
-  if (!IsFile(aff) || !IsFile(dic)) return nullptr;
-  auto hunspell = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
-  const std::string encoding = hunspell->get_dict_encoding();
-  std::unique_ptr<Converter> converter;
-  if (!IsUtf8Name(encoding)) {
-    converter = Converter::Open(encoding);
-    if (!converter) return nullptr;
-  }
-  return std::unique_ptr<HunspellDictionary>(
-      new HunspellDictionary(std::move(hunspell), std::move(converter)));
+namespace {
+
+// libhunspell's tables of Unicode case and its scratch state are shared by
+// every hunspell object of the process, unguarded: one call at a time.
+std::mutex& HunspellLock() {
+  static std::mutex mu;
+  return mu;
 }
 
-HunspellDictionary::HunspellDictionary(std::unique_ptr<Hunspell> hunspell,
-                                       std::unique_ptr<Converter> converter)
-    : hunspell_(std::move(hunspell)), converter_(std::move(converter)) {}
+// A file in memory, under a path that a fresh open reads from the start.
+class MemoryFile {
+ public:
+  explicit MemoryFile(std::string_view text) : fd_(::memfd_create("quillix-hunspell", MFD_CLOEXEC)) {
+    if (fd_ < 0) return;
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  }
+  ~MemoryFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
 
-HunspellDictionary::~HunspellDictionary() = default;
+  // Empty when the file could not be made.
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+// True when files in memory can be opened by path here (/proc mounted).
+bool MemoryFilesWork() {
+  static const bool work = [] {
+    const MemoryFile probe("0\n");
+    return !probe.path().empty() && ::access(probe.path().c_str(), R_OK) == 0;
+  }();
+  return work;
+}
+
+// One hunspell object alive for the whole process, so that the tables it
+// shares with the others are built once, not for every slice. Under the lock.
+void KeepTablesBuilt() {
+  static Hunspell* anchor = [] {
+    const MemoryFile aff("SET UTF-8\n");
+    const MemoryFile dic("0\n");
+    return new Hunspell(aff.path().c_str(), dic.path().c_str());
+  }();
+  (void)anchor;
+}
+
+void Delete(Hunspell* h) { delete h; }
+void Keep(Hunspell*) {}
+
+}  // namespace
+
+std::unique_ptr<HunspellDictionary> HunspellDictionary::Open(const std::string& dir, std::string_view name,
+                                                             const std::string& cache_dir) {
+  const std::string base = dir + "/" + std::string(name);
+  auto dictionary = std::unique_ptr<HunspellDictionary>(new HunspellDictionary(base + ".aff", base + ".dic"));
+  // Hunspell itself reports a missing file on stderr; a missing language is
+  // no error here.
+  if (!IsFile(dictionary->aff_) || !IsFile(dictionary->dic_)) return nullptr;
+  dictionary->cache_dir_ = cache_dir;
+  if (MemoryFilesWork())
+    if (auto index = HunspellIndex::Open(dictionary->aff_, dictionary->dic_, cache_dir)) {
+      dictionary->index_ = std::move(*index);
+      return dictionary;
+    }
+  // The whole files, as libhunspell reads them.
+  const std::lock_guard lock(HunspellLock());
+  dictionary->hunspell_ = std::make_unique<Hunspell>(dictionary->aff_.c_str(), dictionary->dic_.c_str());
+  const std::string encoding = dictionary->hunspell_->get_dict_encoding();
+  if (!IsUtf8Name(encoding)) {
+    dictionary->converter_ = Converter::Open(encoding);
+    if (!dictionary->converter_) return nullptr;
+  }
+  return dictionary;
+}
+
+HunspellDictionary::HunspellDictionary(std::string aff, std::string dic)
+    : aff_(std::move(aff)), dic_(std::move(dic)) {}
+
+HunspellDictionary::~HunspellDictionary() {
+  const std::lock_guard lock(HunspellLock());
+  hunspell_.reset();
+}
+
+std::unique_ptr<Hunspell, void (*)(Hunspell*)> HunspellDictionary::For(const std::string& word) const {
+  if (!index_) return {hunspell_.get(), &Keep};
+  auto slice = index_->SliceFor(word);
+  if (!slice) {
+    // A corrupt index file: built anew from the sources, and written again.
+    auto rebuilt = HunspellIndex::Open(aff_, dic_, cache_dir_, /*rebuild=*/true);
+    if (!rebuilt) return {nullptr, &Keep};
+    index_ = std::move(*rebuilt);
+    slice = index_->SliceFor(word);
+    if (!slice) return {nullptr, &Keep};
+  }
+  KeepTablesBuilt();
+  const MemoryFile aff(slice->aff);
+  const MemoryFile dic(slice->dic);
+  if (aff.path().empty() || dic.path().empty()) return {nullptr, &Keep};
+  return {new Hunspell(aff.path().c_str(), dic.path().c_str()), &Delete};
+}
 
 bool HunspellDictionary::ToDictionary(std::string_view word, std::string& out) const {
   if (!converter_) {
@@ -118,12 +212,22 @@ bool HunspellDictionary::FromDictionary(const std::string& text, std::string& ou
   return true;
 }
 
+std::vector<std::string> HunspellDictionary::Analyze(Hunspell& hunspell, const std::string& word) const {
+  std::vector<std::string> analyses = hunspell.analyze(word);
+  if (index_)
+    for (std::string& analysis : analyses)
+      if (auto converted = index_->Output(analysis)) analysis = std::move(*converted);
+  return analyses;
+}
+
 std::vector<std::string> HunspellDictionary::Stems(std::string_view word) const {
-  const std::lock_guard lock(mu_);
+  const std::lock_guard lock(HunspellLock());
   std::string in;
   if (!ToDictionary(word, in)) return {};
+  const auto hunspell = For(in);
+  if (!hunspell) return {};
   std::vector<std::string> out;
-  for (const std::string& stem : hunspell_->stem(in)) {
+  for (const std::string& stem : hunspell->stem(Analyze(*hunspell, in))) {
     std::string text;
     if (FromDictionary(stem, text) && !text.empty() && std::ranges::find(out, text) == out.end())
       out.push_back(std::move(text));
@@ -132,11 +236,13 @@ std::vector<std::string> HunspellDictionary::Stems(std::string_view word) const 
 }
 
 std::vector<HunspellDictionary::Reading> HunspellDictionary::Readings(std::string_view word) const {
-  const std::lock_guard lock(mu_);
+  const std::lock_guard lock(HunspellLock());
   std::string in;
   if (!ToDictionary(word, in)) return {};
+  const auto hunspell = For(in);
+  if (!hunspell) return {};
   std::vector<Reading> out;
-  for (const std::string& analysis : hunspell_->analyze(in)) {
+  for (const std::string& analysis : Analyze(*hunspell, in)) {
     std::string text;
     if (!FromDictionary(analysis, text)) continue;
     Reading reading;

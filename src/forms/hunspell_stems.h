@@ -1,7 +1,12 @@
-// One hunspell dictionary (an .aff and .dic pair) behind a lock: a hunspell
-// object keeps scratch state between calls and takes one call at a time.
-// Words go in and come out as UTF-8 whatever the dictionary's own encoding
-// (the SET line of its .aff); what comes out is in NFC.
+// One hunspell dictionary (an .aff and .dic pair). A UTF-8 dictionary is
+// read through its index (forms/hunspell_index.h): each call hands
+// libhunspell the slice of the files that bears on its word, so that
+// opening the dictionary costs a mapping of the files and an index read
+// from the cache instead of parsing 14 MB. Other dictionaries are loaded
+// whole. libhunspell keeps process-wide tables and scratch state, so its
+// calls take a process-wide lock. Words go in and come out as UTF-8
+// whatever the dictionary's own encoding (the SET line of its .aff); what
+// comes out is in NFC.
 #pragma once
 
 #include <memory>
@@ -14,11 +19,15 @@ class Hunspell;
 
 namespace quillix::forms {
 
+class HunspellIndex;
+
 class HunspellDictionary {
  public:
   // `dir`/`name`.aff and `dir`/`name`.dic; nothing when either is missing,
-  // or when the dictionary's encoding has no converter.
-  static std::unique_ptr<HunspellDictionary> Open(const std::string& dir, std::string_view name);
+  // or when the dictionary's encoding has no converter. The index is kept
+  // in `cache_dir` (none: built in memory for this process).
+  static std::unique_ptr<HunspellDictionary> Open(const std::string& dir, std::string_view name,
+                                                  const std::string& cache_dir = {});
   ~HunspellDictionary();
   HunspellDictionary(const HunspellDictionary&) = delete;
   HunspellDictionary& operator=(const HunspellDictionary&) = delete;
@@ -37,15 +46,24 @@ class HunspellDictionary {
 
  private:
   class Converter;
-  HunspellDictionary(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<Converter> converter);
+  HunspellDictionary(std::string aff, std::string dic);
+  // The hunspell object for `word` (in the dictionary's encoding): one over
+  // the word's slice, or the whole dictionary's. Null when none can be had.
+  // Called under the lock.
+  std::unique_ptr<Hunspell, void (*)(Hunspell*)> For(const std::string& word) const;
+  // hunspell's analyses of `word`, through the output conversion.
+  std::vector<std::string> Analyze(Hunspell& hunspell, const std::string& word) const;
   // `word` in the dictionary's encoding; false when it has no such form.
   bool ToDictionary(std::string_view word, std::string& out) const;
   // A result of hunspell in UTF-8 NFC; false when it does not convert.
   bool FromDictionary(const std::string& text, std::string& out) const;
 
-  mutable std::mutex mu_;
-  std::unique_ptr<Hunspell> hunspell_;
-  std::unique_ptr<Converter> converter_;  // null for a UTF-8 dictionary
+  const std::string aff_;
+  const std::string dic_;
+  std::string cache_dir_;
+  mutable std::unique_ptr<HunspellIndex> index_;  // null: the whole files, through hunspell_
+  mutable std::unique_ptr<Hunspell> hunspell_;    // loaded on first use when there is no index
+  std::unique_ptr<Converter> converter_;          // null for a UTF-8 dictionary
 };
 
 }  // namespace quillix::forms

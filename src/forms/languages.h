@@ -15,9 +15,12 @@ namespace quillix::forms {
 class LanguageForms {
  public:
   virtual ~LanguageForms() = default;
-  // The candidate dictionary forms of `term`, most likely first, distinct,
-  // without `term` itself (a valid, bounded UTF-8 term).
-  virtual std::vector<std::string> Of(std::string_view term) const = 0;
+  // The analyses of `term` (a valid, bounded UTF-8 term), as Forms::Analyses
+  // describes them.
+  virtual std::vector<Analysis> Analyses(std::string_view term) const = 0;
+  // The candidate dictionary forms of `term`: the words of its analyses in
+  // their order, distinct, without `term` itself.
+  std::vector<std::string> Of(std::string_view term) const;
 };
 
 // Nothing when the language's data are all missing.

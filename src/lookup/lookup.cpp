@@ -1,5 +1,7 @@
 #include "lookup/lookup.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "base/utf8.h"
@@ -41,23 +43,32 @@ Result<std::vector<db::Entry>> EntriesForgiving(const Context& ctx, const db::St
   return Entries(ctx, store, again);
 }
 
-// The entries of the term's dictionary forms, form by form in the order the
-// forms come, within the limit; `shown` gets each form that has entries.
-Result<std::vector<db::Entry>> FormEntries(const Context& ctx, const db::Store& store, const Request& r,
-                                           std::vector<std::string>& shown) {
-  std::vector<db::Entry> found;
-  const std::string_view trimmed = utf8::TrimSpace(r.term);
+// The entries of the term's dictionary forms, reading by reading and word
+// by word in the order they come, each word once, within the limit;
+// `outcome` gets the readings and the words that have entries.
+Status FormEntries(const Context& ctx, const db::Store& store, const Request& r, std::string_view trimmed,
+                   std::vector<db::Entry>& found, Outcome& outcome) {
   const std::string term = db::NormalizedHeadword(trimmed).value_or(std::string(trimmed));
-  for (const std::string& form : DictionaryForms(*r.forms, r.group, term, r.forms_wait)) {
-    if (r.limit > 0 && found.size() >= static_cast<std::size_t>(r.limit)) break;
-    const std::int64_t left = r.limit > 0 ? r.limit - static_cast<std::int64_t>(found.size()) : r.limit;
-    auto entries = store.Exact(ctx, r.group, form, left, r.source_prefix);
-    if (!entries) return Fail(std::move(entries.error()));
-    if (entries->empty()) continue;
-    shown.push_back(form);
-    for (db::Entry& e : *entries) found.push_back(std::move(e));
+  auto readings = HeldReadings(ctx, store, *r.forms, r.group, term, r.forms_wait, r.source_prefix);
+  if (!readings) return Fail(std::move(readings.error()));
+  for (HeldReading& reading : *readings) {
+    for (const std::string& form : reading) {
+      if (r.limit > 0 && found.size() >= static_cast<std::size_t>(r.limit)) break;
+      if (std::ranges::find(outcome.forms, form) != outcome.forms.end()) continue;
+      const std::int64_t left = r.limit > 0 ? r.limit - static_cast<std::int64_t>(found.size()) : r.limit;
+      auto entries = store.Exact(ctx, r.group, form, left, r.source_prefix);
+      if (!entries) return Fail(std::move(entries.error()));
+      if (entries->empty()) continue;
+      outcome.forms.push_back(form);
+      for (db::Entry& e : *entries) found.push_back(std::move(e));
+    }
+    // A reading is shown whole or not at all; the limit may cut its last.
+    if (std::ranges::all_of(reading, [&](const std::string& w) {
+          return std::ranges::find(outcome.forms, w) != outcome.forms.end();
+        }))
+      outcome.readings.push_back(std::move(reading));
   }
-  return found;
+  return {};
 }
 
 // The entries of the lookup, and for an exact one that finds none those of
@@ -66,17 +77,33 @@ Result<std::vector<db::Entry>> TermEntries(const Context& ctx, const db::Store& 
                                            Outcome& outcome) {
   auto entries = EntriesForgiving(ctx, store, request);
   if (!entries) return Fail(std::move(entries.error()));
-  if (entries->empty() && request.kind == Kind::kExact && request.forms != nullptr && request.limit != 0) {
-    entries = FormEntries(ctx, store, request, outcome.forms);
-    if (!entries) return Fail(std::move(entries.error()));
-    if (!outcome.forms.empty()) outcome.term = std::string(utf8::TrimSpace(request.term));
+  if (entries->empty() && request.kind == Kind::kExact && request.limit != 0) {
+    const std::string_view trimmed = utf8::TrimSpace(request.term);
+    // A word copied with the punctuation around it.
+    const std::optional<std::string> bare = WithoutPunctuation(trimmed);
+    if (bare) {
+      Request again = request;
+      again.term = *bare;
+      entries = EntriesForgiving(ctx, store, again);
+      if (!entries) return Fail(std::move(entries.error()));
+      if (!entries->empty()) {
+        const std::string form = db::NormalizedHeadword(*bare).value_or(*bare);
+        outcome.forms = {form};
+        outcome.readings = {{form}};
+      }
+    }
+    if (entries->empty() && request.forms != nullptr)
+      if (Status st = FormEntries(ctx, store, request, bare ? *bare : trimmed, *entries, outcome); !st)
+        return Fail(std::move(st.error()));
+    if (!outcome.forms.empty()) outcome.term = std::string(trimmed);
   }
   return entries;
 }
 
 // Adds to `entries` (those of the term as it is) what the term's typing
-// stands for: an exact miss tries the terms of typed_terms.h, the first in
-// the other layout through the whole lookup; a prefix lookup short of its
+// stands for: an exact miss tries the terms of typed_terms.h as they are,
+// then the one of the other layout through the whole lookup (its forms),
+// then the keyboard slips; a prefix lookup short of its
 // limit takes the matches of typed_prefix.h.
 Status AddTypedEntries(const Context& ctx, const db::Store& store, const Request& r,
                        std::vector<db::Entry>& entries, Outcome& outcome) {
@@ -94,22 +121,34 @@ Status AddTypedEntries(const Context& ctx, const db::Store& store, const Request
     return {};
   }
   if (r.kind != Kind::kExact || !entries.empty()) return {};
-  for (TypedTerm& typed : TypedTerms(r.group, trimmed)) {
-    if (!room()) break;
-    Request again = r;
-    again.term = std::move(typed.term);
-    again.limit = left();
-    if (!typed.whole_lookup) again.forms = nullptr;
-    Outcome inner;
-    auto found = TermEntries(ctx, store, again, inner);
-    if (!found) return Fail(std::move(found.error()));
-    if (found->empty()) continue;
-    outcome.term = std::string(trimmed);
-    outcome.typed = typed.how;
-    if (inner.forms.empty()) inner.forms.push_back(again.term);
-    for (std::string& f : inner.forms) outcome.forms.push_back(std::move(f));
-    for (db::Entry& e : *found) entries.push_back(std::move(e));
-    if (typed.whole_lookup) break;  // the other layout explains every key
+  // Each term as it is first, the readings in order; then the terms of the
+  // other layout with their dictionary forms, which may load the language
+  // data.
+  const std::vector<TypedTerm> typed_terms = TypedTerms(r.group, trimmed);
+  for (const bool with_forms : {false, true}) {
+    if (with_forms && (r.forms == nullptr || !entries.empty())) break;
+    for (const TypedTerm& typed : typed_terms) {
+      if (!room()) break;
+      if (with_forms && !typed.whole_lookup) continue;
+      Request again = r;
+      again.term = typed.term;
+      again.limit = left();
+      if (!with_forms) again.forms = nullptr;
+      Outcome inner;
+      auto found = TermEntries(ctx, store, again, inner);
+      if (!found) return Fail(std::move(found.error()));
+      if (found->empty()) continue;
+      outcome.term = std::string(trimmed);
+      outcome.typed = typed.how;
+      if (inner.forms.empty()) {
+        inner.forms.push_back(again.term);
+        inner.readings.push_back({again.term});
+      }
+      for (std::string& f : inner.forms) outcome.forms.push_back(std::move(f));
+      for (std::vector<std::string>& reading : inner.readings) outcome.readings.push_back(std::move(reading));
+      for (db::Entry& e : *found) entries.push_back(std::move(e));
+      if (typed.whole_lookup) break;  // the other layout explains every key
+    }
   }
   // A slip of the keyboard inside an inflected word hides its forms.
   for (std::string& slip : entries.empty() && r.forms ? KeyboardSlips(trimmed) : std::vector<std::string>{}) {
@@ -121,7 +160,12 @@ Status AddTypedEntries(const Context& ctx, const db::Store& store, const Request
     if (found->empty()) continue;
     outcome.term = std::string(trimmed);
     outcome.typed = "read as " + again.term;
-    outcome.forms = inner.forms.empty() ? std::vector<std::string>{again.term} : std::move(inner.forms);
+    if (inner.forms.empty()) {
+      inner.forms.push_back(again.term);
+      inner.readings.push_back({again.term});
+    }
+    outcome.forms = std::move(inner.forms);
+    outcome.readings = std::move(inner.readings);
     entries = std::move(*found);
     break;
   }

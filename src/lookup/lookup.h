@@ -39,13 +39,17 @@ struct Request {
 // print what comes before it, the structured front ends print nothing and
 // fail). A lookup that succeeds with no entries runs once more with the
 // term normalised (see normalize.h) when that changes it; an exact lookup
-// that still finds nothing then looks up the term's dictionary forms (when
-// the request has them), and the entries of every form that has some come in
-// the order the forms were found, within the limit (Outcome::forms names
-// them). A term that still finds nothing, when the request asks for the
-// typing, is tried as typed_terms.h reads it (Outcome::typed says how); a
-// prefix lookup that finds fewer than the limit adds the matches of
-// typed_prefix.h after its own. A full-text query past the bounds of query_bounds.h is refused
+// that still finds nothing is tried once more without the punctuation
+// around the term (WithoutPunctuation), then looks up the dictionary forms
+// of the term (when the request has them): of each reading of it
+// (dictionary_forms.h), the first analysis the dictionaries hold, the most
+// likely reading first, so that a term read as several words (들어있는 ->
+// 들다 + 있다) shows each word's entries in order; within the limit
+// (Outcome::forms and Outcome::readings name what is shown). A term that
+// still finds nothing, when the request asks for the typing, is tried as
+// typed_terms.h reads it (Outcome::typed says how); a prefix lookup that
+// finds fewer than the limit adds the matches of typed_prefix.h after its
+// own. A full-text query past the bounds of query_bounds.h is refused
 // before any database is asked.
 Result<Outcome> Find(const Context& ctx, const db::Store& store, const Request& request);
 

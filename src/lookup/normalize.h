@@ -18,4 +18,10 @@ namespace quillix::lookup {
 // headword form is db::NormalizedHeadword, the rule of the format.
 std::optional<std::string> NormalizedTerm(Kind kind, std::string_view trimmed);
 
+// The term without the punctuation, quotes and brackets around it, as a
+// word copied from running text comes ("사전을,", "(사전)", 「사전」,
+// "lighthouse,"): Unicode punctuation at either end, then white space.
+// Nothing when that leaves the term as it is, or empty.
+std::optional<std::string> WithoutPunctuation(std::string_view trimmed);
+
 }  // namespace quillix::lookup

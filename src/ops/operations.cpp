@@ -149,6 +149,11 @@ constexpr Param kGloss[] = {
     Output(),
 };
 
+// A prompt (a terminal) or one answer per line of standard input.
+constexpr Param kInteractive[] = {
+    Output(),
+};
+
 constexpr Param kServe[] = {
     Text("host", "127.0.0.1", "bind host"),
     {.name = "port",
@@ -258,6 +263,7 @@ constexpr Operation kOperations[] = {
                     "that have entries, then near misses in spelling, closest first.",
      .answer = Answer::kSuggestions,
      .reading = Reading::kStrict},
+    {.id = Id::kInteractive, .name = "interactive", .needs = Needs::kOneShot, .params = kInteractive},
     {.id = Id::kGloss,
      .name = "gloss",
      .fronts = kEveryFront,

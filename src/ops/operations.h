@@ -75,6 +75,7 @@ enum class Id {
   kMeaning,
   kSuggest,
   kGloss,
+  kInteractive,
   kServe,
   kMcp,
   kDownload,

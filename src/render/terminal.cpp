@@ -1,8 +1,10 @@
 #include "render/terminal.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/controls.h"
+#include "base/strconv.h"
 #include "layout/layout.h"
 #include "lookup/suggest.h"
 #include "render/structured.h"
@@ -231,9 +233,28 @@ std::string FormsNote(const lookup::Outcome& outcome) {
   if (!outcome.typed.empty())
     return NoEntry(outcome.term) + "showing " + SafeList(forms) + " (" +
            controls::TerminalSafe(outcome.typed) + ")\n";
-  return NoEntry(outcome.term) +
-         (forms.size() == 1 ? "showing its dictionary form " : "showing its dictionary forms ") +
-         SafeList(forms) + "\n";
+  const bool several = std::ranges::any_of(outcome.readings, [](const auto& r) { return r.size() > 1; });
+  if (!several)
+    return NoEntry(outcome.term) +
+           (forms.size() == 1 ? "showing its dictionary form " : "showing its dictionary forms ") +
+           SafeList(forms) + "\n";
+  // An eojeol that stands for several words: "showing 들다 + 있다".
+  std::vector<std::string> readings;
+  for (const std::vector<std::string>& reading : outcome.readings) {
+    std::string joined;
+    for (const std::string& word : reading) {
+      if (!joined.empty()) joined.append(" + ");
+      joined.append(word);
+    }
+    readings.push_back(std::move(joined));
+  }
+  const std::vector<std::string_view> shown(readings.begin(), readings.end());
+  return NoEntry(outcome.term) + "showing " + SafeList(shown) + "\n";
+}
+
+std::string UnknownGroupNote(std::string_view group, const std::vector<std::string>& groups) {
+  const std::vector<std::string_view> names(groups.begin(), groups.end());
+  return "no group " + QuoteCut(group) + " in these dictionaries (groups: " + SafeList(names) + ")\n";
 }
 
 std::string DidYouMeanNote(std::string_view term, const std::vector<lookup::Suggestion>& suggestions) {

@@ -41,6 +41,10 @@ void AppendSuggestionsTerminal(const std::vector<lookup::Suggestion>& suggestion
 // empty when the outcome shows no dictionary form.
 std::string FormsNote(const lookup::Outcome& outcome);
 
+// "no group "G" in these dictionaries (groups: A, B)\n": a lookup in a
+// group that none of the open dictionaries holds.
+std::string UnknownGroupNote(std::string_view group, const std::vector<std::string>& groups);
+
 // "no entry for T: did you mean A, B, C?\n"; empty without suggestions.
 std::string DidYouMeanNote(std::string_view term, const std::vector<lookup::Suggestion>& suggestions);
 

@@ -77,6 +77,19 @@ Response Api::Serve(Endpoint endpoint, const QueryValues& q, const Context& requ
   return Lookup(op, args, request_ctx);
 }
 
+Response Api::PageSettings() const {
+  Response r;
+  std::string json;
+  JsonWriter w(json, {});
+  w.BeginObject();
+  w.Key("default_group");
+  w.String(defaults_.group);
+  w.EndObject();
+  WriteJson(r, 200, std::move(json));
+  r.fields = {{"Cache-Control", "no-cache"}, {"X-Content-Type-Options", "nosniff"}};
+  return r;
+}
+
 Response Api::Groups(const ops::Args& args, const Context& request_ctx) const {
   const Context ctx = Context::WithTimeout(request_ctx, args.Duration("timeout"));
   Response r;

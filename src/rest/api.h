@@ -31,6 +31,10 @@ class Api {
   Response Serve(Endpoint endpoint, const QueryValues& q, const Context& request_ctx,
                  const Body& body = {}) const;
 
+  // The page's settings (/ui/settings.json): {"default_group": ...}, the
+  // group the page opens on when the server has it.
+  Response PageSettings() const;
+
   // How long a request may take: its `timeout` parameter, else the default.
   std::chrono::nanoseconds Timeout(const QueryValues& q) const {
     return ResolveTimeout(q, defaults_.timeout);

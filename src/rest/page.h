@@ -21,6 +21,9 @@ struct PageFile {
 
 std::span<const PageFile> PageFiles();
 
+// The one file under /ui/ that the server writes (Api::PageSettings).
+inline constexpr std::string_view kPageSettings = "settings.json";
+
 // The answer to `method` on /ui/`name` for a request that carried
 // `if_none_match` (empty when it had none): 200 with the file, 304 when the
 // file's ETag matches, 404 for a name that is not a file of the page and 405

@@ -191,6 +191,8 @@ Server::~Server() {
 
 int Server::port() const { return impl_->acceptor.local_endpoint().port(); }
 
+std::size_t Server::mcp_sessions() const { return impl_->mcp ? impl_->mcp->session_count() : 0; }
+
 namespace {
 
 // Waits for `fd` to become readable, drains it and posts `reload` to the

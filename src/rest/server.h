@@ -47,6 +47,8 @@ class Server {
 
   // The bound port (useful after binding port 0).
   int port() const;
+  // The MCP sessions open at /mcp.
+  std::size_t mcp_sessions() const;
 
   // Serves until the listener fails for good (returned), Stop is called, or
   // `stop_fd` (if >= 0; see StopSignals::fd) becomes readable, which returns

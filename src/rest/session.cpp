@@ -1,12 +1,6 @@
 #include "rest/session.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <atomic>
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/post.hpp>
-#include <cerrno>
 
 #include "rest/page.h"
 #include "rest/router.h"
@@ -22,11 +16,6 @@ namespace {
 constexpr std::size_t kBufferLimit = 2 * kHeaderLimit + 64 * 1024;
 constexpr std::size_t kReadChunk = 4096;
 constexpr auto kDrainTime = std::chrono::seconds(1);
-// How often a client that sent more during a lookup is checked for a close.
-constexpr auto kClosePoll = std::chrono::milliseconds(100);
-// Deadlines further off than this are not watched: a timer cannot hold every
-// duration a client may ask for.
-constexpr auto kLongestWait = std::chrono::hours(24 * 365);
 
 // A text sent to /gloss whose client waits for "100 Continue": within the
 // size the server reads, so it is asked for.
@@ -50,11 +39,7 @@ bool Malformed(beast::error_code ec) {
 }  // namespace
 
 Session::Session(net::ip::tcp::socket&& socket, const SessionShared& shared)
-    : stream_(std::move(socket)),
-      buffer_(kBufferLimit),
-      shared_(shared),
-      overdue_(stream_.get_executor()),
-      watch_(stream_.get_executor()) {}
+    : stream_(std::move(socket)), buffer_(kBufferLimit), shared_(shared), runner_(stream_.socket(), shared) {}
 
 void Session::Start() {
   net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
@@ -138,6 +123,7 @@ void Session::Dispatch() {
     if (shared_.mcp) return RunMcp();
     return Send(TextResponse(404, "404 page not found"));
   }
+  if (routed.page_file && *routed.page_file == kPageSettings) return Send(shared_.api.PageSettings());
   if (routed.page_file) {
     const auto etags = req[http::field::if_none_match];
     return Send(ServePageFile(*routed.page_file,
@@ -158,51 +144,11 @@ void Session::Dispatch() {
       body.unread = true;
     }
   }
-  RunLookup(*routed.endpoint, std::move(routed.query), std::move(body));
-}
-
-// A lookup handed to the workers. Whoever claims it first runs it: a worker,
-// or the session once the deadline has passed while the lookup still waited
-// for a worker; with its deadline gone it then fails at once, with the same
-// error a worker would give, and no busy worker holds up the answer.
-struct Session::Job {
-  Endpoint endpoint;
-  QueryValues query;
-  Body body;
-  Context ctx;
-  std::atomic<bool> claimed{false};
-};
-
-// Most lookups take well under a millisecond: those are answered here on
-// the I/O thread, which spares two hand-offs between threads. The attempt
-// may take the budget at most; one that runs out of it (a slow query, a
-// file locked by a writer) is dropped and run again by a worker against the
-// request's own deadline, so that no I/O thread is held up for longer.
-void Session::RunLookup(Endpoint endpoint, QueryValues query, Body body) {
-  const Context request =
-      Context::Received(Context::Background());  // queued time counts against the deadline
-  const Context own = Context::WithTimeout(request, shared_.api.Timeout(query));
-  if (shared_.options.inline_budget > std::chrono::nanoseconds::zero()) {
-    const Context attempt = Context::WithTimeout(own, shared_.options.inline_budget);
-    Response r = shared_.api.Serve(endpoint, query, attempt, body);
-    const bool ran_out = r.status != 200 && attempt.Done() && !own.Done();
-    if (!ran_out) return Send(std::move(r));
-  }
-  stream_.expires_never();
-  lookup_ctx_ = request;
-  auto job = std::make_shared<Job>(endpoint, std::move(query), std::move(body), *lookup_ctx_);
-  WatchClient();
-  // From the request's arrival, the time of an attempt above included.
-  overdue_.expires_at(std::min(*own.Deadline(), Context::Clock::now() + kLongestWait));
-  overdue_.async_wait([self = shared_from_this(), job](beast::error_code ec) {
-    if (ec || job->claimed.exchange(true)) return;
-    self->OnLookupDone(self->shared_.api.Serve(job->endpoint, job->query, job->ctx, job->body));
-  });
-  net::post(shared_.workers, [self = shared_from_this(), ex = stream_.get_executor(), job] {
-    if (job->claimed.exchange(true)) return;
-    Response r = self->shared_.api.Serve(job->endpoint, job->query, job->ctx, job->body);
-    net::post(ex, [self, r = std::move(r)]() mutable { self->OnLookupDone(std::move(r)); });
-  });
+  // No time-out while a worker runs the lookup: the runner watches the
+  // client, and the lookup has its deadline.
+  runner_.Run(
+      *routed.endpoint, std::move(routed.query), std::move(body), shared_from_this(),
+      [this](Response r) { Send(std::move(r)); }, [this] { stream_.expires_never(); });
 }
 
 namespace {
@@ -238,49 +184,12 @@ void Session::RunMcp() {
                      .body = std::move(req.body().bytes)};
   auto out = shared_.mcp->Handle(
       std::move(r), [self = shared_from_this(), ex = stream_.get_executor()](mcp::HttpAnswer a) {
-        net::post(ex, [self, a = std::move(a)]() mutable { self->OnLookupDone(FromMcp(std::move(a))); });
+        net::post(ex, [self, a = std::move(a)]() mutable { self->runner_.Complete(FromMcp(std::move(a))); });
       });
   if (auto* a = std::get_if<mcp::HttpAnswer>(&out)) return Send(FromMcp(std::move(*a)));
   stream_.expires_never();
-  lookup_ctx_ = std::get<mcp::HttpTransport::Pending>(out).ctx;
-  WatchClient();
-}
-
-// A connection that becomes readable during a lookup has either closed
-// (cancel the lookup) or sent more: its next request, whose bytes stay
-// unread for after the answer. Readiness would then be reported at once for
-// ever, so from there on the connection is checked for a close now and then.
-void Session::WatchClient() {
-  stream_.socket().async_wait(
-      net::ip::tcp::socket::wait_read, [self = shared_from_this(), seq = lookup_seq_](beast::error_code ec) {
-        if (ec || seq != self->lookup_seq_) return;
-        char byte;
-        const ssize_t n = ::recv(self->stream_.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n > 0) return self->PollForClose();
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->WatchClient();
-        self->lookup_ctx_->Cancel();
-      });
-}
-
-// Asks the socket whether the client shut its sending side or reset the
-// connection, which it tells even with unread bytes queued before the close.
-void Session::PollForClose() {
-  pollfd p{stream_.socket().native_handle(), POLLRDHUP, 0};
-  if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return lookup_ctx_->Cancel();
-  watch_.expires_after(kClosePoll);
-  watch_.async_wait([self = shared_from_this(), seq = lookup_seq_](beast::error_code ec) {
-    if (!ec && seq == self->lookup_seq_) self->PollForClose();
-  });
-}
-
-void Session::OnLookupDone(Response r) {
-  lookup_ctx_.reset();
-  ++lookup_seq_;
-  overdue_.cancel();
-  watch_.cancel();
-  beast::error_code ignored;
-  stream_.socket().cancel(ignored);  // ends the watch
-  Send(std::move(r));
+  runner_.Await(std::get<mcp::HttpTransport::Pending>(out).ctx, shared_from_this(),
+                [this](Response r) { Send(std::move(r)); });
 }
 
 void Session::Send(Response r) {

@@ -68,7 +68,7 @@ void Service::StartServing() {
     g = current_;
   }
   if (!g) return;
-  if (g->forms) g->forms->LoadInBackground();
+  if (g->forms) g->forms->Load();  // forms from the first request on
   if (!g->headwords) g->headwords.emplace(*g->store).BuildInBackground();
 }
 

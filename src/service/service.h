@@ -40,9 +40,10 @@ class Service {
   static Result<std::unique_ptr<Service>> Open(const std::string& db_path, ops::Needs needs, bool forms);
   ~Service();
 
-  // For a server, from its start on: the dictionary forms load and the
-  // headwords are read into memory in the background. Until they are there,
-  // lookups find no forms and near misses are walked in the databases.
+  // For a server, before its first request: the dictionary forms load (a
+  // few milliseconds with their index in the cache), and the headwords are
+  // read into memory in the background; until they are there, near misses
+  // are walked in the databases.
   void StartServing();
 
   // The store and the dictionary forms (null: off) of the generation open

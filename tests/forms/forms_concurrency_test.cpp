@@ -17,7 +17,7 @@ struct Case {
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      {"ko", "사전을", {"사전"}}, {"ko", "아름다운", {"아름답다"}}, {"ko", "나는", {"나", "날다", "나다"}},
+      {"ko", "사전을", {"사전"}}, {"ko", "아름다운", {"아름답다"}}, {"ko", "나는", {"나", "나다", "날다"}},
       {"en", "geese", {"goose"}}, {"en", "running", {"run"}},       {"en", "emails", {"email"}},
   };
   return cases;

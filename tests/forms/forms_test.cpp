@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,107 @@ TEST_F(InstalledData, WordsInDictionaryFormGiveNothingWrong) {
   // was and has are irregular forms, not the plurals of abbreviations.
   EXPECT_EQ(Of("en", "was"), std::vector<std::string>{"be"});
   EXPECT_EQ(Of("en", "has"), std::vector<std::string>{"have"});
+}
+
+// What a dictionary that holds `held` shows of the analyses: of each
+// reading, the first analysis whose words it holds ("a+b" for several
+// words), readings apart by " ; ".
+std::string Shown(const std::vector<Analysis>& analyses, const std::set<std::string>& held) {
+  std::string out;
+  std::optional<std::size_t> done;
+  for (const Analysis& a : analyses) {
+    if (a.reading == done || !std::ranges::all_of(a.words, [&](const auto& w) { return held.contains(w); }))
+      continue;
+    done = a.reading;
+    if (!out.empty()) out += " ; ";
+    for (std::size_t w = 0; w < a.words.size(); ++w) out += (w ? "+" : "") + a.words[w];
+  }
+  return out;
+}
+
+struct Reads {
+  const char* term;
+  std::set<std::string> held;
+  const char* shown;
+};
+
+TEST_F(InstalledData, KoreanReadingsByClass) {
+  const Reads cases[] = {
+      // nouns hunspell-ko lacks, and stacked particles
+      {"리눅스에서", {"리눅스"}, "리눅스"},
+      {"시스템에서와", {"시스템", "시스템에"}, "시스템"},
+      {"사이트에서든", {"사이트"}, "사이트"},
+      {"스톨만이", {"스톨만", "스톨"}, "스톨만 ; 스톨"},  // the longer noun first
+      {"허가서", {"허가"}, "허가"},                       // 서 is no particle after a vowel
+      // the copula
+      {"이슈입니다", {"이슈"}, "이슈"},
+      {"겁니다", {"거", "걸다"}, "거 ; 걸다"},
+      {"정품인지", {"정품", "정품이"}, "정품 ; 정품이"},
+      // a noun made a verb: the verb where the dictionary has it, else the noun
+      {"업그레이드하려면", {"업그레이드하다", "업그레이드"}, "업그레이드하다"},
+      {"업그레이드하려면", {"업그레이드"}, "업그레이드"},
+      {"재배포될", {"재배포", "재", "배포"}, "재배포"},
+      {"설치하여", {"설치"}, "설치"},
+      // attached auxiliaries: the joined verb, else its words
+      {"들어있는", {"들어있다", "들다", "있다"}, "들어있다"},
+      {"들어있는", {"들다", "듣다", "있다"}, "들다+있다"},
+      {"읽어보세요", {"읽다", "보다"}, "읽다+보다"},
+      {"남겨두는", {"남기다", "두다"}, "남기다+두다"},
+      {"알려져있습니다", {"알려지다", "있다"}, "알려지다+있다"},
+      // -어지다, -해지다: the joined verb, else the verb it is made of
+      {"만들어진", {"만들다", "지다"}, "만들다"},
+      {"쉬워졌습니다", {"쉬워지다", "쉽다"}, "쉬워지다"},
+      {"복잡해질", {"복잡"}, "복잡"},
+      // derivational suffixes: the derived noun, else its base (or its parts)
+      {"키보드용", {"키보드", "용"}, "키보드"},
+      {"패키지용으로", {"패키지용", "패키지"}, "패키지용"},
+      {"일반적으로", {"일반"}, "일반"},
+      {"개발자들이", {"개발자"}, "개발자"},
+      {"기본값으로", {"기본", "값"}, "기본+값"},
+      // two nouns written together; a noun and its particle before a verb
+      {"설치프로그램", {"설치", "프로그램", "그램"}, "설치+프로그램"},
+      {"예를들어", {"예", "들다"}, "예+들다"},
+      // one-syllable pronouns and nouns
+      {"이는", {"이", "일다", "이다"}, "이 ; 이다 ; 일다"},
+      {"물을", {"물", "묻다"}, "물 ; 묻다"},
+      {"해야", {"해", "하다"}, "하다 ; 해"},
+      // the ending drops ㄹ: the plain stem first
+      {"쓰는", {"쓰다", "쓸다"}, "쓰다 ; 쓸다"},
+      // nothing a one-syllable word explains alone: hunspell-ko's compounds
+      // (구 + 글의), a contracted particle after a noun that is no pronoun
+      // (사잔: a typo of 사전 far more often than 사자 + ㄴ)
+      {"구글의", {"구", "글"}, ""},
+      {"기여자가", {"기", "여자"}, ""},
+      {"사잔", {"사자", "사"}, ""},
+      {"이안", {"이", "안"}, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Shown(forms_->Analyses("ko", c.term, Wait::kLoad), c.held), c.shown) << c.term;
+}
+
+TEST_F(InstalledData, EnglishContractionsAndDerivations) {
+  const Reads cases[] = {
+      {"don't", {"do", "not"}, "do+not"},
+      {"isn't", {"be", "not"}, "be+not"},
+      {"won't", {"will", "not"}, "will+not"},
+      {"you're", {"you", "be"}, "you+be"},
+      {"it's", {"it", "be"}, "it+be ; it"},  // the contraction before the possessive
+      {"let's", {"let", "us"}, "let+us ; let"},
+      {"doesn\u2019t", {"do", "not"}, "do+not"},
+      {"programmable", {"program"}, "program"},
+      {"installer", {"install"}, "install"},
+      {"maintainers", {"maintainer", "maintain"}, "maintainer ; maintain"},  // the inflection first
+      {"easily", {"easy"}, "easy"},
+      {"automatically", {"automatic"}, "automatic"},
+      {"probably", {"probable"}, "probable"},
+      {"readiness", {"ready"}, "ready"},
+      {"unconfigured", {"configure"}, "configure"},
+      {"uninstallable", {"install"}, "install"},
+      {"rebasing", {"base"}, "base"},
+      {"installed", {"install", "instal"}, "install ; instal"},  // before WordNet's British spelling
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Shown(forms_->Analyses("en", c.term, Wait::kLoad), c.held), c.shown) << c.term;
 }
 
 TEST_F(InstalledData, TermsOutOfBoundsOrLanguagesUnknownGiveNothing) {

@@ -94,6 +94,73 @@ TEST_F(FormsLookup, MissesAnsweredThroughTheirForms) {
   }
 }
 
+// Words as they stand in prose, against a dictionary that holds some of
+// their words: the whole where it is held, else its words in order.
+TEST_F(FormsLookup, ReadingsOfWordsInProse) {
+  TempDir dir;
+  std::vector<Row> rows;
+  for (const char* w :
+       {"들다", "있다", "설치", "프로그램", "사전", "허가", "키보드", "업그레이드", "구", "글"})
+    rows.push_back({.headword = w, .definition = std::string(w) + " (en)"});
+  rows.push_back(English("lighthouse", "등대"));
+  rows.push_back(English("do", "하다"));
+  rows.push_back(English("not", "아니다"));
+  MakeDictionary(dir.file("1.db"), rows);
+  auto store = MustOpen(dir.file("1.db"));
+  ASSERT_NE(store, nullptr);
+  const struct {
+    std::string group, term;
+    std::int64_t limit;
+    std::vector<std::vector<std::string>> readings;
+    std::vector<std::string> hits;
+  } cases[] = {
+      // several words in one: each word's entries, in order
+      {"ko-en", "들어있는", 20, {{"들다", "있다"}}, {"들다", "있다"}},
+      {"ko-en", "설치프로그램을", 20, {{"설치", "프로그램"}}, {"설치", "프로그램"}},
+      {"en-ko", "don't", 20, {{"do", "not"}}, {"do", "not"}},
+      // the limit cuts the words: the reading is not named whole
+      {"ko-en", "들어있는", 1, {}, {"들다"}},
+      // a noun made a verb, a suffix: the noun the dictionary holds
+      {"ko-en", "업그레이드하려면", 20, {{"업그레이드"}}, {"업그레이드"}},
+      {"ko-en", "키보드용으로", 20, {{"키보드"}}, {"키보드"}},
+      // copied with the punctuation around it
+      {"ko-en", "사전을,", 20, {{"사전"}}, {"사전"}},
+      {"ko-en", "(사전)", 20, {{"사전"}}, {"사전"}},
+      {"ko-en", "「사전」", 20, {{"사전"}}, {"사전"}},
+      {"ko-en", "『사전을』…", 20, {{"사전"}}, {"사전"}},
+      {"ko-en", "·사전·", 20, {{"사전"}}, {"사전"}},
+      {"en-ko", "\"Lighthouse,\"", 20, {{"lighthouse"}}, {"lighthouse"}},
+      // no one-syllable guess for what the grammar does not explain
+      {"ko-en", "구글의", 20, {}, {}},
+      {"ko-en", "...", 20, {}, {}},
+  };
+  for (const auto& c : cases) {
+    auto got =
+        Find(Context::Background(), *store,
+             {.kind = Kind::kExact, .group = c.group, .term = c.term, .limit = c.limit, .forms = &forms_});
+    ASSERT_TRUE(got) << c.term;
+    std::vector<std::string> hits;
+    for (const Hit& h : got->hits) hits.push_back(h.entry.headword);
+    EXPECT_EQ(hits, c.hits) << c.term;
+    EXPECT_EQ(got->readings, c.readings) << c.term;
+  }
+  // Without forms the punctuation still goes, and nothing else is tried.
+  auto bare = Find(Context::Background(), *store, {.kind = Kind::kExact, .group = "ko-en", .term = "(사전)"});
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->hits.size(), 1u);
+  auto off = Find(Context::Background(), *store, {.kind = Kind::kExact, .group = "ko-en", .term = "사전을,"});
+  ASSERT_TRUE(off);
+  EXPECT_TRUE(off->hits.empty());
+  // The joined verb where the dictionary holds it.
+  rows.push_back({.headword = "들어있다", .definition = "be in"});
+  MakeDictionary(dir.file("2.db"), rows);
+  auto joined = MustOpen(dir.file("2.db"));
+  auto got = Find(Context::Background(), *joined,
+                  {.kind = Kind::kExact, .group = "ko-en", .term = "들어있는", .forms = &forms_});
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->readings, (std::vector<std::vector<std::string>>{{"들어있다"}}));
+}
+
 TEST_F(FormsLookup, NoFormsWithoutTheDataOrBeforeItIsLoaded) {
   const forms::Forms missing(
       forms::DataPaths{.hunspell_dir = dir_.file("none"), .wordnet_dir = dir_.file("none")});

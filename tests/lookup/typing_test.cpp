@@ -254,6 +254,8 @@ TEST_F(TypedLookup, ExactMissesReadAsTyped) {
       {"ko-en", " gkrry ", {"학교"}, {"학교"}, "typed in the Latin layout"},
       {"en-ko", "ㅇㅑㅊ샤ㅐㅜㅁ교", {"dictionary"}, {"dictionary"}, "typed in the Korean layout"},
       {"ko-en", "sajeon", {"사전"}, {"사전"}, "read as romanized Korean"},
+      // The other layout through the whole lookup: 먹었다, then its form.
+      {"ko-en", "ajrdjTek", {"먹다"}, {"먹다"}, "typed in the Latin layout"},
       {"ko-en", "hakgyo", {"학교"}, {"학교"}, "read as romanized Korean"},
       // Two readings with entries, the better one first.
       {"ko-en", "jon", {"존", "전"}, {"존", "전"}, "read as romanized Korean"},
@@ -290,6 +292,8 @@ TEST_F(TypedLookup, SuggestionsBeginWithWhatTheTermWasTypedFor) {
       {"en-ko", "ㅇㅑㅊ샤ㅐㅜㅁ교", "dictionary", 0, false},
       {"ko-en", "jon", "존", 0, false},
       {"ko-en", "먹엇다", "먹다", 3, true},
+      // Initial consonants: the headwords they begin.
+      {"ko-en", "ㅅㅈㅍ", "사전편찬", 0, false},
   };
   for (const auto& c : cases) {
     auto got = Suggest(Context::Background(), *store_,

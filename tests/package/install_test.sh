@@ -32,7 +32,7 @@ deb=$(echo "$scratch"/pkg/quillix_*.deb)
 expect_eq "package version" "$version" "$(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 expect_has "depends on libc" "libc6" "$depends"
-expect_eq "recommends the language data" "hunspell-ko, hunspell-en-us, wordnet-base" \
+expect_eq "recommends the language data and line editing" "hunspell-ko, hunspell-en-us, wordnet-base, libedit2" \
   "$(dpkg-deb -f "$deb" Recommends)"
 # SQLite, RE2, utf8proc, inih and hunspell are linked into the program.
 for lib in libsqlite3 libre2 libutf8proc libinih libhunspell; do

@@ -165,6 +165,9 @@ test('search: group, typing, cards, the address and the remembered group', { tim
   assert.equal(await page.evaluate(() => document.activeElement.id), 'q');
   await page.waitForSelector('#group option');
   assert.deepEqual(await page.$$eval('#group option', (o) => o.map((e) => e.value)), ['en-ko', 'ko-en']);
+  // Nothing in the address or remembered: the server's default group, not the first.
+  await page.waitForFunction(() => document.querySelector('#group').value === 'ko-en', { timeout: 5000 });
+  assert.deepEqual(await (await fetch(`${origin}/ui/settings.json`)).json(), { default_group: 'ko-en' });
 
   await page.select('#group', 'ko-en');
   await page.type('#q', '사');

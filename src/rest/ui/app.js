@@ -125,8 +125,19 @@
     }
   }
 
+  // The server's default group, or '' when it cannot tell.
+  async function defaultGroup() {
+    try {
+      const body = await getJson('ui/settings.json', {});
+      return typeof body.default_group === 'string' ? body.default_group : '';
+    } catch {
+      return '';
+    }
+  }
+
   // The group of the address, else the remembered one while the server
-  // still has it, else the first.
+  // still has it, else the server's default while it has entries, else the
+  // first.
   async function loadGroups(wanted) {
     let groups = [];
     try {
@@ -138,7 +149,12 @@
       setStatus(`The list of dictionary groups could not be loaded. ${e.message}`, true);
     }
     if (wanted) return chooseGroup(wanted);
-    if (groups.includes(remembered())) groupSelect.value = remembered();
+    if (groups.includes(remembered())) {
+      groupSelect.value = remembered();
+      return;
+    }
+    const fallback = await defaultGroup();
+    if (groups.includes(fallback)) groupSelect.value = fallback;
   }
 
   // The headword language of a group such as ko-en.
