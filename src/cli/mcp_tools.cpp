@@ -172,6 +172,9 @@ std::string OutputSchema(ops::Answer answer) {
   return out;
 }
 
+// How long the instructions wait for the list of groups.
+constexpr auto kGroupsWait = std::chrono::milliseconds(500);
+
 // What a tool is for, as the instructions tell it; a tool without a line
 // here is told by its description.
 std::string_view Guidance(std::string_view tool, bool forms) {
@@ -216,7 +219,9 @@ std::string Instructions(const std::vector<std::string>& groups, const std::stri
     text.append("- ").append(op.name).append(": ").append(line).append("\n");
   }
   text += "\n";
-  if (!groups.empty()) {
+  if (groups.empty()) {
+    text += "The groups tool lists the groups. ";
+  } else {
     text += "Groups (the headwords' language first):";
     for (std::size_t i = 0; i < groups.size(); ++i) text += (i ? ", " : " ") + groups[i];
     text += ". ";
@@ -249,7 +254,9 @@ void RegisterMcpTools(mcp::Server& server, const service::Service& service,
                      return RunTool(op, service, ctx, args, defaults);
                    });
   }
-  auto groups = service.Groups(Context::WithTimeout(Context::Background(), defaults.timeout));
+  // The groups are asked for briefly: a dictionary locked by a writer must
+  // not hold up the server's start (the instructions then leave them out).
+  auto groups = service.Groups(Context::WithTimeout(Context::Background(), kGroupsWait));
   server.set_instructions(Instructions(groups ? *groups : std::vector<std::string>{}, defaults.group,
                                        service.forms() != nullptr));
 }

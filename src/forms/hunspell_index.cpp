@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <span>
 #include <system_error>
 #include <tuple>
@@ -22,13 +24,14 @@
 
 #include "base/utf8.h"
 #include "forms/forms.h"
+#include "forms/sorted_table.h"
 
 namespace quillix::forms {
 
 namespace {
 
 // Raised whenever the layout of the index files changes.
-constexpr std::uint32_t kFormatVersion = 2;
+constexpr std::uint32_t kFormatVersion = 3;
 constexpr char kMagic[8] = {'Q', 'X', 'H', 'S', 'I', 'D', 'X', '\n'};
 
 // Sources larger than this are no hunspell dictionary (hunspell-ko's .aff,
@@ -139,19 +142,20 @@ bool IsCharStart(std::string_view s, std::size_t i) {
   return i == 0 || i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
 }
 
-// The tables of the index, each an array of 32-bit words.
-enum Table { kPreamble, kIconv, kOconv, kAffixes, kSuffixOrder, kPrefixOrder, kDic, kTableCount };
-// Words per row.
-constexpr std::size_t kStride[kTableCount] = {1, 3, 3, 6, 1, 1, 2};
-// Affix rows: the entry's line, its group's header line, the text it adds
-// and the text it strips (offset and length each). Conversion rows: the
-// line and its pattern (offset and length). Dictionary rows: the line and
-// the length of its word.
-enum AffixField { kLine, kHeader, kAddOffset, kAddSize, kStripOffset, kStripSize };
+// The sections of an index file: two arrays of 32-bit words (the kept
+// lines of the .aff; per affix entry its line and its group's header line)
+// and the sorted tables (forms/sorted_table.h) the slices are cut with.
+enum Table { kPreamble, kAffixes, kIconv, kOconv, kSuffixes, kPrefixes, kDic, kTableCount };
+constexpr std::size_t kStride[2] = {1, 2};
+constexpr Table kSorted[] = {kIconv, kOconv, kSuffixes, kPrefixes, kDic};
+// Rows of the sorted tables: conversions by pattern (value: the line, then
+// the replacement); suffixes by their added text reversed and prefixes by
+// theirs (value: the entry, then the text it strips); the words of the
+// .dic (value: the line). Numbers are 32-bit, little-endian.
 
 struct Section {
-  std::uint64_t offset;  // in words from the start of the body
-  std::uint64_t count;   // rows
+  std::uint64_t offset;  // in bytes from the start of the file
+  std::uint64_t size;
 };
 
 struct Header {
@@ -163,7 +167,7 @@ struct Header {
   std::uint64_t dic_size;
   std::int64_t dic_mtime_ns;
   Section sections[kTableCount];
-  std::uint64_t body_words;
+  std::uint64_t file_size;
   std::uint64_t checksum;  // of the header before this field and of the paths
 };
 static_assert(sizeof(Header) % 8 == 0);
@@ -175,28 +179,54 @@ std::uint64_t HeaderChecksum(const Header& h, std::string_view paths) {
 
 std::size_t PadTo8(std::size_t n) { return (n + 7) & ~std::size_t{7}; }
 
+std::uint32_t U32(std::string_view s) {
+  std::uint32_t v = 0;
+  if (s.size() >= sizeof v) std::memcpy(&v, s.data(), sizeof v);
+  return v;
+}
+std::string U32Bytes(std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
+
+std::string Paths(const std::string& aff, const std::string& dic) {
+  std::string paths = aff;
+  paths.push_back('\0');
+  paths.append(dic);
+  return paths;
+}
+
 }  // namespace
 
 struct HunspellIndex::Impl {
-  MappedFile aff;
-  MappedFile dic;
-  // The body: owned when built here, else within the mapped cache file.
-  std::vector<std::uint32_t> owned;
-  MappedFile cache;
-  const std::uint32_t* body = nullptr;
-  std::uint64_t body_words = 0;
+  // Slices are cut one at a time: the files keep the pages read.
+  mutable std::mutex mu;
+  mutable PagedFile aff;
+  mutable PagedFile dic;
+  mutable PagedFile index;  // the index file, or its bytes in memory
   Section sections[kTableCount] = {};
+  mutable SortedTable tables[kTableCount];
 
-  std::size_t Rows(Table t) const { return sections[t].count; }
+  std::size_t Rows(Table t) const { return t < 2 ? sections[t].size / 4 / kStride[t] : tables[t].rows(); }
   std::uint32_t At(Table t, std::size_t row, std::size_t field) const {
-    return body[sections[t].offset + row * kStride[t] + field];
+    const std::uint64_t i = (row * kStride[t] + field) * 4;
+    if (i + 4 > sections[t].size) return 0;
+    // Sections start at multiples of 8: a word never straddles pages.
+    return U32(index.From(sections[t].offset + i));
+  }
+  void Trim() const {
+    for (PagedFile* f : {&aff, &dic, &index}) f->Trim();
+    for (const Table t : kSorted) tables[t].Trim();
   }
 
-  // Validates the section table against the body.
-  bool SectionsFit() const {
+  // Opens the sections of `header` in `index`; false when they do not fit.
+  bool OpenSections(const Header& h) {
     for (int t = 0; t < kTableCount; ++t) {
-      const Section& s = sections[t];
-      if (s.offset > body_words || s.count > (body_words - s.offset) / kStride[t]) return false;
+      const Section& s = h.sections[t];
+      if (s.offset % 8 != 0 || s.offset > index.size() || s.size > index.size() - s.offset) return false;
+      sections[t] = s;
+    }
+    for (const Table t : kSorted) {
+      auto table = SortedTable::Open(index, sections[t].offset, sections[t].size);
+      if (!table) return false;
+      tables[t] = std::move(*table);
     }
     return true;
   }
@@ -204,48 +234,46 @@ struct HunspellIndex::Impl {
 
 namespace {
 
-// What one slice needs of the index, with the checks that keep a corrupt
+// What one slice needs of the index, with the checks that keep a damaged
 // index from reading past its files or feeding libhunspell anything but
 // the sources' own lines.
 class Reader {
  public:
-  explicit Reader(const HunspellIndex::Impl& ix) : ix_(ix), aff_(ix.aff.text()), dic_(ix.dic.text()) {}
+  explicit Reader(const HunspellIndex::Impl& ix) : ix_(ix) {}
 
-  bool ok() const { return ok_; }
+  bool ok() const {
+    if (!ok_) return false;
+    for (const Table t : kSorted)
+      if (!ix_.tables[t].ok()) return false;
+    return true;
+  }
   const HunspellIndex::Impl& ix() const { return ix_; }
+  SortedTable& table(Table t) const { return ix_.tables[t]; }
 
   // The line of `file` that starts at `offset`, without its end of line.
-  std::string_view LineAt(std::string_view file, std::uint32_t offset) {
-    if (offset >= file.size() || (offset > 0 && file[offset - 1] != '\n')) return Fail();
-    const std::size_t end = std::min(file.find('\n', offset), file.size());
-    std::string_view line = file.substr(offset, end - offset);
+  std::string_view LineAt(PagedFile& file, std::uint32_t offset) {
+    if (offset >= file.size() || !AtLineStart(file, offset)) return Fail();
+    std::string_view part = file.From(offset);
+    std::size_t end = part.find('\n');
+    std::string_view line;
+    if (end != std::string_view::npos) {
+      line = part.substr(0, end);
+    } else {  // across pages
+      std::string& whole = spill_.emplace_back();
+      for (std::uint64_t at = offset;; at += part.size()) {
+        part = file.From(at);
+        end = part.find('\n');
+        whole.append(part.substr(0, std::min(end, part.size())));
+        if (end != std::string_view::npos || part.empty()) break;
+        if (whole.size() > kMaxLine) return Fail();
+      }
+      line = whole;
+    }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
   }
-  std::string_view AffLine(std::uint32_t offset) { return LineAt(aff_, offset); }
-  std::string_view DicLine(std::uint32_t offset) { return LineAt(dic_, offset); }
-
-  std::string_view Span(std::uint32_t offset, std::uint32_t size) {
-    if (offset > aff_.size() || size > aff_.size() - offset) return Fail();
-    return aff_.substr(offset, size);
-  }
-
-  std::string_view AffixAdd(std::uint32_t entry) {
-    if (entry >= ix_.Rows(kAffixes)) return Fail();
-    return Span(ix_.At(kAffixes, entry, kAddOffset), ix_.At(kAffixes, entry, kAddSize));
-  }
-  std::string_view AffixStrip(std::uint32_t entry) {
-    if (entry >= ix_.Rows(kAffixes)) return Fail();
-    return Span(ix_.At(kAffixes, entry, kStripOffset), ix_.At(kAffixes, entry, kStripSize));
-  }
-  std::string_view Pattern(Table t, std::size_t row) { return Span(ix_.At(t, row, 1), ix_.At(t, row, 2)); }
-  std::string_view DicKeyAt(std::size_t row) {
-    const std::uint32_t offset = ix_.At(kDic, row, 0);
-    const std::uint32_t size = ix_.At(kDic, row, 1);
-    if (offset >= dic_.size() || size > dic_.size() - offset || (offset > 0 && dic_[offset - 1] != '\n'))
-      return Fail();
-    return dic_.substr(offset, size);
-  }
+  std::string_view AffLine(std::uint32_t offset) { return LineAt(ix_.aff, offset); }
+  std::string_view DicLine(std::uint32_t offset) { return LineAt(ix_.dic, offset); }
 
   std::string_view Fail() {
     ok_ = false;
@@ -253,105 +281,44 @@ class Reader {
   }
 
  private:
+  // No line of a dictionary is near this long.
+  static constexpr std::size_t kMaxLine = 1 << 16;
+
+  static bool AtLineStart(PagedFile& file, std::uint32_t offset) {
+    if (offset == 0) return true;
+    const std::string_view before = file.From(offset - 1);
+    return !before.empty() && before[0] == '\n';
+  }
+
   const HunspellIndex::Impl& ix_;
-  std::string_view aff_;
-  std::string_view dic_;
+  std::deque<std::string> spill_;  // text that crossed pages, kept while views of it live
   bool ok_ = true;
 };
 
-// A sorted table walked byte by byte: the rows whose keys begin with the
-// bytes seen so far, [lo, hi), the shorter keys first. `key(row)` gives a
-// row's key; `reversed` compares keys from their ends.
-template <class KeyOf>
-class Walk {
- public:
-  Walk(std::size_t rows, KeyOf key, bool reversed) : hi_(rows), key_(key), reversed_(reversed) {}
-
-  bool empty() const { return lo_ >= hi_; }
-  std::size_t depth() const { return depth_; }
-
-  // Calls f(row) for the rows whose key is exactly the bytes seen.
-  template <class F>
-  void ForExact(F f) {
-    for (std::size_t r = lo_; r < hi_ && key_(r).size() == depth_; ++r) f(r);
-  }
-
-  // Narrows to the rows whose next byte is c.
-  void Step(unsigned char c) {
-    std::size_t lo = lo_;
-    std::size_t hi = hi_;
-    auto byte = [&](std::size_t r) {
-      const std::string_view k = key_(r);
-      if (k.size() <= depth_) return -1;
-      return static_cast<int>(static_cast<unsigned char>(reversed_ ? k[k.size() - 1 - depth_] : k[depth_]));
-    };
-    while (lo < hi) {  // first row whose byte is >= c
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (byte(mid) < c)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    std::size_t end = lo;
-    hi = hi_;
-    while (end < hi) {  // first row whose byte is > c
-      const std::size_t mid = end + (hi - end) / 2;
-      if (byte(mid) <= c)
-        end = mid + 1;
-      else
-        hi = mid;
-    }
-    lo_ = lo;
-    hi_ = end;
-    ++depth_;
-  }
-  void Step(std::string_view s) {
-    for (std::size_t i = 0; i < s.size() && !empty(); ++i) Step(static_cast<unsigned char>(s[i]));
-  }
-
- private:
-  std::size_t lo_ = 0;
-  std::size_t hi_;
-  std::size_t depth_ = 0;
-  KeyOf key_;
-  bool reversed_;
-};
-
-template <class KeyOf>
-Walk<KeyOf> MakeWalk(std::size_t rows, KeyOf key, bool reversed = false) {
-  return Walk<KeyOf>(rows, key, reversed);
-}
-
-// Calls f(row) for each row of the conversion table `t` whose pattern
-// occurs in `s` at `at` (the longest last).
+// `text` through the conversion table `t` as libhunspell converts: at each
+// place the longest pattern that matches there replaced. Calls met(line)
+// for the line of every pattern that occurs.
 template <class F>
-void PatternsAt(Reader& rd, Table t, std::string_view s, std::size_t at, F f) {
-  auto walk = MakeWalk(rd.ix().Rows(t), [&](std::size_t r) { return rd.Pattern(t, r); });
-  for (std::size_t i = at; i < s.size() && rd.ok(); ++i) {
-    walk.Step(static_cast<unsigned char>(s[i]));
-    if (walk.empty()) break;
-    walk.ForExact(f);
-  }
-}
-
-// `text` through the conversion table `t` (of lines `key` pattern
-// replacement) as libhunspell converts: at each place the longest pattern
-// that matches there replaced. Calls met(row) for every row whose pattern
-// occurs.
-template <class F>
-std::string Convert(Reader& rd, Table t, std::string_view key, std::string_view text, F met) {
+std::string Convert(Reader& rd, Table t, std::string_view text, F met) {
+  SortedTable& table = rd.table(t);
   std::string out;
   for (std::size_t i = 0; i < text.size() && rd.ok();) {
     std::size_t longest = 0;
     std::string_view replacement;
-    PatternsAt(rd, t, text, i, [&](std::size_t r) {
-      met(r);
-      std::array<std::string_view, 3> f;
-      if (Fields(rd.AffLine(rd.ix().At(t, r, 0)), f) == 3 && f[0] == key && f[1].size() > longest) {
-        longest = f[1].size();
-        replacement = f[2];
-      }
-    });
+    SortedTable::Range r = table.All();
+    for (std::size_t j = i; j < text.size() && rd.ok(); ++j) {
+      r = table.Step(r, static_cast<unsigned char>(text[j]));
+      if (r.empty()) break;
+      table.ForExact(r, [&](std::size_t row) {
+        const std::string_view value = table.Value(row);
+        if (value.size() < 4) return;
+        met(U32(value));
+        if (r.depth > longest) {
+          longest = r.depth;
+          replacement = value.substr(4);
+        }
+      });
+    }
     if (longest > 0) {
       out.append(replacement);
       i += longest;
@@ -362,19 +329,25 @@ std::string Convert(Reader& rd, Table t, std::string_view key, std::string_view 
   return out;
 }
 
-// Calls f(entry) for each affix entry whose added text is a suffix of `s`
-// (or a prefix, for the prefix order).
+// Calls f(entry, added size, stripped text) for each affix entry whose
+// added text is a suffix of `s` (suffix table, whose keys are reversed) or
+// a prefix of it (prefix table).
 template <class F>
-void AffixesMatching(Reader& rd, Table order, std::string_view s, F f) {
-  const bool reversed = order == kSuffixOrder;
-  auto entry = [&](std::size_t r) { return rd.ix().At(order, r, 0); };
-  auto walk = MakeWalk(
-      rd.ix().Rows(order), [&](std::size_t r) { return rd.AffixAdd(entry(r)); }, reversed);
-  walk.ForExact([&](std::size_t r) { f(entry(r)); });
+void AffixesMatching(Reader& rd, Table t, std::string_view s, F f) {
+  SortedTable& table = rd.table(t);
+  const bool reversed = t == kSuffixes;
+  auto each = [&](const SortedTable::Range& r) {
+    table.ForExact(r, [&](std::size_t row) {
+      const std::string_view value = table.Value(row);
+      if (value.size() >= 4) f(U32(value), r.depth, value.substr(4));
+    });
+  };
+  SortedTable::Range r = table.All();
+  each(r);
   for (std::size_t i = 0; i < s.size() && rd.ok(); ++i) {
-    walk.Step(static_cast<unsigned char>(reversed ? s[s.size() - 1 - i] : s[i]));
-    if (walk.empty()) break;
-    walk.ForExact([&](std::size_t r) { f(entry(r)); });
+    r = table.Step(r, static_cast<unsigned char>(reversed ? s[s.size() - 1 - i] : s[i]));
+    if (r.empty()) break;
+    each(r);
   }
 }
 
@@ -398,7 +371,6 @@ void AddEdge(std::vector<Edge>& edges, std::string text, std::initializer_list<s
 // through it ends at a failed lookup.
 void CollectSlice(Reader& rd, const std::string& w, std::vector<std::uint32_t>& affixes,
                   std::vector<std::uint32_t>& roots) {
-  const HunspellIndex::Impl& ix = rd.ix();
   const std::size_t n = w.size();
 
   // By the place where the part ends (tails) or begins (heads).
@@ -407,12 +379,13 @@ void CollectSlice(Reader& rd, const std::string& w, std::vector<std::uint32_t>& 
   std::vector<std::tuple<std::size_t, std::string, std::uint32_t>> outer;
   for (std::size_t j = 1; j <= n && rd.ok(); ++j) {
     if (!IsCharStart(w, j)) continue;
-    AffixesMatching(rd, kSuffixOrder, std::string_view(w).substr(0, j), [&](std::uint32_t e) {
-      const std::size_t cut = j - rd.AffixAdd(e).size();
-      std::string strip(rd.AffixStrip(e));
-      AddEdge(tails[cut], strip, {e});
-      outer.emplace_back(cut, std::move(strip), e);
-    });
+    AffixesMatching(rd, kSuffixes, std::string_view(w).substr(0, j),
+                    [&](std::uint32_t e, std::size_t add, std::string_view stripped) {
+                      const std::size_t cut = j - add;
+                      std::string strip(stripped);
+                      AddEdge(tails[cut], strip, {e});
+                      outer.emplace_back(cut, std::move(strip), e);
+                    });
   }
   // A second suffix inside the first (two-fold suffixes).
   std::ranges::sort(outer);
@@ -421,10 +394,9 @@ void CollectSlice(Reader& rd, const std::string& w, std::vector<std::uint32_t>& 
     std::size_t end = o;
     while (end < outer.size() && std::get<0>(outer[end]) == cut && std::get<1>(outer[end]) == strip) ++end;
     const std::string inner = w.substr(0, cut) + strip;
-    AffixesMatching(rd, kSuffixOrder, inner, [&](std::uint32_t e) {
-      const std::size_t add = rd.AffixAdd(e).size();
+    AffixesMatching(rd, kSuffixes, inner, [&](std::uint32_t e, std::size_t add, std::string_view stripped) {
       std::string tail = add <= strip.size() ? strip.substr(0, strip.size() - add) : std::string();
-      tail.append(rd.AffixStrip(e));
+      tail.append(stripped);
       const std::size_t at = add <= strip.size() ? cut : cut - (add - strip.size());
       for (std::size_t k = o; k < end; ++k) AddEdge(tails[at], tail, {e, std::get<2>(outer[k])});
     });
@@ -432,9 +404,10 @@ void CollectSlice(Reader& rd, const std::string& w, std::vector<std::uint32_t>& 
   }
   for (std::size_t i = 0; i < n && rd.ok(); ++i) {
     if (!IsCharStart(w, i)) continue;
-    AffixesMatching(rd, kPrefixOrder, std::string_view(w).substr(i), [&](std::uint32_t e) {
-      AddEdge(heads[i + rd.AffixAdd(e).size()], std::string(rd.AffixStrip(e)), {e});
-    });
+    AffixesMatching(rd, kPrefixes, std::string_view(w).substr(i),
+                    [&](std::uint32_t e, std::size_t add, std::string_view stripped) {
+                      AddEdge(heads[i + add], std::string(stripped), {e});
+                    });
   }
 
   // The roots: a head, a part of the word, a tail, where the dictionary
@@ -442,10 +415,11 @@ void CollectSlice(Reader& rd, const std::string& w, std::vector<std::uint32_t>& 
   auto mark = [&](const Edge* edge) {
     if (edge) affixes.insert(affixes.end(), edge->entries.begin(), edge->entries.end());
   };
-  auto add_roots = [&](auto& walk, const Edge* head, const Edge* tail) {
+  SortedTable& dic = rd.table(kDic);
+  auto add_roots = [&](const SortedTable::Range& range, const Edge* head, const Edge* tail) {
     bool found = false;
-    walk.ForExact([&](std::size_t r) {
-      roots.push_back(ix.At(kDic, r, 0));
+    dic.ForExact(range, [&](std::size_t r) {
+      roots.push_back(U32(dic.Value(r)));
       found = true;
     });
     if (found) {
@@ -458,23 +432,22 @@ void CollectSlice(Reader& rd, const std::string& w, std::vector<std::uint32_t>& 
     std::vector<const Edge*> starts = {nullptr};
     for (const Edge& head : heads[a]) starts.push_back(&head);
     for (const Edge* head : starts) {
-      auto walk = MakeWalk(ix.Rows(kDic), [&](std::size_t r) { return rd.DicKeyAt(r); });
-      if (head) walk.Step(head->text);
+      SortedTable::Range walk = dic.All();
+      if (head) walk = dic.Step(walk, head->text);
       for (std::size_t p = a; !walk.empty() && rd.ok(); ++p) {
         if (IsCharStart(w, p)) {
-          if (walk.depth() > 0) add_roots(walk, head, nullptr);
+          if (walk.depth > 0) add_roots(walk, head, nullptr);
           for (const Edge& tail : tails[p]) {
             if (tail.text.empty()) {
-              if (walk.depth() > 0) add_roots(walk, head, &tail);
+              if (walk.depth > 0) add_roots(walk, head, &tail);
               continue;
             }
-            auto more = walk;
-            more.Step(tail.text);
+            const SortedTable::Range more = dic.Step(walk, tail.text);
             if (!more.empty()) add_roots(more, head, &tail);
           }
         }
         if (p == n) break;
-        walk.Step(static_cast<unsigned char>(w[p]));
+        walk = dic.Step(walk, static_cast<unsigned char>(w[p]));
       }
     }
   }
@@ -488,6 +461,8 @@ HunspellIndex::HunspellIndex(std::unique_ptr<Impl> impl, bool from_cache)
 HunspellIndex::~HunspellIndex() = default;
 
 Result<HunspellIndex::Slice> HunspellIndex::SliceFor(std::string_view word) const {
+  const std::lock_guard lock(impl_->mu);
+  impl_->Trim();
   Reader rd(*impl_);
   const Impl& ix = *impl_;
   std::vector<std::uint32_t> affixes;
@@ -495,8 +470,7 @@ Result<HunspellIndex::Slice> HunspellIndex::SliceFor(std::string_view word) cons
 
   // The word as libhunspell sees it after its input conversion: the
   // longest pattern at each place replaced.
-  const std::string w =
-      Convert(rd, kIconv, "ICONV", word, [&](std::size_t r) { iconv_lines.push_back(ix.At(kIconv, r, 0)); });
+  const std::string w = Convert(rd, kIconv, word, [&](std::uint32_t line) { iconv_lines.push_back(line); });
   // libhunspell tries a word with a capital in lower case and with an
   // initial capital too.
   std::vector<std::string> variants = {w};
@@ -569,16 +543,16 @@ Result<HunspellIndex::Slice> HunspellIndex::SliceFor(std::string_view word) cons
     return std::unexpected(Error("corrupt dictionary index"));
   for (std::size_t i = 0; i < affixes.size() && rd.ok();) {
     // The entries of one group, under a header with their number.
-    const std::uint32_t header = ix.At(kAffixes, affixes[i], kHeader);
+    const std::uint32_t header = ix.At(kAffixes, affixes[i], 1);
     std::size_t end = i;
-    while (end < affixes.size() && ix.At(kAffixes, affixes[end], kHeader) == header) ++end;
+    while (end < affixes.size() && ix.At(kAffixes, affixes[end], 1) == header) ++end;
     const std::size_t count = end - i;
     std::array<std::string_view, 3> h;
     if (Fields(rd.AffLine(header), h) != 3 || (h[0] != "SFX" && h[0] != "PFX")) rd.Fail();
     slice.aff.append(h[0]).append(" ").append(h[1]).append(" ").append(h[2]).append(" ");
     slice.aff.append(std::to_string(count)).push_back('\n');
     for (; i < end; ++i) {
-      const std::string_view line = rd.AffLine(ix.At(kAffixes, affixes[i], kLine));
+      const std::string_view line = rd.AffLine(ix.At(kAffixes, affixes[i], 0));
       std::array<std::string_view, 4> f;
       if (!line.starts_with(h[0]) || Fields(line, f) != 4) {
         rd.Fail();
@@ -604,24 +578,20 @@ Result<HunspellIndex::Slice> HunspellIndex::SliceFor(std::string_view word) cons
 }
 
 Result<std::string> HunspellIndex::Output(std::string_view text) const {
+  const std::lock_guard lock(impl_->mu);
   Reader rd(*impl_);
-  std::string out = Convert(rd, kOconv, "OCONV", text, [](std::size_t) {});
+  std::string out = Convert(rd, kOconv, text, [](std::uint32_t) {});
   if (!rd.ok()) return std::unexpected(Error("corrupt dictionary index"));
   return out;
 }
 
-Result<std::unique_ptr<HunspellIndex>> HunspellIndex::Build(const std::string& aff_path,
-                                                            const std::string& dic_path) {
-  auto impl = std::make_unique<Impl>();
-  auto aff = MappedFile::Open(aff_path, kMaxSourceBytes);
-  if (!aff) return std::unexpected(aff.error());
-  auto dic = MappedFile::Open(dic_path, kMaxSourceBytes);
-  if (!dic) return std::unexpected(dic.error());
-  impl->aff = std::move(*aff);
-  impl->dic = std::move(*dic);
-  const std::string_view text = impl->aff.text();
+namespace {
 
-  std::vector<std::uint32_t> tables[kTableCount];
+// The bytes of the index file of the sources, read whole through `aff`
+// and `dic`.
+Result<std::string> Compile(const std::string& aff_path, const std::string& dic_path, std::string_view text,
+                            std::string_view words, const PagedFile& aff_file, const PagedFile& dic_file) {
+  std::vector<std::uint32_t> preamble;
   struct Affix {
     std::uint32_t line, header;
     std::string_view add, strip;
@@ -675,106 +645,123 @@ Result<std::unique_ptr<HunspellIndex>> HunspellIndex::Build(const std::string& a
     if (f[0] == "SET") utf8 = nf >= 2 && (f[1] == "UTF-8" || f[1] == "utf-8");
     if (std::ranges::find(kSuggestionKeys, f[0]) != std::end(kSuggestionKeys) && !(keep_rep && f[0] == "REP"))
       continue;
-    tables[kPreamble].push_back(offset);
+    preamble.push_back(offset);
   }
   if (!utf8) return std::unexpected(Error(aff_path + ": not a UTF-8 dictionary"));
 
-  for (int c = 0; c < 2; ++c) {
-    std::ranges::stable_sort(conversions[c], {}, &Conversion::pattern);
+  using Rows = std::vector<std::pair<std::string, std::string>>;
+  Rows sorted[kTableCount];
+  for (int c = 0; c < 2; ++c)
     for (const Conversion& conv : conversions[c]) {
-      const auto pat = static_cast<std::uint32_t>(conv.pattern.data() - text.data());
-      tables[c == 0 ? kIconv : kOconv].insert(
-          tables[c == 0 ? kIconv : kOconv].end(),
-          {conv.line, pat, static_cast<std::uint32_t>(conv.pattern.size())});
+      std::array<std::string_view, 3> f;
+      Fields(text.substr(conv.line, std::min(text.find('\n', conv.line), text.size()) - conv.line), f);
+      sorted[c == 0 ? kIconv : kOconv].emplace_back(std::string(conv.pattern),
+                                                    U32Bytes(conv.line) + std::string(f[2]));
     }
-  }
-  std::vector<std::uint32_t> suffixes;
-  std::vector<std::uint32_t> prefixes;
+  std::vector<std::uint32_t> entries;
   for (std::size_t i = 0; i < affixes.size(); ++i) {
     const Affix& a = affixes[i];
-    const auto off = [&](std::string_view s) {
-      return static_cast<std::uint32_t>(s.empty() ? 0 : s.data() - text.data());
-    };
-    tables[kAffixes].insert(tables[kAffixes].end(),
-                            {a.line, a.header, off(a.add), static_cast<std::uint32_t>(a.add.size()),
-                             off(a.strip), static_cast<std::uint32_t>(a.strip.size())});
-    (a.suffix ? suffixes : prefixes).push_back(static_cast<std::uint32_t>(i));
+    if (a.add.size() > 255) return std::unexpected(Error(aff_path + ": an affix too long for the index"));
+    entries.insert(entries.end(), {a.line, a.header});
+    std::string key(a.add);
+    if (a.suffix) std::ranges::reverse(key);
+    sorted[a.suffix ? kSuffixes : kPrefixes].emplace_back(
+        std::move(key), U32Bytes(static_cast<std::uint32_t>(i)) + std::string(a.strip));
   }
-  std::ranges::stable_sort(prefixes, {}, [&](std::uint32_t i) { return affixes[i].add; });
-  {
-    std::vector<std::string> reversed(affixes.size());
-    for (const std::uint32_t i : suffixes) reversed[i].assign(affixes[i].add.rbegin(), affixes[i].add.rend());
-    std::ranges::stable_sort(suffixes, {},
-                             [&](std::uint32_t i) -> const std::string& { return reversed[i]; });
-  }
-  tables[kSuffixOrder] = std::move(suffixes);
-  tables[kPrefixOrder] = std::move(prefixes);
-
-  // The .dic: a count, then one word a line.
-  const std::string_view words = impl->dic.text();
-  std::vector<std::pair<std::string_view, std::uint32_t>> keys;
+  // The .dic: a count, then one word a line. Words longer than a term can
+  // be are left out.
   for (std::size_t at = std::min(words.find('\n'), words.size()) + 1; at < words.size();) {
     const std::size_t end = std::min(words.find('\n', at), words.size());
     const std::string_view key = DicKey(words.substr(at, end - at));
-    if (!key.empty()) keys.emplace_back(key, static_cast<std::uint32_t>(at));
+    if (!key.empty() && key.size() <= 255)
+      sorted[kDic].emplace_back(std::string(key), U32Bytes(static_cast<std::uint32_t>(at)));
     at = end + 1;
   }
-  std::ranges::sort(keys);
-  for (const auto& [key, offset] : keys)
-    tables[kDic].insert(tables[kDic].end(), {offset, static_cast<std::uint32_t>(key.size())});
+  for (const Table t : kSorted)
+    std::ranges::stable_sort(sorted[t], {}, &std::pair<std::string, std::string>::first);
+  std::ranges::sort(sorted[kDic]);  // homonyms in the order of their lines
 
-  std::uint64_t words_total = 0;
-  for (int t = 0; t < kTableCount; ++t) {
-    impl->sections[t] = {words_total, tables[t].size() / kStride[t]};
-    words_total += tables[t].size();
-  }
-  impl->owned.reserve(words_total);
-  for (auto& t : tables) impl->owned.insert(impl->owned.end(), t.begin(), t.end());
-  impl->body = impl->owned.data();
-  impl->body_words = words_total;
-  return std::unique_ptr<HunspellIndex>(new HunspellIndex(std::move(impl), false));
-}
-
-namespace {
-
-std::string Paths(const std::string& aff, const std::string& dic) {
-  std::string paths = aff;
-  paths.push_back('\0');
-  paths.append(dic);
-  return paths;
-}
-
-// Writes the index next to its final name and renames it into place, so
-// that a reader sees a whole file or none.
-bool WriteCache(const HunspellIndex::Impl& ix, const std::string& aff, const std::string& dic,
-                const std::string& dir, const std::string& name) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return false;
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   h.version = kFormatVersion;
-  const std::string paths = Paths(aff, dic);
+  const std::string paths = Paths(aff_path, dic_path);
   h.paths_size = static_cast<std::uint32_t>(paths.size());
-  h.aff_size = ix.aff.text().size();
-  h.aff_mtime_ns = ix.aff.mtime_ns();
-  h.dic_size = ix.dic.text().size();
-  h.dic_mtime_ns = ix.dic.mtime_ns();
-  std::memcpy(h.sections, ix.sections, sizeof h.sections);
-  h.body_words = ix.body_words;
+  h.aff_size = aff_file.size();
+  h.aff_mtime_ns = aff_file.mtime_ns();
+  h.dic_size = dic_file.size();
+  h.dic_mtime_ns = dic_file.mtime_ns();
+  std::string body;
+  const std::size_t body_at = PadTo8(sizeof h + paths.size());
+  auto section = [&](Table t, std::string bytes) {
+    h.sections[t] = {body_at + body.size(), bytes.size()};
+    body.append(bytes);
+    body.resize(PadTo8(body.size()), '\0');
+  };
+  auto words32 = [](const std::vector<std::uint32_t>& v) {
+    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(std::uint32_t));
+  };
+  section(kPreamble, words32(preamble));
+  section(kAffixes, words32(entries));
+  for (const Table t : kSorted) section(t, SortedTable::Write(sorted[t]));
+  h.file_size = body_at + body.size();
   h.checksum = HeaderChecksum(h, paths);
   std::string out(reinterpret_cast<const char*>(&h), sizeof h);
   out.append(paths);
-  out.resize(PadTo8(out.size()), '\0');
-  out.append(reinterpret_cast<const char*>(ix.body), ix.body_words * sizeof(std::uint32_t));
+  out.resize(body_at, '\0');
+  out.append(body);
+  return out;
+}
 
+// The sources opened for reading, and the header of an index of them.
+struct Sources {
+  PagedFile aff;
+  PagedFile dic;
+};
+Result<Sources> OpenSources(const std::string& aff, const std::string& dic) {
+  auto a = PagedFile::Open(aff, kMaxSourceBytes);
+  if (!a) return std::unexpected(a.error());
+  auto d = PagedFile::Open(dic, kMaxSourceBytes);
+  if (!d) return std::unexpected(d.error());
+  return Sources{std::move(*a), std::move(*d)};
+}
+
+// The index of `sources` from the index file `bytes` (a file or its bytes
+// in memory) when it is whole and matches them.
+std::unique_ptr<HunspellIndex::Impl> OpenIndex(PagedFile bytes, const std::string& aff,
+                                               const std::string& dic, Sources& sources) {
+  const std::string paths = Paths(aff, dic);
+  std::string head;
+  if (!bytes.Read(0, sizeof(Header) + paths.size(), head)) return nullptr;
+  Header h;
+  std::memcpy(&h, head.data(), sizeof h);
+  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != kFormatVersion ||
+      h.paths_size != paths.size() || std::string_view(head).substr(sizeof h) != paths ||
+      h.checksum != HeaderChecksum(h, paths) || h.file_size != bytes.size())
+    return nullptr;
+  if (h.aff_size != sources.aff.size() || h.aff_mtime_ns != sources.aff.mtime_ns() ||
+      h.dic_size != sources.dic.size() || h.dic_mtime_ns != sources.dic.mtime_ns())
+    return nullptr;
+  auto impl = std::make_unique<HunspellIndex::Impl>();
+  impl->index = std::move(bytes);
+  if (!impl->OpenSections(h)) return nullptr;
+  impl->aff = std::move(sources.aff);
+  impl->dic = std::move(sources.dic);
+  return impl;
+}
+
+// Writes the index file under a temporary name and renames it into place,
+// so that a reader sees a whole file or none. False when it cannot.
+bool WriteCache(const std::string& bytes, const std::string& dir, const std::string& name) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return false;
   const std::string final_path = dir + "/" + name;
   std::string tmp = final_path + ".tmp.XXXXXX";
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   bool ok = true;
-  for (std::size_t done = 0; ok && done < out.size();) {
-    const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
     if (ok) done += static_cast<std::size_t>(n);
@@ -785,44 +772,22 @@ bool WriteCache(const HunspellIndex::Impl& ix, const std::string& aff, const std
   return ok;
 }
 
-// The index in `path` when it is whole and matches the sources as mapped.
-std::unique_ptr<HunspellIndex::Impl> ReadCache(const std::string& path, const std::string& aff,
-                                               const std::string& dic, MappedFile& aff_file,
-                                               MappedFile& dic_file) {
-  auto cache = MappedFile::Open(path, kMaxSourceBytes);
-  if (!cache) return nullptr;
-  const std::string_view bytes = cache->text();
-  if (bytes.size() < sizeof(Header)) return nullptr;
-  Header h;
-  std::memcpy(&h, bytes.data(), sizeof h);
-  const std::string paths = Paths(aff, dic);
-  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != kFormatVersion ||
-      h.paths_size != paths.size() || bytes.size() < sizeof h + paths.size() ||
-      bytes.substr(sizeof h, paths.size()) != paths || h.checksum != HeaderChecksum(h, paths))
-    return nullptr;
-  if (h.aff_size != aff_file.text().size() || h.aff_mtime_ns != aff_file.mtime_ns() ||
-      h.dic_size != dic_file.text().size() || h.dic_mtime_ns != dic_file.mtime_ns())
-    return nullptr;
-  const std::size_t body_at = PadTo8(sizeof h + paths.size());
-  if (bytes.size() < body_at || (bytes.size() - body_at) / sizeof(std::uint32_t) != h.body_words ||
-      (bytes.size() - body_at) % sizeof(std::uint32_t) != 0)
-    return nullptr;
-  auto impl = std::make_unique<HunspellIndex::Impl>();
-  impl->aff = std::move(aff_file);
-  impl->dic = std::move(dic_file);
-  impl->body = reinterpret_cast<const std::uint32_t*>(bytes.data() + body_at);
-  impl->body_words = h.body_words;
-  std::memcpy(impl->sections, h.sections, sizeof h.sections);
-  impl->cache = std::move(*cache);
-  if (!impl->SectionsFit()) {
-    aff_file = std::move(impl->aff);
-    dic_file = std::move(impl->dic);
-    return nullptr;
-  }
-  return impl;
+// The bytes of the index of the sources, read whole once.
+Result<std::string> CompileSources(const std::string& aff, const std::string& dic, const Sources& sources) {
+  auto aff_text = MappedFile::Open(aff, kMaxSourceBytes);
+  if (!aff_text) return std::unexpected(aff_text.error());
+  auto dic_text = MappedFile::Open(dic, kMaxSourceBytes);
+  if (!dic_text) return std::unexpected(dic_text.error());
+  if (aff_text->text().size() != sources.aff.size() || dic_text->text().size() != sources.dic.size())
+    return std::unexpected(Error(aff + ": changed while read"));
+  return Compile(aff, dic, aff_text->text(), dic_text->text(), sources.aff, sources.dic);
 }
 
 }  // namespace
+
+Result<std::unique_ptr<HunspellIndex>> HunspellIndex::Build(const std::string& aff, const std::string& dic) {
+  return Open(aff, dic, {}, true);
+}
 
 std::string HunspellIndex::CacheName(const std::string& aff) {
   const std::string base = std::filesystem::path(aff).stem().string();
@@ -833,17 +798,19 @@ std::string HunspellIndex::CacheName(const std::string& aff) {
 
 Result<std::unique_ptr<HunspellIndex>> HunspellIndex::Open(const std::string& aff, const std::string& dic,
                                                            const std::string& cache_dir, bool rebuild) {
-  if (!cache_dir.empty() && !rebuild) {
-    auto aff_file = MappedFile::Open(aff, kMaxSourceBytes);
-    auto dic_file = MappedFile::Open(dic, kMaxSourceBytes);
-    if (!aff_file) return std::unexpected(aff_file.error());
-    if (!dic_file) return std::unexpected(dic_file.error());
-    if (auto impl = ReadCache(cache_dir + "/" + CacheName(aff), aff, dic, *aff_file, *dic_file))
-      return std::unique_ptr<HunspellIndex>(new HunspellIndex(std::move(impl), true));
-  }
-  auto built = Build(aff, dic);
-  if (built && !cache_dir.empty()) WriteCache(*(*built)->impl_, aff, dic, cache_dir, CacheName(aff));
-  return built;
+  auto sources = OpenSources(aff, dic);
+  if (!sources) return std::unexpected(sources.error());
+  const std::string path = cache_dir.empty() ? std::string() : cache_dir + "/" + CacheName(aff);
+  if (!path.empty() && !rebuild)
+    if (auto file = PagedFile::Open(path, kMaxSourceBytes))
+      if (auto impl = OpenIndex(std::move(*file), aff, dic, *sources))
+        return std::unique_ptr<HunspellIndex>(new HunspellIndex(std::move(impl), true));
+  auto bytes = CompileSources(aff, dic, *sources);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!path.empty()) WriteCache(*bytes, cache_dir, CacheName(aff));
+  auto impl = OpenIndex(PagedFile::InMemory(std::move(*bytes)), aff, dic, *sources);
+  if (!impl) return std::unexpected(Error(aff + ": the index does not read back"));
+  return std::unique_ptr<HunspellIndex>(new HunspellIndex(std::move(impl), false));
 }
 
 std::string DefaultFormsCacheDir() {

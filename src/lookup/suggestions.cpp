@@ -3,12 +3,28 @@
 #include "base/utf8.h"
 #include "db/headword.h"
 #include "lookup/dictionary_forms.h"
+#include "lookup/hangul.h"
 #include "lookup/keyboard_slips.h"
 #include "lookup/near_misses.h"
 #include "lookup/suggest.h"
+#include "lookup/typed_prefix.h"
 #include "lookup/typed_terms.h"
 
 namespace quillix::lookup {
+
+namespace {
+
+bool LoneConsonants(std::string_view term) {
+  if (term.empty()) return false;
+  for (std::size_t i = 0; i < term.size();) {
+    const utf8::Decoded d = utf8::DecodeAt(term, i);
+    if (!hangul::LeadOf(d.cp)) return false;
+    i += d.size;
+  }
+  return true;
+}
+
+}  // namespace
 
 Result<std::vector<Suggestion>> Suggest(const Context& ctx, const db::Store& store,
                                         const SuggestRequest& request) {
@@ -50,6 +66,24 @@ Result<std::vector<Suggestion>> Suggest(const Context& ctx, const db::Store& sto
         auto full = add(t, form, !form);
         if (!full) return Fail(std::move(full.error()));
         if (*full) return out;
+      }
+    }
+    // A term of lone consonants stands for the headwords of those initial
+    // consonants.
+    if (LoneConsonants(*term)) {
+      auto matches =
+          TypedPrefixEntries(ctx, store, request.group, *term, static_cast<std::int64_t>(limit - out.size()),
+                             request.source_prefix, {});
+      if (!matches) return Fail(std::move(matches.error()));
+      for (db::Entry& e : *matches) {
+        if (out.size() == limit) return out;
+        const auto same = [&](const Suggestion& s) { return s.normalized_headword == e.normalized_headword; };
+        if (std::any_of(out.begin(), out.end(), same)) continue;
+        out.push_back({.headword = std::move(e.headword),
+                       .normalized_headword = std::move(e.normalized_headword),
+                       .distance = 0,
+                       .overlap_count = e.overlap_count,
+                       .form = false});
       }
     }
     const std::size_t before = out.size();

@@ -34,6 +34,18 @@ void MakeBigDictionary(const TempDir& dir) {
   testing::MakeDictionary(dir.file("big.db"), {{.headword = "big", .definition = definition}});
 }
 
+// The dictionary forms are loaded before the first message is read: the
+// very first call answers a miss through the term's dictionary form.
+TEST(Mcp, FormsFromTheFirstCall) {
+  TempDir dir;
+  testing::MakeDictionary(dir.file("d.db"), {{.headword = "사전", .definition = "dictionary"}});
+  McpProcess mcp({"--db=" + dir.file("d.db"), "--group=ko-en", "mcp"}, dir.path());
+  ASSERT_TRUE(mcp.Send(Call(1, "exact", {{"term", "사전을"}})));
+  const std::string answer = mcp.ReadLine().value_or("");
+  EXPECT_NE(answer.find("dictionary"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("\"id\":1"), std::string::npos) << answer;
+}
+
 // With standard output full (the client stopped reading), a worker blocks
 // in write() with the output locked, or the reading thread does; a signal
 // ends the process all the same.

@@ -239,21 +239,16 @@ TEST_F(Routes, PageUnderUi) {
   EXPECT_EQ(head.headers["content-length"], std::to_string(Fetch(port_, "/ui/app.js").body.size()));
 }
 
-// Dictionary forms load in the background: /exact answers a miss without
-// them until they are ready, then with them; /suggest names near misses
-// at once and dictionary forms once they are loaded.
+// The dictionary forms are loaded before the server's first request: its
+// first lookup answers a miss through the term's dictionary form; /suggest
+// names near misses and dictionary forms.
 TEST_F(Routes, DictionaryFormsAndSuggestions) {
   const std::string kSajeon =
       "{\"results\":[{\"group\":\"ko-en\",\"headword\":\"사전\",\"source_dict\":\"lingoes_ko_en\","
       "\"overlap_count\":2,\"definition\":\"Tom & Jerry x < y\",\"duplicates\":[{\"source_dict\":"
       "\"lingoes_ko_en\",\"definition\":\"lexicon\"},{\"source_dict\":\"naver_ko_en\",\"definition\":\"word "
       "book\"}]}]}\n";
-  testing::HttpAnswer a;
-  for (int i = 0; i < 300; ++i) {
-    a = Fetch(port_, "/exact?term=사전을");
-    if (a.body != "{\"results\":[]}\n") break;
-    usleep(20000);
-  }
+  const testing::HttpAnswer a = Fetch(port_, "/exact?term=사전을");
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.body, kSajeon);
   const std::pair<std::string, std::string> rows[] = {

@@ -231,5 +231,90 @@ TEST(HunspellIndex, EnglishAsWholeFiles) {
                           "e-mail", "self-help", "a.m.", "1st", "x", ""});
 }
 
+// A small dictionary with suffixes (one with a second suffix inside it)
+// and a prefix.
+constexpr std::string_view kAff =
+    "SET UTF-8\n"
+    "FLAG long\n"
+    "PFX Un Y 1\n"
+    "PFX Un 0 un .\n"
+    "SFX Sx Y 2\n"
+    "SFX Sx 0 s [^sy]\n"
+    "SFX Sx y ies y\n"
+    "SFX Ed Y 1\n"
+    "SFX Ed 0 ed/Ly .\n"
+    "SFX Ly Y 1\n"
+    "SFX Ly 0 ly .\n";
+constexpr std::string_view kDic = "3\nword/SxUn\nstory/Sx\nmark/EdUn\n";
+const std::vector<std::string> kWords = {"words",    "unwords", "stories", "marked",  "markedly",
+                                         "unmarked", "storys",  "word",    "nothing", "mark"};
+
+class IndexFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("x.aff", kAff);
+    dir_.Write("x.dic", kDic);
+  }
+  std::string Cache() const { return dir_.file("cache"); }
+  std::string IndexPath() const { return Cache() + "/" + HunspellIndex::CacheName(dir_.file("x.aff")); }
+  // Every word's stems through the index against libhunspell's.
+  void ExpectRight(const std::string& cache) const {
+    const auto d = HunspellDictionary::Open(dir_.path(), "x", cache);
+    ASSERT_TRUE(d);
+    Hunspell oracle(dir_.file("x.aff").c_str(), dir_.file("x.dic").c_str());
+    for (const std::string& w : kWords) EXPECT_EQ(Text(d->Stems(w)), Text(oracle.stem(w))) << w;
+  }
+  bool FromCache() const {
+    auto index = HunspellIndex::Open(dir_.file("x.aff"), dir_.file("x.dic"), Cache());
+    EXPECT_TRUE(index) << (index ? "" : index.error().message());
+    return index && (*index)->from_cache();
+  }
+  TempDir dir_;
+};
+
+TEST_F(IndexFile, IsWrittenOnceAndMatchedToItsSources) {
+  ExpectRight(Cache());
+  ASSERT_TRUE(std::filesystem::exists(IndexPath()));
+  EXPECT_TRUE(FromCache());
+  // A changed source (size and time) makes it stale: built anew, with the
+  // new word.
+  dir_.Write("x.dic", std::string(kDic) + "lark/Ed\n");
+  EXPECT_FALSE(FromCache());
+  EXPECT_TRUE(FromCache());
+  ExpectRight(Cache());
+  const auto d = HunspellDictionary::Open(dir_.path(), "x", Cache());
+  EXPECT_EQ(Text(d->Stems("larked")), "[lark]");
+}
+
+TEST_F(IndexFile, ADamagedOrForeignFileIsReplaced) {
+  ExpectRight(Cache());
+  const std::string good = ReadAll(IndexPath());
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {{"empty", ""},
+                             {"truncated", good.substr(0, good.size() / 2)},
+                             {"zeros", std::string(good.size(), '\0')}};
+  // Every byte after the header changed in turn, a stretch at a time: the
+  // tables, their offsets and lengths.
+  for (std::size_t at = 256; at < good.size(); at += 97) {
+    std::string bad = good;
+    for (std::size_t i = at; i < std::min(at + 8, bad.size()); ++i) bad[i] = static_cast<char>(~bad[i]);
+    cases.push_back({"flipped at " + std::to_string(at), bad});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(IndexPath(), std::ios::binary | std::ios::trunc) << c.bytes;
+    ExpectRight(Cache());
+  }
+}
+
+TEST_F(IndexFile, WithoutAWritableCacheIsBuiltForTheRun) {
+  dir_.Write("file", "not a directory");
+  ExpectRight(dir_.file("file") + "/cache");
+  ExpectRight("");
+}
+
 }  // namespace
 }  // namespace quillix::forms

@@ -292,6 +292,8 @@ TEST_F(TypedLookup, SuggestionsBeginWithWhatTheTermWasTypedFor) {
       {"en-ko", "ㅇㅑㅊ샤ㅐㅜㅁ교", "dictionary", 0, false},
       {"ko-en", "jon", "존", 0, false},
       {"ko-en", "먹엇다", "먹다", 3, true},
+      // Initial consonants: the headwords they begin.
+      {"ko-en", "ㅅㅈㅍ", "사전편찬", 0, false},
   };
   for (const auto& c : cases) {
     auto got = Suggest(Context::Background(), *store_,

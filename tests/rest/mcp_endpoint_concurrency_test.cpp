@@ -250,8 +250,8 @@ TEST_F(McpEndpointTest, CallsEndByNotificationClosedConnectionOrEndedSession) {
   EXPECT_EQ(server_->mcp_sessions(), 0u);
 }
 
-TEST_F(McpEndpointTest, AbandonedSessionsAreBoundedAndExpire) {
-  Start({.session_idle = 1500ms, .max_sessions = 4096});
+TEST_F(McpEndpointTest, AbandonedSessionsStayBounded) {
+  Start({.max_sessions = 4096});
   std::vector<std::string> ids;
   {
     HttpConnection c(port_);
@@ -268,9 +268,18 @@ TEST_F(McpEndpointTest, AbandonedSessionsAreBoundedAndExpire) {
   EXPECT_EQ(Exchange(Post(ping, Session(ids.back()))).status, 200);
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
-  std::this_thread::sleep_for(1600ms);
-  const std::string fresh = Open();  // looking up or opening ends the idle ones
+}
+
+TEST_F(McpEndpointTest, IdleSessionsExpire) {
+  Start({.session_idle = 300ms});
+  const std::string ping = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
+  std::vector<std::string> ids;
+  for (int i = 0; i < 50; ++i) ids.push_back(Open());
+  EXPECT_EQ(server_->mcp_sessions(), 50u);
+  std::this_thread::sleep_for(400ms);
+  const std::string fresh = Open();  // opening or looking up ends the idle ones
   EXPECT_EQ(server_->mcp_sessions(), 1u);
+  EXPECT_EQ(Exchange(Post(ping, Session(ids.back()))).status, 404);
   EXPECT_EQ(Exchange(Post(ping, Session(fresh))).status, 200);
 }
 
