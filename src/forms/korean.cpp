@@ -294,9 +294,9 @@ class Korean : public LanguageForms {
       const std::string_view head = term.substr(0, at[k]);
       const std::string_view tail = term.substr(at[k]);
       // Only the cuts one of the readings below may take cost a call.
-      const bool noun_verb = Letters(head) >= 2 && std::ranges::any_of(kNounVerbs, [&](std::string_view verb) {
-                               return StartsWithVerb(tail, verb);
-                             });
+      const bool noun_verb =
+          Letters(head) >= 2 &&
+          std::ranges::any_of(kNounVerbs, [&](std::string_view verb) { return StartsWithVerb(tail, verb); });
       const bool auxiliary = IsConnective(LastCodePoint(head));
       const bool words = Letters(tail) >= 2 && EndsInCase(head);
       if (!noun_verb && !auxiliary && !words) continue;
@@ -375,7 +375,8 @@ class Korean : public LanguageForms {
   static constexpr std::string_view kCases[] = {"을", "를", "이", "가", "에", "에서", "으로", "로", "도"};
 
   static bool EndsInCase(std::string_view head) {
-    return std::ranges::any_of(kCases, [&](std::string_view p) { return head.size() > p.size() && head.ends_with(p); });
+    return std::ranges::any_of(
+        kCases, [&](std::string_view p) { return head.size() > p.size() && head.ends_with(p); });
   }
 
   // 예를들어 -> 예 + 들다: a noun and its case particle, then a predicate
