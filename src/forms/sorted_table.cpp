@@ -276,7 +276,8 @@ SortedTable::Range SortedTable::Step(Range r, unsigned char c) {
 }
 
 SortedTable::Range SortedTable::Step(Range r, std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size() && !r.empty(); ++i) r = Step(r, static_cast<unsigned char>(bytes[i]));
+  for (std::size_t i = 0; i < bytes.size() && !r.empty(); ++i)
+    r = Step(r, static_cast<unsigned char>(bytes[i]));
   return r;
 }
 
