@@ -293,14 +293,21 @@ class Korean : public LanguageForms {
     for (std::size_t k = n; k-- > 1 && n - k <= kMaxTail;) {
       const std::string_view head = term.substr(0, at[k]);
       const std::string_view tail = term.substr(at[k]);
+      // Only the cuts one of the readings below may take cost a call.
+      const bool noun_verb =
+          Letters(head) >= 2 &&
+          std::ranges::any_of(kNounVerbs, [&](std::string_view verb) { return StartsWithVerb(tail, verb); });
+      const bool auxiliary = IsConnective(LastCodePoint(head));
+      const bool words = Letters(tail) >= 2 && EndsInCase(head);
+      if (!noun_verb && !auxiliary && !words) continue;
       std::vector<std::string> tail_stems;
       for (std::string& s : ko_->Stems(tail))
         if (IsPredicate(s)) tail_stems.push_back(std::move(s));
       if (tail_stems.empty()) continue;
       const double order = 1.0 - static_cast<double>(head.size()) / 1024;
-      AddNounVerb(head, tail, tail_stems, order, readings);
-      AddAuxiliary(head, tail_stems, order, readings);
-      if (Letters(tail) >= 2) AddWords(head, tail_stems, order, readings);
+      if (noun_verb) AddNounVerb(head, tail, tail_stems, order, readings);
+      if (auxiliary) AddAuxiliary(head, tail_stems, order, readings);
+      if (words) AddWords(head, tail_stems, order, readings);
     }
   }
 
@@ -364,11 +371,18 @@ class Korean : public LanguageForms {
     return verbs;
   }
 
+  // The case particles a noun keeps before a predicate written on to it.
+  static constexpr std::string_view kCases[] = {"을", "를", "이", "가", "에", "에서", "으로", "로", "도"};
+
+  static bool EndsInCase(std::string_view head) {
+    return std::ranges::any_of(
+        kCases, [&](std::string_view p) { return head.size() > p.size() && head.ends_with(p); });
+  }
+
   // 예를들어 -> 예 + 들다: a noun and its case particle, then a predicate
   // written in two syllables or more, without the space between.
   static void AddWords(std::string_view head, const std::vector<std::string>& stems, double order,
                        Readings& readings) {
-    static constexpr std::string_view kCases[] = {"을", "를", "이", "가", "에", "에서", "으로", "로", "도"};
     for (const std::string_view particle : kCases) {
       if (!head.ends_with(particle) || head.size() == particle.size()) continue;
       const std::string_view noun = head.substr(0, head.size() - particle.size());
