@@ -98,13 +98,15 @@ struct Server::Impl {
       shared.take_over = &*take_over;
     }
     if (opts.mcp) {
+      mcp::HttpOptions http = opts.mcp_http;
+      http.inline_budget = opts.inline_budget;  // one budget for lookups and tool calls
       mcp.emplace(
           *opts.mcp,
           [this](std::function<void()> task) {
             net::post(workers, std::move(task));
             return true;
           },
-          opts.mcp_http);
+          http);
       shared.mcp = &*mcp;
     }
   }
