@@ -88,7 +88,7 @@ test-tsan: deps-test build-tsan/build.ninja
 	@ninja -C build-tsan build.ninja >/dev/null  # new test folders become targets first
 	@targets=$$(ninja -C build-tsan -t targets all | grep -o '^quillix_[a-z0-9_]*_concurrency_tests' | sort -u); \
 	  if [ -n "$$targets" ]; then { ninja -C build-tsan -j $(JOBS) $$targets >/dev/null || ninja -C build-tsan -j 1 $$targets; } && \
-	  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L concurrency; fi
+	  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L concurrency; fi
 
 # libFuzzer targets (clang 19): each fuzz/<name>_fuzz.cpp runs for
 # FUZZ_SECONDS, or FUZZ_SECONDS_<name> when that is set, on its corpus in
@@ -140,7 +140,8 @@ format:
 	@clang-format -i $(SOURCES)
 
 format-check: deps-test
-	@clang-format --dry-run --Werror $(SOURCES) 2>&1 | grep -m 20 'error:' || exit 0; \
+	@out=$$(clang-format --dry-run --Werror $(SOURCES) 2>&1) && exit 0; \
+	  printf '%s\n' "$$out" | grep -m 20 'error:'; \
 	  echo "format-check: files differ from .clang-format; run make format" >&2; exit 1
 
 clean:

@@ -3,7 +3,5 @@
 if(TARGET quillix_download_tests)
   find_package(ZLIB REQUIRED)
   target_link_libraries(quillix_download_tests PRIVATE ZLIB::ZLIB)
-  target_compile_definitions(quillix_download_tests PRIVATE
-    QUILLIX_DOWNLOAD_MODULE="$<TARGET_FILE:quillix_download_module>")
   add_dependencies(quillix_download_tests quillix quillix_download_module)
 endif()

@@ -25,13 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto nfc = quillix::utf8::Nfc(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   if (!nfc) return 0;
   const std::string term = quillix::utf8::ToLower(*nfc);
-  const std::vector<forms::Analysis> got = all.Analyses(data[0] % 2 == 0 ? "ko" : "en", term, forms::Wait::kLoad);
+  const std::vector<forms::Analysis> got =
+      all.Analyses(data[0] % 2 == 0 ? "ko" : "en", term, forms::Wait::kLoad);
   Check(got.size() <= forms::kMaxAnalyses, "too many analyses", term);
   for (std::size_t i = 0; i < got.size(); ++i) {
     const forms::Analysis& a = got[i];
     Check(!a.words.empty(), "an analysis of no word", term);
     Check(!(a.words.size() == 1 && a.words[0] == term), "the term itself", term);
-    for (const std::string& w : a.words) Check(!w.empty() && quillix::utf8::Nfc(w) == w, "word not in NFC", w);
+    for (const std::string& w : a.words)
+      Check(!w.empty() && quillix::utf8::Nfc(w) == w, "word not in NFC", w);
     Check(i == 0 ? a.reading == 0 : a.reading == got[i - 1].reading || a.reading == got[i - 1].reading + 1,
           "readings out of order", term);
     Check(std::find(got.begin() + static_cast<std::ptrdiff_t>(i) + 1, got.end(), a) == got.end(),

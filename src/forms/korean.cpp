@@ -124,23 +124,40 @@ class Readings {
   }
 
   // In rank order (then the order given, then the order found), each analysis
-  // once, never the term itself alone.
+  // once, never the term itself alone. A reading whose first analysis an
+  // earlier one has is that reading: what stands in for it is added to the
+  // earlier one's (들어가지: hunspell-ko's 들어가다, then the attached
+  // 들다 + 가다 in its place).
   std::vector<Analysis> Take(std::string_view term) {
     std::ranges::stable_sort(found_, [](const Found& a, const Found& b) {
       return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
     });
-    std::vector<Analysis> out;
-    std::size_t reading = 0;
+    std::vector<Chain> kept;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    const auto find = [&](const std::vector<std::string>& words) {
+      for (std::size_t r = 0; r < kept.size(); ++r)
+        if (std::ranges::find(kept[r], words) != kept[r].end()) return r;
+      return kNone;
+    };
     for (Found& f : found_) {
-      bool any = false;
-      for (std::vector<std::string>& words : f.chain) {
+      std::size_t into = kNone;
+      for (std::size_t i = 0; i < f.chain.size(); ++i) {
+        std::vector<std::string>& words = f.chain[i];
         if (words.size() == 1 && words[0] == term) continue;
-        if (std::ranges::any_of(out, [&](const Analysis& a) { return a.words == words; })) continue;
-        out.push_back({std::move(words), reading});
-        any = true;
+        if (const std::size_t had = find(words); had != kNone) {
+          if (i == 0) into = had;
+          continue;
+        }
+        if (into == kNone) {
+          into = kept.size();
+          kept.emplace_back();
+        }
+        kept[into].push_back(std::move(words));
       }
-      if (any) ++reading;
     }
+    std::vector<Analysis> out;
+    for (std::size_t r = 0; r < kept.size(); ++r)
+      for (std::vector<std::string>& words : kept[r]) out.push_back({std::move(words), r});
     return out;
   }
 
@@ -293,14 +310,22 @@ class Korean : public LanguageForms {
     for (std::size_t k = n; k-- > 1 && n - k <= kMaxTail;) {
       const std::string_view head = term.substr(0, at[k]);
       const std::string_view tail = term.substr(at[k]);
+      // Only the cuts one of the readings below may take cost a call.
+      const bool noun_verb =
+          Letters(head) >= 2 &&
+          std::ranges::any_of(kNounVerbs, [&](std::string_view verb) { return StartsWithVerb(tail, verb); });
+      // 가 and 와 alone are the particles far more often than 가다 and 오다.
+      const bool auxiliary = IsConnective(LastCodePoint(head)) && tail != "가" && tail != "와";
+      const bool words = Letters(tail) >= 2 && EndsInCase(head);
+      if (!noun_verb && !auxiliary && !words) continue;
       std::vector<std::string> tail_stems;
       for (std::string& s : ko_->Stems(tail))
         if (IsPredicate(s)) tail_stems.push_back(std::move(s));
       if (tail_stems.empty()) continue;
       const double order = 1.0 - static_cast<double>(head.size()) / 1024;
-      AddNounVerb(head, tail, tail_stems, order, readings);
-      AddAuxiliary(head, tail_stems, order, readings);
-      if (Letters(tail) >= 2) AddWords(head, tail_stems, order, readings);
+      if (noun_verb) AddNounVerb(head, tail, tail_stems, order, readings);
+      if (auxiliary) AddAuxiliary(head, tail_stems, order, readings);
+      if (words) AddWords(head, tail_stems, order, readings);
     }
   }
 
@@ -364,11 +389,18 @@ class Korean : public LanguageForms {
     return verbs;
   }
 
+  // The case particles a noun keeps before a predicate written on to it.
+  static constexpr std::string_view kCases[] = {"을", "를", "이", "가", "에", "에서", "으로", "로", "도"};
+
+  static bool EndsInCase(std::string_view head) {
+    return std::ranges::any_of(
+        kCases, [&](std::string_view p) { return head.size() > p.size() && head.ends_with(p); });
+  }
+
   // 예를들어 -> 예 + 들다: a noun and its case particle, then a predicate
   // written in two syllables or more, without the space between.
   static void AddWords(std::string_view head, const std::vector<std::string>& stems, double order,
                        Readings& readings) {
-    static constexpr std::string_view kCases[] = {"을", "를", "이", "가", "에", "에서", "으로", "로", "도"};
     for (const std::string_view particle : kCases) {
       if (!head.ends_with(particle) || head.size() == particle.size()) continue;
       const std::string_view noun = head.substr(0, head.size() - particle.size());

@@ -353,6 +353,7 @@ std::shared_ptr<HttpTransport::Entry> HttpTransport::Open() {
   auto entry = std::make_shared<Entry>();
   entry->id = id;
   entry->session = std::make_unique<Session>(server_, nullptr, run_, kHttpProtocolVersions);
+  entry->session->set_inline_budget(options_.inline_budget);
   const auto now = Clock::now();
   std::lock_guard lock(mu_);
   Expire(now);

@@ -225,7 +225,7 @@ TEST(StoreMeaning, FastCandidatesFollowFullTextOrderWithoutStatistics) {
   TempDir dir;
   std::vector<Row> rows;
   for (int i = 0; i < 150; ++i) {  // rowid 1 holds w149, rowid 150 holds w000
-    char headword[8];
+    char headword[16];
     std::snprintf(headword, sizeof headword, "w%03d", 149 - i);
     rows.push_back({.headword = headword, .definition = "apple"});
   }

@@ -143,8 +143,13 @@ TEST_F(DownloadFaultTest, ReadOnlyFolderIsLeftUntouched) {
   Refill(ro, {{"small.zip", "old"}});
   chmod((ro + "/small.zip").c_str(), 0644);
   chmod(ro.c_str(), 0555);
-  const auto probe = testing::RunProcess(testing::Unprivileged({}), cwd.path());
-  if (probe.status != 0) GTEST_SKIP() << "cannot run quillix as a user without write access: " << probe.err;
+  // That user must reach the program and the download module beside it, which
+  // a checkout in a private folder (one made by mktemp -d) keeps from it.
+  const auto probe =
+      testing::RunProcess(testing::Unprivileged({"download", "--release-api", " ", "--list"}), cwd.path());
+  if (probe.err != "error: release API URL is empty\n")
+    GTEST_SKIP() << "a user without write access cannot run quillix download from this checkout: "
+                 << probe.err;
   const struct {
     std::string name, out_dir, out, err;
   } cases[] = {

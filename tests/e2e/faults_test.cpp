@@ -266,7 +266,10 @@ TEST(Faults, BrokenChangedAndVanishingFiles) {
 // workers all wait for it, and each ends at its own deadline, counted from
 // its arrival, with the deadline's error; the servers then serve again.
 
-TEST(Faults, LockedFileAnswersWithinEachDeadline) {
+// One test per server, so that the two can wait side by side.
+class LockedFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LockedFile, EachAnswersWithinItsDeadline) {
   TempDir dir;
   MakeDictionary(dir.file("dict/a.db"), {kA});
   MakeDictionary(dir.file("dict/b.db"), {kB});
@@ -296,8 +299,7 @@ TEST(Faults, LockedFileAnswersWithinEachDeadline) {
   auto pause_after_long = [&](std::size_t i) {
     if (i == kLong) std::this_thread::sleep_for(200ms);
   };
-  {
-    SCOPED_TRACE("serve");
+  if (GetParam() == "serve") {
     // Connected first, so that only the answers are timed.
     std::vector<std::unique_ptr<testing::HttpConnection>> conns;
     for (std::size_t i = 0; i < asked.size(); ++i) {
@@ -323,9 +325,7 @@ TEST(Faults, LockedFileAnswersWithinEachDeadline) {
       EXPECT_EQ(got[i], asked[i].want) << asked[i].target;
       EXPECT_LT(took[i], std::chrono::seconds(asked[i].timeout) + kSlack) << asked[i].target << " #" << i;
     }
-  }
-  {
-    SCOPED_TRACE("mcp");
+  } else {
     std::vector<std::chrono::steady_clock::time_point> sent(asked.size());
     for (std::size_t i = 0; i < asked.size(); ++i) {
       pause_after_long(i);
@@ -356,6 +356,9 @@ TEST(Faults, LockedFileAnswersWithinEachDeadline) {
   EXPECT_EQ(fronts.Mcp("a"), (Answer{true, "a:alpha"}));
   EXPECT_EQ(testing::Fetch(fronts.port(), "/groups").body, "{\"groups\":[\"ko-en\"]}\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, LockedFile, ::testing::Values("serve", "mcp"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace quillix::e2e

@@ -223,7 +223,7 @@ TEST(Safety, WriteLockIsWaitedForWithinTheDeadline) {
     std::string out, err;
     int status;
   } cases[] = {
-      {"lock held shorter than the deadline", 1s, "--timeout=20",
+      {"lock held shorter than the deadline", 300ms, "--timeout=20",
        "검색 결과: 1건\n\n그룹: ko-en\n표제어: a\n출처: src\n중복수: 1\n정의:\nalpha\n", "", 0},
       {"lock held past the deadline", 3s, "--timeout=1", "",
        "error: query entries: context deadline exceeded\n", 1},

@@ -60,17 +60,31 @@ class McpEndpointTest : public ::testing::Test {
                      if (ctx.Done()) ++cancelled_;
                      return mcp::JsonResult(mcp::Wire({{"waited", true}}));
                    });
+    // Takes 30 ms, failing with its context's error when that ends first.
+    tools_.AddTool({.name = "slow", .description = "Slow.", .params = {}, .annotations = {}},
+                   [this](const Context& ctx, const nlohmann::json&) {
+                     ++slow_runs_;
+                     for (int i = 0; i < 30; ++i) {
+                       if (auto e = ctx.Err()) return mcp::ErrorResult("slow failed", *e);
+                       std::this_thread::sleep_for(1ms);
+                     }
+                     return mcp::JsonResult(mcp::Wire({{"slow", true}}));
+                   });
     // An answer of some 8 MiB, more than socket buffers hold.
     tools_.AddTool({.name = "big", .description = "Big.", .params = {}, .annotations = {}},
                    [](const Context&, const nlohmann::json&) {
                      return mcp::JsonResult(mcp::Wire({{"text", std::string(4 << 20, 'x')}}));
                    });
   }
-  void Start(mcp::HttpOptions http = {}) {
+  // Calls go to the workers at once unless `inline_budget` says otherwise.
+  void Start(mcp::HttpOptions http = {}, std::chrono::microseconds inline_budget = 0us) {
     api_.emplace(backend_, Defaults{.group = "ko-en"});
-    auto s =
-        Server::Listen("127.0.0.1:0", *api_,
-                       {.header_timeout = 400ms, .idle_timeout = 1200ms, .mcp = &tools_, .mcp_http = http});
+    auto s = Server::Listen("127.0.0.1:0", *api_,
+                            {.header_timeout = 400ms,
+                             .idle_timeout = 1200ms,
+                             .inline_budget = inline_budget,
+                             .mcp = &tools_,
+                             .mcp_http = http});
     ASSERT_TRUE(s) << s.error().message();
     server_ = std::move(*s);
     port_ = server_->port();
@@ -102,7 +116,7 @@ class McpEndpointTest : public ::testing::Test {
   }
 
   mcp::Server tools_{"stub", "1"};
-  std::atomic<int> waiting_{0}, cancelled_{0};
+  std::atomic<int> waiting_{0}, cancelled_{0}, slow_runs_{0};
   FakeBackend backend_;
   std::optional<Api> api_;
   std::unique_ptr<Server> server_;
@@ -193,6 +207,18 @@ TEST_F(McpEndpointTest, AnswersAsJsonOrAsOneEventAndTakesNotificationsWith202) {
   EXPECT_EQ(c.Read().status, 100);
   ASSERT_TRUE(c.Send(ping));
   EXPECT_EQ(c.Read().status, 200);
+}
+
+// A quick call is answered on the I/O thread; one that outlasts the budget
+// there is run again by a worker against its own deadline.
+TEST_F(McpEndpointTest, ACallThatOutlastsTheInlineBudgetRunsAgainOnAWorker) {
+  Start({}, 5ms);
+  const std::string id = Open();
+  HttpAnswer a = Exchange(Post(Call(1, "echo", R"({"x":1})"), Session(id)));
+  EXPECT_NE(a.body.find(R"("structuredContent":{"args":{"x":1}})"), std::string::npos) << a.body;
+  a = Exchange(Post(Call(2, "slow"), Session(id)));
+  EXPECT_NE(a.body.find(R"("structuredContent":{"slow":true})"), std::string::npos) << a.body;
+  EXPECT_EQ(slow_runs_, 2);
 }
 
 TEST_F(McpEndpointTest, BatchesUnder2025_03_26) {

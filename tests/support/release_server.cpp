@@ -26,7 +26,8 @@ ReleaseServer::ReleaseServer(const std::string& cert, const std::string& key) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::string python = "python3", script = QUILLIX_SOURCE_DIR "/tests/support/release_server.py",
+  std::string python = "python3",
+              script = std::string(QUILLIX_SOURCE_DIR) + "/tests/support/release_server.py",
               root = root_.path(), cert_arg = cert, key_arg = key;
   std::vector<char*> argv = {python.data(), script.data(), root.data()};
   if (!cert.empty()) argv.insert(argv.end(), {cert_arg.data(), key_arg.data()});

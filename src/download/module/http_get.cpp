@@ -2,6 +2,7 @@
 // program shares.
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -78,10 +79,9 @@ void Configure(CURL* c, const QxHttpRequest& r, curl_slist* headers, Transfer& t
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   ConfigureTrust(c);
-  // No overall limit, but a connection or transfer that stays silent fails.
+  // No overall limit, but a connection or transfer that stays silent fails
+  // (the transfer: see Perform).
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, r.stall_seconds);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, r.stall_seconds);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
@@ -96,19 +96,43 @@ struct Outcome {
   CURLMcode multi = CURLM_OK;
 };
 
+// Bytes received so far, headers included: what shows a transfer alive.
+curl_off_t Received(CURL* c) {
+  curl_off_t body = 0;
+  long head = 0;
+  curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &body);
+  curl_easy_getinfo(c, CURLINFO_HEADER_SIZE, &head);
+  return body + head;
+}
+
 // Runs the transfer of `c`, asking the sink between waits of at most
-// QX_CANCEL_POLL_MS whether it is cancelled (then t.stopped is set).
-Outcome Perform(CURL* c, Transfer& t) {
+// QX_CANCEL_POLL_MS whether it is cancelled (then t.stopped is set). A
+// transfer that receives no byte for `stall_seconds` ends with
+// CURLE_OPERATION_TIMEDOUT. (libcurl's low-speed limit averages over its
+// last few seconds, so a silence after a burst would count only once the
+// burst left that window.)
+Outcome Perform(CURL* c, Transfer& t, long stall_seconds) {
   std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
   if (multi == nullptr) return {.multi = CURLM_OUT_OF_MEMORY};
   Outcome out;
   if ((out.multi = curl_multi_add_handle(multi.get(), c)) != CURLM_OK) return out;
+  const auto stall = std::chrono::seconds(stall_seconds);
+  auto heard = std::chrono::steady_clock::now();
+  curl_off_t received = 0;
   for (int running = 1; running > 0;) {
     if (t.sink->canceled(t.sink->user) != 0) {
       t.stopped = true;
       break;
     }
     if ((out.multi = curl_multi_perform(multi.get(), &running)) != CURLM_OK) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (const curl_off_t n = Received(c); n != received) {
+      received = n;
+      heard = now;
+    } else if (running > 0 && now - heard >= stall) {
+      out.code = CURLE_OPERATION_TIMEDOUT;
+      break;
+    }
     if (running > 0 &&
         (out.multi = curl_multi_poll(multi.get(), nullptr, 0, QX_CANCEL_POLL_MS, nullptr)) != CURLM_OK)
       break;
@@ -144,7 +168,7 @@ int HttpGet(const QxHttpRequest* request, const QxHttpSink* sink, QxError* error
   char error_buffer[CURL_ERROR_SIZE] = {};
   Transfer t{.curl = c.get(), .sink = sink};
   Configure(c.get(), *request, headers.get(), t, error_buffer);
-  const Outcome out = Perform(c.get(), t);
+  const Outcome out = Perform(c.get(), t, request->stall_seconds);
   if (t.stopped) return kQxStopped;
   if (out.multi != CURLM_OK) {
     SetError(error, curl_multi_strerror(out.multi));
