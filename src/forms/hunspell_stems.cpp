@@ -127,13 +127,14 @@ bool MemoryFilesWork() {
 
 // One hunspell object alive for the whole process, so that the tables it
 // shares with the others are built once, not for every slice. Under the lock.
+// Held by a static owner, so that it is neither freed early nor lost to the
+// leak checker (a bare pointer that is never read again may be optimised away).
 void KeepTablesBuilt() {
-  static Hunspell* anchor = [] {
+  static const std::unique_ptr<Hunspell> anchor = [] {
     const MemoryFile aff("SET UTF-8\n");
     const MemoryFile dic("0\n");
-    return new Hunspell(aff.path().c_str(), dic.path().c_str());
+    return std::make_unique<Hunspell>(aff.path().c_str(), dic.path().c_str());
   }();
-  (void)anchor;
 }
 
 void Delete(Hunspell* h) { delete h; }

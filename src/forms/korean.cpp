@@ -124,23 +124,40 @@ class Readings {
   }
 
   // In rank order (then the order given, then the order found), each analysis
-  // once, never the term itself alone.
+  // once, never the term itself alone. A reading whose first analysis an
+  // earlier one has is that reading: what stands in for it is added to the
+  // earlier one's (들어가지: hunspell-ko's 들어가다, then the attached
+  // 들다 + 가다 in its place).
   std::vector<Analysis> Take(std::string_view term) {
     std::ranges::stable_sort(found_, [](const Found& a, const Found& b) {
       return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
     });
-    std::vector<Analysis> out;
-    std::size_t reading = 0;
+    std::vector<Chain> kept;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    const auto find = [&](const std::vector<std::string>& words) {
+      for (std::size_t r = 0; r < kept.size(); ++r)
+        if (std::ranges::find(kept[r], words) != kept[r].end()) return r;
+      return kNone;
+    };
     for (Found& f : found_) {
-      bool any = false;
-      for (std::vector<std::string>& words : f.chain) {
+      std::size_t into = kNone;
+      for (std::size_t i = 0; i < f.chain.size(); ++i) {
+        std::vector<std::string>& words = f.chain[i];
         if (words.size() == 1 && words[0] == term) continue;
-        if (std::ranges::any_of(out, [&](const Analysis& a) { return a.words == words; })) continue;
-        out.push_back({std::move(words), reading});
-        any = true;
+        if (const std::size_t had = find(words); had != kNone) {
+          if (i == 0) into = had;
+          continue;
+        }
+        if (into == kNone) {
+          into = kept.size();
+          kept.emplace_back();
+        }
+        kept[into].push_back(std::move(words));
       }
-      if (any) ++reading;
     }
+    std::vector<Analysis> out;
+    for (std::size_t r = 0; r < kept.size(); ++r)
+      for (std::vector<std::string>& words : kept[r]) out.push_back({std::move(words), r});
     return out;
   }
 
@@ -297,7 +314,8 @@ class Korean : public LanguageForms {
       const bool noun_verb =
           Letters(head) >= 2 &&
           std::ranges::any_of(kNounVerbs, [&](std::string_view verb) { return StartsWithVerb(tail, verb); });
-      const bool auxiliary = IsConnective(LastCodePoint(head));
+      // 가 and 와 alone are the particles far more often than 가다 and 오다.
+      const bool auxiliary = IsConnective(LastCodePoint(head)) && tail != "가" && tail != "와";
       const bool words = Letters(tail) >= 2 && EndsInCase(head);
       if (!noun_verb && !auxiliary && !words) continue;
       std::vector<std::string> tail_stems;

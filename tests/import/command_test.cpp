@@ -302,6 +302,9 @@ long PeakRssKiB(const std::vector<std::string>& argv, const std::string& cwd) {
 // Memory does not grow with the input: ten times the entries, about the
 // same peak (the bench measures it on 2 million).
 TEST(ImportCommand, MemoryStaysFlatWhateverTheInputsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: its peak says nothing of the program's";
+#endif
   TempDir cwd;
   cwd.Write("small.tsv", quillix::testing::WordList(20000));
   cwd.Write("large.tsv", quillix::testing::WordList(200000));
