@@ -185,6 +185,9 @@ std::unique_ptr<Hunspell, void (*)(Hunspell*)> HunspellDictionary::For(const std
     slice = index_->SliceFor(word);
     if (!slice) return {nullptr, &Keep};
   }
+  // No word of the dictionary within reach: libhunspell would find
+  // nothing (the differential test holds this too).
+  if (slice->roots == 0) return {nullptr, &Keep};
   KeepTablesBuilt();
   const MemoryFile aff(slice->aff);
   const MemoryFile dic(slice->dic);
@@ -221,8 +224,34 @@ std::vector<std::string> HunspellDictionary::Analyze(Hunspell& hunspell, const s
   return analyses;
 }
 
+namespace {
+
+// Answers kept per dictionary: an analysis tries the same words again
+// (the parts of compounds, the variants of a mistyped word).
+constexpr std::size_t kMaxMemo = 4096;
+
+template <class Map>
+typename Map::mapped_type* Remembered(Map& memo, std::string_view word) {
+  const auto it = memo.find(std::string(word));
+  return it == memo.end() ? nullptr : &it->second;
+}
+
+template <class Map, class V>
+V Remember(Map& memo, std::string_view word, V value) {
+  if (memo.size() >= kMaxMemo) memo.clear();
+  memo.emplace(std::string(word), value);
+  return value;
+}
+
+}  // namespace
+
 std::vector<std::string> HunspellDictionary::Stems(std::string_view word) const {
   const std::lock_guard lock(HunspellLock());
+  if (const auto* known = Remembered(stems_memo_, word)) return *known;
+  return Remember(stems_memo_, word, StemsOf(word));
+}
+
+std::vector<std::string> HunspellDictionary::StemsOf(std::string_view word) const {
   std::string in;
   if (!ToDictionary(word, in)) return {};
   const auto hunspell = For(in);
@@ -238,6 +267,11 @@ std::vector<std::string> HunspellDictionary::Stems(std::string_view word) const 
 
 std::vector<HunspellDictionary::Reading> HunspellDictionary::Readings(std::string_view word) const {
   const std::lock_guard lock(HunspellLock());
+  if (const auto* known = Remembered(readings_memo_, word)) return *known;
+  return Remember(readings_memo_, word, ReadingsOf(word));
+}
+
+std::vector<HunspellDictionary::Reading> HunspellDictionary::ReadingsOf(std::string_view word) const {
   std::string in;
   if (!ToDictionary(word, in)) return {};
   const auto hunspell = For(in);
