@@ -147,6 +147,7 @@ TEST_F(McpEndpointTest, HostileAndMalformedRequestsAreRefused) {
        "Host"},
       {"no host", "POST /mcp HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}", 403,
        "Host"},
+      {"head over 8 KiB", Post(ping, Session(id) + "X-Pad: " + std::string(9000, 'p') + "\r\n"), 431, ""},
       {"body over 64 KiB", Post(big, Session(id)), 413, ""},
       {"chunked body over 64 KiB",
        "POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" + Session(id) +
@@ -274,6 +275,20 @@ TEST_F(McpEndpointTest, CallsEndByNotificationClosedConnectionOrEndedSession) {
   EXPECT_EQ(Exchange(Post(Call(10, "echo"), Session(id))).status, 404);
   EXPECT_EQ(Exchange("DELETE /mcp HTTP/1.1\r\nHost: localhost\r\n" + Session(id) + "\r\n").status, 404);
   EXPECT_EQ(server_->mcp_sessions(), 0u);
+}
+
+TEST_F(McpEndpointTest, StoppingTheServerEndsTheCallsThatRun) {
+  Start();
+  const std::string id = Open();
+  HttpConnection c(port_);
+  ASSERT_TRUE(c.Send(Post(Call(1, "wait"), Session(id))));
+  AwaitWaiting(1);
+  const auto start = std::chrono::steady_clock::now();
+  server_->Stop();
+  thread_.join();
+  server_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(cancelled_, 1);
 }
 
 TEST_F(McpEndpointTest, AbandonedSessionsStayBounded) {
