@@ -60,17 +60,31 @@ class McpEndpointTest : public ::testing::Test {
                      if (ctx.Done()) ++cancelled_;
                      return mcp::JsonResult(mcp::Wire({{"waited", true}}));
                    });
+    // Takes 30 ms, failing with its context's error when that ends first.
+    tools_.AddTool({.name = "slow", .description = "Slow.", .params = {}, .annotations = {}},
+                   [this](const Context& ctx, const nlohmann::json&) {
+                     ++slow_runs_;
+                     for (int i = 0; i < 30; ++i) {
+                       if (auto e = ctx.Err()) return mcp::ErrorResult("slow failed", *e);
+                       std::this_thread::sleep_for(1ms);
+                     }
+                     return mcp::JsonResult(mcp::Wire({{"slow", true}}));
+                   });
     // An answer of some 8 MiB, more than socket buffers hold.
     tools_.AddTool({.name = "big", .description = "Big.", .params = {}, .annotations = {}},
                    [](const Context&, const nlohmann::json&) {
                      return mcp::JsonResult(mcp::Wire({{"text", std::string(4 << 20, 'x')}}));
                    });
   }
-  void Start(mcp::HttpOptions http = {}) {
+  // Calls go to the workers at once unless `inline_budget` says otherwise.
+  void Start(mcp::HttpOptions http = {}, std::chrono::microseconds inline_budget = 0us) {
     api_.emplace(backend_, Defaults{.group = "ko-en"});
-    auto s =
-        Server::Listen("127.0.0.1:0", *api_,
-                       {.header_timeout = 400ms, .idle_timeout = 1200ms, .mcp = &tools_, .mcp_http = http});
+    auto s = Server::Listen("127.0.0.1:0", *api_,
+                            {.header_timeout = 400ms,
+                             .idle_timeout = 1200ms,
+                             .inline_budget = inline_budget,
+                             .mcp = &tools_,
+                             .mcp_http = http});
     ASSERT_TRUE(s) << s.error().message();
     server_ = std::move(*s);
     port_ = server_->port();
@@ -102,7 +116,7 @@ class McpEndpointTest : public ::testing::Test {
   }
 
   mcp::Server tools_{"stub", "1"};
-  std::atomic<int> waiting_{0}, cancelled_{0};
+  std::atomic<int> waiting_{0}, cancelled_{0}, slow_runs_{0};
   FakeBackend backend_;
   std::optional<Api> api_;
   std::unique_ptr<Server> server_;
@@ -133,6 +147,7 @@ TEST_F(McpEndpointTest, HostileAndMalformedRequestsAreRefused) {
        "Host"},
       {"no host", "POST /mcp HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}", 403,
        "Host"},
+      {"head over 8 KiB", Post(ping, Session(id) + "X-Pad: " + std::string(9000, 'p') + "\r\n"), 431, ""},
       {"body over 64 KiB", Post(big, Session(id)), 413, ""},
       {"chunked body over 64 KiB",
        "POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" + Session(id) +
@@ -195,6 +210,18 @@ TEST_F(McpEndpointTest, AnswersAsJsonOrAsOneEventAndTakesNotificationsWith202) {
   EXPECT_EQ(c.Read().status, 200);
 }
 
+// A quick call is answered on the I/O thread; one that outlasts the budget
+// there is run again by a worker against its own deadline.
+TEST_F(McpEndpointTest, ACallThatOutlastsTheInlineBudgetRunsAgainOnAWorker) {
+  Start({}, 5ms);
+  const std::string id = Open();
+  HttpAnswer a = Exchange(Post(Call(1, "echo", R"({"x":1})"), Session(id)));
+  EXPECT_NE(a.body.find(R"("structuredContent":{"args":{"x":1}})"), std::string::npos) << a.body;
+  a = Exchange(Post(Call(2, "slow"), Session(id)));
+  EXPECT_NE(a.body.find(R"("structuredContent":{"slow":true})"), std::string::npos) << a.body;
+  EXPECT_EQ(slow_runs_, 2);
+}
+
 TEST_F(McpEndpointTest, BatchesUnder2025_03_26) {
   Start();
   const HttpAnswer opened = Exchange(Post(Initialize("2025-03-26")));
@@ -248,6 +275,20 @@ TEST_F(McpEndpointTest, CallsEndByNotificationClosedConnectionOrEndedSession) {
   EXPECT_EQ(Exchange(Post(Call(10, "echo"), Session(id))).status, 404);
   EXPECT_EQ(Exchange("DELETE /mcp HTTP/1.1\r\nHost: localhost\r\n" + Session(id) + "\r\n").status, 404);
   EXPECT_EQ(server_->mcp_sessions(), 0u);
+}
+
+TEST_F(McpEndpointTest, StoppingTheServerEndsTheCallsThatRun) {
+  Start();
+  const std::string id = Open();
+  HttpConnection c(port_);
+  ASSERT_TRUE(c.Send(Post(Call(1, "wait"), Session(id))));
+  AwaitWaiting(1);
+  const auto start = std::chrono::steady_clock::now();
+  server_->Stop();
+  thread_.join();
+  server_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(cancelled_, 1);
 }
 
 TEST_F(McpEndpointTest, AbandonedSessionsStayBounded) {
