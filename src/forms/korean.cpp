@@ -69,6 +69,20 @@ constexpr Auxiliary kAuxiliaries[] = {{"있다", true, true},   {"보다", true,
                                       {"버리다", true, true}, {"드리다", true, true}, {"가다", true, true},
                                       {"오다", true, true},   {"지다", true, false}};
 
+// True when `tail` begins as a form of an auxiliary does: 있, 보/봐, 두/둬,
+// 주/줘, 놓/놔, 내, 버(리다), 드(리다), 가, 오/와, 지/져 and their syllables
+// with a tail (봤, 갑, 졌).
+bool StartsLikeAuxiliary(std::string_view tail) {
+  const auto s = SplitSyllable(utf8::DecodeAt(tail, 0).cp);
+  if (!s) return false;
+  constexpr int kG = 0, kN = 2, kD = 3, kB = 7, kNg = 11, kJ = 12;  // leads
+  constexpr int kA = 0, kAe = 1, kEo = 4, kYeo = 6, kO = 8, kWa = 9, kU = 13, kWo = 14, kEu = 18, kI = 20;
+  const std::pair<int, int> kStarts[] = {{kNg, kI}, {kB, kO},  {kB, kWa},  {kD, kU},  {kD, kWo}, {kJ, kU},
+                                         {kJ, kWo}, {kN, kO},  {kN, kWa},  {kN, kAe}, {kB, kEo}, {kD, kEu},
+                                         {kG, kA},  {kNg, kO}, {kNg, kWa}, {kJ, kI},  {kJ, kYeo}};
+  return std::ranges::find(kStarts, std::pair{s->lead, s->vowel}) != std::end(kStarts);
+}
+
 // The predicates made of a noun (설치하다, 설치되다, 설치시키다).
 constexpr std::string_view kNounVerbs[] = {"하다", "되다", "시키다"};
 
@@ -315,7 +329,8 @@ class Korean : public LanguageForms {
           Letters(head) >= 2 &&
           std::ranges::any_of(kNounVerbs, [&](std::string_view verb) { return StartsWithVerb(tail, verb); });
       // 가 and 와 alone are the particles far more often than 가다 and 오다.
-      const bool auxiliary = IsConnective(LastCodePoint(head)) && tail != "가" && tail != "와";
+      const bool auxiliary =
+          IsConnective(LastCodePoint(head)) && StartsLikeAuxiliary(tail) && tail != "가" && tail != "와";
       const bool words = Letters(tail) >= 2 && EndsInCase(head);
       if (!noun_verb && !auxiliary && !words) continue;
       std::vector<std::string> tail_stems;
