@@ -183,7 +183,9 @@ bool OriginAllowed(std::string_view origin, std::string_view host) {
 HttpTransport::HttpTransport(const Server& server, Session::Runner run, HttpOptions options)
     : server_(server), run_(std::move(run)), options_(std::move(options)) {}
 
-HttpTransport::~HttpTransport() {
+HttpTransport::~HttpTransport() { EndAll(); }
+
+void HttpTransport::EndAll() {
   std::lock_guard lock(mu_);
   while (!lru_.empty()) End(lru_.front());
 }

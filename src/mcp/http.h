@@ -89,6 +89,9 @@ class HttpTransport {
 
   std::variant<HttpAnswer, Pending> Handle(HttpRequest req, Done done);
 
+  // Ends every session, cancelling their calls; later requests find none.
+  void EndAll();
+
   std::size_t session_count() const;
 
  private:

@@ -197,6 +197,7 @@ Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Server::~Server() {
   impl_->ioc.stop();
+  if (impl_->mcp) impl_->mcp->EndAll();  // its calls stop instead of running to their deadlines
   impl_->workers.join();
 }
 

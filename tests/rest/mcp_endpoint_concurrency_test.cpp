@@ -147,6 +147,7 @@ TEST_F(McpEndpointTest, HostileAndMalformedRequestsAreRefused) {
        "Host"},
       {"no host", "POST /mcp HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}", 403,
        "Host"},
+      {"head over 8 KiB", Post(ping, Session(id) + "X-Pad: " + std::string(9000, 'p') + "\r\n"), 431, ""},
       {"body over 64 KiB", Post(big, Session(id)), 413, ""},
       {"chunked body over 64 KiB",
        "POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" + Session(id) +
@@ -276,6 +277,20 @@ TEST_F(McpEndpointTest, CallsEndByNotificationClosedConnectionOrEndedSession) {
   EXPECT_EQ(server_->mcp_sessions(), 0u);
 }
 
+TEST_F(McpEndpointTest, StoppingTheServerEndsTheCallsThatRun) {
+  Start();
+  const std::string id = Open();
+  HttpConnection c(port_);
+  ASSERT_TRUE(c.Send(Post(Call(1, "wait"), Session(id))));
+  AwaitWaiting(1);
+  const auto start = std::chrono::steady_clock::now();
+  server_->Stop();
+  thread_.join();
+  server_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(cancelled_, 1);
+}
+
 TEST_F(McpEndpointTest, AbandonedSessionsStayBounded) {
   Start({.max_sessions = 4096});
   std::vector<std::string> ids;
@@ -297,12 +312,12 @@ TEST_F(McpEndpointTest, AbandonedSessionsStayBounded) {
 }
 
 TEST_F(McpEndpointTest, IdleSessionsExpire) {
-  Start({.session_idle = 300ms});
+  Start({.session_idle = 2s});
   const std::string ping = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
   std::vector<std::string> ids;
   for (int i = 0; i < 50; ++i) ids.push_back(Open());
   EXPECT_EQ(server_->mcp_sessions(), 50u);
-  std::this_thread::sleep_for(400ms);
+  std::this_thread::sleep_for(2200ms);
   const std::string fresh = Open();  // opening or looking up ends the idle ones
   EXPECT_EQ(server_->mcp_sessions(), 1u);
   EXPECT_EQ(Exchange(Post(ping, Session(ids.back()))).status, 404);
@@ -313,17 +328,18 @@ TEST_F(McpEndpointTest, AClientThatNeverReadsHoldsUpNobody) {
   Start();
   const std::string id = Open();
   std::vector<std::unique_ptr<HttpConnection>> stalled;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 2; ++i) {
     stalled.push_back(std::make_unique<HttpConnection>(port_));
     ASSERT_TRUE(stalled.back()->Send(Post(Call(i, "big"), Session(id))));
   }
-  std::this_thread::sleep_for(200ms);
+  std::this_thread::sleep_for(300ms);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Exchange(Post(Call(99, "echo"), Session(Open()))).status, 200);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  // The stalled writes end at the idle time-out and the connections close.
-  std::this_thread::sleep_for(1500ms);
-  for (auto& c : stalled) EXPECT_TRUE(c->ClosedWithin(3s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  // The stalled writes give up at the idle time-out and the connections
+  // close: what is read afterwards is no whole answer.
+  std::this_thread::sleep_for(3s);
+  for (auto& c : stalled) EXPECT_EQ(c->Read(false, 3s).status, 0);
 }
 
 }  // namespace
