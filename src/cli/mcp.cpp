@@ -11,10 +11,8 @@ Status RunMcp(const Invocation& in) {
   // Standard output carries only protocol messages.
   auto parsed = ParseOptions(in.op, in.args, in.defaults, stderr);
   if (!parsed) return Fail(std::move(parsed.error()));
-  in.service->StartServing();
-  mcp::Server server(parsed->values.Text("name"), parsed->values.Text("version"));
-  RegisterMcpTools(server, *in.service, in.defaults);
-  return mcp::ServeStdio(server, in.stop_fd);
+  const auto server = ToolServer(*in.service, in.defaults, &parsed->values);
+  return mcp::ServeStdio(*server, in.stop_fd);
 }
 
 }  // namespace quillix::cli

@@ -261,4 +261,17 @@ void RegisterMcpTools(mcp::Server& server, const service::Service& service,
                                        service.forms() != nullptr));
 }
 
+std::unique_ptr<mcp::Server> ToolServer(service::Service& service, const ops::RunDefaults& defaults,
+                                        const ops::Args* names) {
+  service.StartServing();
+  const ops::Operation& row = ops::Get(ops::Id::kMcp);
+  const auto name_of = [&](std::string_view param) {
+    if (names) return names->Text(param);
+    return std::get<std::string>(ops::DefaultOf(*row.Find(param), defaults));
+  };
+  auto server = std::make_unique<mcp::Server>(name_of("name"), name_of("version"));
+  RegisterMcpTools(*server, service, defaults);
+  return server;
+}
+
 }  // namespace quillix::cli

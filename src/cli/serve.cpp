@@ -11,7 +11,6 @@
 #include "rest/api.h"
 #include "rest/server.h"
 #include "rest/store_backend.h"
-#include "version.h"
 
 namespace quillix::cli {
 
@@ -26,12 +25,10 @@ Status RunServe(const Invocation& in) {
   (void)WriteStdout("quillix REST API listening on http://" + address + "\n");
   std::fflush(stdout);
 
-  in.service->StartServing();
+  const auto tools = ToolServer(*in.service, in.defaults);
   const rest::StoreBackend backend(*in.service);
   const rest::Api api(backend, in.defaults);
-  mcp::Server tools("quillix", std::string(kVersion));
-  RegisterMcpTools(tools, *in.service, in.defaults);
-  auto server = rest::Server::Listen(address, api, {.mcp = &tools, .mcp_http = {.listen_host = host}});
+  auto server = rest::Server::Listen(address, api, {.mcp = tools.get(), .mcp_http = {.listen_host = host}});
   if (!server) return Fail(server.error());
   // A hang-up opens the dictionaries again; the answer to it is one line.
   service::Service& service = *in.service;

@@ -207,7 +207,7 @@ class English : public LanguageForms {
 }  // namespace
 
 std::unique_ptr<LanguageForms> LoadEnglish(const DataPaths& paths) {
-  auto wordnet = WordNet::Load(paths.wordnet_dir);
+  auto wordnet = WordNet::Load(paths.wordnet_dir, paths.cache_dir);
   auto en_us = HunspellDictionary::Open(paths.hunspell_dir, "en_US", paths.cache_dir);
   if (!wordnet && !en_us) return nullptr;
   return std::make_unique<English>(std::move(wordnet), std::move(en_us));

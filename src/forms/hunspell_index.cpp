@@ -97,14 +97,6 @@ class MappedFile {
   std::int64_t mtime_ns_ = 0;
 };
 
-std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t h = 0xcbf29ce484222325ull) {
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // The whitespace-separated fields of a line, at most `n`.
@@ -203,6 +195,12 @@ struct HunspellIndex::Impl {
   mutable PagedFile index;  // the index file, or its bytes in memory
   Section sections[kTableCount] = {};
   mutable SortedTable tables[kTableCount];
+  // The kept lines of the .aff but the aliases, and the aliases; read at
+  // the first slice.
+  mutable bool preamble_read = false;
+  mutable std::string preamble;
+  mutable bool has_aliases = false;
+  mutable std::vector<std::string> aliases;
 
   std::size_t Rows(Table t) const { return t < 2 ? sections[t].size / 4 / kStride[t] : tables[t].rows(); }
   std::uint32_t At(Table t, std::size_t row, std::size_t field) const {
@@ -492,39 +490,46 @@ Result<HunspellIndex::Slice> HunspellIndex::SliceFor(std::string_view word) cons
   if (!rd.ok()) return std::unexpected(Error("corrupt dictionary index"));
 
   Slice slice;
-  // The flag aliases (AF) are written out where they are used: the table
+  // The kept lines of the .aff but its flag aliases (AF), read once.
+  if (!ix.preamble_read) {
+    for (std::size_t r = 0; r < ix.Rows(kPreamble); ++r) {
+      const std::string_view line = rd.AffLine(ix.At(kPreamble, r, 0));
+      std::array<std::string_view, 2> f;
+      if (Fields(line, f) >= 1 && f[0] == "AF") {
+        if (ix.has_aliases) ix.aliases.emplace_back(f[1]);
+        ix.has_aliases = true;
+        continue;
+      }
+      ix.preamble.append(line).push_back('\n');
+    }
+    if (!rd.ok()) return std::unexpected(Error("corrupt dictionary index"));
+    ix.preamble_read = true;
+  }
+  slice.aff = ix.preamble;
+  // The aliases the slice uses, numbered anew in the order met: the table
   // of a dictionary such as hunspell-ko is most of what libhunspell would
   // otherwise parse for a slice.
-  std::vector<std::string_view> aliases;  // aliases[i - 1] is alias i
-  bool in_aliases = false;
-  for (std::size_t r = 0; r < ix.Rows(kPreamble); ++r) {
-    const std::string_view line = rd.AffLine(ix.At(kPreamble, r, 0));
-    std::array<std::string_view, 2> f;
-    if (Fields(line, f) >= 1 && f[0] == "AF") {
-      if (in_aliases) aliases.push_back(f[1]);
-      in_aliases = true;
-      continue;
-    }
-    slice.aff.append(line).push_back('\n');
-  }
-  // `flags` as libhunspell reads them where there are aliases: the alias
-  // of that number, or none.
-  auto flags = [&](std::string_view flags) -> std::string_view {
-    if (!in_aliases) return flags;
+  std::vector<std::size_t> used;  // used[k - 1]: the alias written as k
+  auto flags = [&](std::string_view flags) -> std::string {
+    if (!ix.has_aliases) return std::string(flags);
     std::size_t i = 0;
     const auto [end, ec] = std::from_chars(flags.data(), flags.data() + flags.size(), i);
     (void)end;
-    return ec == std::errc() && i >= 1 && i <= aliases.size() ? aliases[i - 1] : std::string_view();
+    if (ec != std::errc() || i < 1 || i > ix.aliases.size()) return {};
+    auto it = std::ranges::find(used, i);
+    if (it == used.end()) it = used.insert(used.end(), i);
+    return std::to_string(it - used.begin() + 1);
   };
   // `line` with the flags from `at` (after a '/') to the next blank
-  // written out.
+  // renumbered.
   auto expand = [&](std::string_view line, std::size_t at, std::string& out) {
     std::size_t end = at;
     while (end < line.size() && !IsBlank(line[end])) ++end;
-    const std::string_view f = flags(line.substr(at, end - at));
+    const std::string f = flags(line.substr(at, end - at));
     out.append(line.substr(0, f.empty() ? at - 1 : at)).append(f).append(line.substr(end));
     out.push_back('\n');
   };
+  std::string affix_text;
   auto conversions = [&](std::string_view key, std::vector<std::uint32_t>& lines) {
     std::ranges::sort(lines);
     lines.erase(std::ranges::unique(lines).begin(), lines.end());
@@ -549,8 +554,8 @@ Result<HunspellIndex::Slice> HunspellIndex::SliceFor(std::string_view word) cons
     const std::size_t count = end - i;
     std::array<std::string_view, 3> h;
     if (Fields(rd.AffLine(header), h) != 3 || (h[0] != "SFX" && h[0] != "PFX")) rd.Fail();
-    slice.aff.append(h[0]).append(" ").append(h[1]).append(" ").append(h[2]).append(" ");
-    slice.aff.append(std::to_string(count)).push_back('\n');
+    affix_text.append(h[0]).append(" ").append(h[1]).append(" ").append(h[2]).append(" ");
+    affix_text.append(std::to_string(count)).push_back('\n');
     for (; i < end; ++i) {
       const std::string_view line = rd.AffLine(ix.At(kAffixes, affixes[i], 0));
       std::array<std::string_view, 4> f;
@@ -560,11 +565,12 @@ Result<HunspellIndex::Slice> HunspellIndex::SliceFor(std::string_view word) cons
       }
       const std::size_t slash = f[3].find('/');
       if (slash == std::string_view::npos)
-        slice.aff.append(line).push_back('\n');
+        affix_text.append(line).push_back('\n');
       else
-        expand(line, static_cast<std::size_t>(f[3].data() - line.data()) + slash + 1, slice.aff);
+        expand(line, static_cast<std::size_t>(f[3].data() - line.data()) + slash + 1, affix_text);
     }
   }
+  slice.roots = root_lines.size();
   slice.dic = std::to_string(root_lines.size()) + "\n";
   for (const std::string_view line : root_lines) {
     const std::size_t slash = line.find('/');
@@ -573,6 +579,11 @@ Result<HunspellIndex::Slice> HunspellIndex::SliceFor(std::string_view word) cons
     else
       expand(line, slash + 1, slice.dic);
   }
+  if (!used.empty()) {
+    slice.aff.append("AF ").append(std::to_string(used.size())).push_back('\n');
+    for (const std::size_t i : used) slice.aff.append("AF ").append(ix.aliases[i - 1]).push_back('\n');
+  }
+  slice.aff.append(affix_text);
   if (!rd.ok()) return std::unexpected(Error("corrupt dictionary index"));
   return slice;
 }
@@ -749,29 +760,6 @@ std::unique_ptr<HunspellIndex::Impl> OpenIndex(PagedFile bytes, const std::strin
   return impl;
 }
 
-// Writes the index file under a temporary name and renames it into place,
-// so that a reader sees a whole file or none. False when it cannot.
-bool WriteCache(const std::string& bytes, const std::string& dir, const std::string& name) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return false;
-  const std::string final_path = dir + "/" + name;
-  std::string tmp = final_path + ".tmp.XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::chmod(tmp.c_str(), 0644) == 0 && ::rename(tmp.c_str(), final_path.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
-}
-
 // The bytes of the index of the sources, read whole once.
 Result<std::string> CompileSources(const std::string& aff, const std::string& dic, const Sources& sources) {
   auto aff_text = MappedFile::Open(aff, kMaxSourceBytes);
@@ -807,7 +795,7 @@ Result<std::unique_ptr<HunspellIndex>> HunspellIndex::Open(const std::string& af
         return std::unique_ptr<HunspellIndex>(new HunspellIndex(std::move(impl), true));
   auto bytes = CompileSources(aff, dic, *sources);
   if (!bytes) return std::unexpected(bytes.error());
-  if (!path.empty()) WriteCache(*bytes, cache_dir, CacheName(aff));
+  if (!path.empty()) WriteFileAtomically(*bytes, cache_dir, CacheName(aff));
   auto impl = OpenIndex(PagedFile::InMemory(std::move(*bytes)), aff, dic, *sources);
   if (!impl) return std::unexpected(Error(aff + ": the index does not read back"));
   return std::unique_ptr<HunspellIndex>(new HunspellIndex(std::move(impl), false));

@@ -47,6 +47,7 @@ class HunspellIndex {
   struct Slice {
     std::string aff;
     std::string dic;
+    std::size_t roots = 0;  // lines of the .dic in `dic`
   };
   // The slice for `word` (UTF-8, at most a few hundred bytes). Fails when
   // the index turns out corrupt.

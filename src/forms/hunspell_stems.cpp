@@ -127,13 +127,14 @@ bool MemoryFilesWork() {
 
 // One hunspell object alive for the whole process, so that the tables it
 // shares with the others are built once, not for every slice. Under the lock.
+// Held by a static owner, so that it is neither freed early nor lost to the
+// leak checker (a bare pointer that is never read again may be optimised away).
 void KeepTablesBuilt() {
-  static Hunspell* anchor = [] {
+  static const std::unique_ptr<Hunspell> anchor = [] {
     const MemoryFile aff("SET UTF-8\n");
     const MemoryFile dic("0\n");
-    return new Hunspell(aff.path().c_str(), dic.path().c_str());
+    return std::make_unique<Hunspell>(aff.path().c_str(), dic.path().c_str());
   }();
-  (void)anchor;
 }
 
 void Delete(Hunspell* h) { delete h; }
@@ -184,6 +185,9 @@ std::unique_ptr<Hunspell, void (*)(Hunspell*)> HunspellDictionary::For(const std
     slice = index_->SliceFor(word);
     if (!slice) return {nullptr, &Keep};
   }
+  // No word of the dictionary within reach: libhunspell would find
+  // nothing (the differential test holds this too).
+  if (slice->roots == 0) return {nullptr, &Keep};
   KeepTablesBuilt();
   const MemoryFile aff(slice->aff);
   const MemoryFile dic(slice->dic);
@@ -220,8 +224,34 @@ std::vector<std::string> HunspellDictionary::Analyze(Hunspell& hunspell, const s
   return analyses;
 }
 
+namespace {
+
+// Answers kept per dictionary: an analysis tries the same words again
+// (the parts of compounds, the variants of a mistyped word).
+constexpr std::size_t kMaxMemo = 4096;
+
+template <class Map>
+typename Map::mapped_type* Remembered(Map& memo, std::string_view word) {
+  const auto it = memo.find(std::string(word));
+  return it == memo.end() ? nullptr : &it->second;
+}
+
+template <class Map, class V>
+V Remember(Map& memo, std::string_view word, V value) {
+  if (memo.size() >= kMaxMemo) memo.clear();
+  memo.emplace(std::string(word), value);
+  return value;
+}
+
+}  // namespace
+
 std::vector<std::string> HunspellDictionary::Stems(std::string_view word) const {
   const std::lock_guard lock(HunspellLock());
+  if (const auto* known = Remembered(stems_memo_, word)) return *known;
+  return Remember(stems_memo_, word, StemsOf(word));
+}
+
+std::vector<std::string> HunspellDictionary::StemsOf(std::string_view word) const {
   std::string in;
   if (!ToDictionary(word, in)) return {};
   const auto hunspell = For(in);
@@ -237,6 +267,11 @@ std::vector<std::string> HunspellDictionary::Stems(std::string_view word) const 
 
 std::vector<HunspellDictionary::Reading> HunspellDictionary::Readings(std::string_view word) const {
   const std::lock_guard lock(HunspellLock());
+  if (const auto* known = Remembered(readings_memo_, word)) return *known;
+  return Remember(readings_memo_, word, ReadingsOf(word));
+}
+
+std::vector<HunspellDictionary::Reading> HunspellDictionary::ReadingsOf(std::string_view word) const {
   std::string in;
   if (!ToDictionary(word, in)) return {};
   const auto hunspell = For(in);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class Hunspell;
@@ -51,6 +52,9 @@ class HunspellDictionary {
   // the word's slice, or the whole dictionary's. Null when none can be had.
   // Called under the lock.
   std::unique_ptr<Hunspell, void (*)(Hunspell*)> For(const std::string& word) const;
+  // Stems and Readings, not remembered; under the lock.
+  std::vector<std::string> StemsOf(std::string_view word) const;
+  std::vector<Reading> ReadingsOf(std::string_view word) const;
   // hunspell's analyses of `word`, through the output conversion.
   std::vector<std::string> Analyze(Hunspell& hunspell, const std::string& word) const;
   // `word` in the dictionary's encoding; false when it has no such form.
@@ -64,6 +68,9 @@ class HunspellDictionary {
   mutable std::unique_ptr<HunspellIndex> index_;  // null: the whole files, through hunspell_
   mutable std::unique_ptr<Hunspell> hunspell_;    // loaded on first use when there is no index
   std::unique_ptr<Converter> converter_;          // null for a UTF-8 dictionary
+  // The answers given, by word (under the lock).
+  mutable std::unordered_map<std::string, std::vector<std::string>> stems_memo_;
+  mutable std::unordered_map<std::string, std::vector<Reading>> readings_memo_;
 };
 
 }  // namespace quillix::forms

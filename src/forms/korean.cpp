@@ -69,6 +69,20 @@ constexpr Auxiliary kAuxiliaries[] = {{"있다", true, true},   {"보다", true,
                                       {"버리다", true, true}, {"드리다", true, true}, {"가다", true, true},
                                       {"오다", true, true},   {"지다", true, false}};
 
+// True when `tail` begins as a form of an auxiliary does: 있, 보/봐, 두/둬,
+// 주/줘, 놓/놔, 내, 버(리다), 드(리다), 가, 오/와, 지/져 and their syllables
+// with a tail (봤, 갑, 졌).
+bool StartsLikeAuxiliary(std::string_view tail) {
+  const auto s = SplitSyllable(utf8::DecodeAt(tail, 0).cp);
+  if (!s) return false;
+  constexpr int kG = 0, kN = 2, kD = 3, kB = 7, kNg = 11, kJ = 12;  // leads
+  constexpr int kA = 0, kAe = 1, kEo = 4, kYeo = 6, kO = 8, kWa = 9, kU = 13, kWo = 14, kEu = 18, kI = 20;
+  const std::pair<int, int> kStarts[] = {{kNg, kI}, {kB, kO},  {kB, kWa},  {kD, kU},  {kD, kWo}, {kJ, kU},
+                                         {kJ, kWo}, {kN, kO},  {kN, kWa},  {kN, kAe}, {kB, kEo}, {kD, kEu},
+                                         {kG, kA},  {kNg, kO}, {kNg, kWa}, {kJ, kI},  {kJ, kYeo}};
+  return std::ranges::find(kStarts, std::pair{s->lead, s->vowel}) != std::end(kStarts);
+}
+
 // The predicates made of a noun (설치하다, 설치되다, 설치시키다).
 constexpr std::string_view kNounVerbs[] = {"하다", "되다", "시키다"};
 
@@ -124,23 +138,40 @@ class Readings {
   }
 
   // In rank order (then the order given, then the order found), each analysis
-  // once, never the term itself alone.
+  // once, never the term itself alone. A reading whose first analysis an
+  // earlier one has is that reading: what stands in for it is added to the
+  // earlier one's (들어가지: hunspell-ko's 들어가다, then the attached
+  // 들다 + 가다 in its place).
   std::vector<Analysis> Take(std::string_view term) {
     std::ranges::stable_sort(found_, [](const Found& a, const Found& b) {
       return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
     });
-    std::vector<Analysis> out;
-    std::size_t reading = 0;
+    std::vector<Chain> kept;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    const auto find = [&](const std::vector<std::string>& words) {
+      for (std::size_t r = 0; r < kept.size(); ++r)
+        if (std::ranges::find(kept[r], words) != kept[r].end()) return r;
+      return kNone;
+    };
     for (Found& f : found_) {
-      bool any = false;
-      for (std::vector<std::string>& words : f.chain) {
+      std::size_t into = kNone;
+      for (std::size_t i = 0; i < f.chain.size(); ++i) {
+        std::vector<std::string>& words = f.chain[i];
         if (words.size() == 1 && words[0] == term) continue;
-        if (std::ranges::any_of(out, [&](const Analysis& a) { return a.words == words; })) continue;
-        out.push_back({std::move(words), reading});
-        any = true;
+        if (const std::size_t had = find(words); had != kNone) {
+          if (i == 0) into = had;
+          continue;
+        }
+        if (into == kNone) {
+          into = kept.size();
+          kept.emplace_back();
+        }
+        kept[into].push_back(std::move(words));
       }
-      if (any) ++reading;
     }
+    std::vector<Analysis> out;
+    for (std::size_t r = 0; r < kept.size(); ++r)
+      for (std::vector<std::string>& words : kept[r]) out.push_back({std::move(words), r});
     return out;
   }
 
@@ -297,7 +328,9 @@ class Korean : public LanguageForms {
       const bool noun_verb =
           Letters(head) >= 2 &&
           std::ranges::any_of(kNounVerbs, [&](std::string_view verb) { return StartsWithVerb(tail, verb); });
-      const bool auxiliary = IsConnective(LastCodePoint(head));
+      // 가 and 와 alone are the particles far more often than 가다 and 오다.
+      const bool auxiliary =
+          IsConnective(LastCodePoint(head)) && StartsLikeAuxiliary(tail) && tail != "가" && tail != "와";
       const bool words = Letters(tail) >= 2 && EndsInCase(head);
       if (!noun_verb && !auxiliary && !words) continue;
       std::vector<std::string> tail_stems;

@@ -106,6 +106,8 @@ constexpr std::string_view kCopulaAfterVowel[] = {
     "므로", "니까", "였다", "였고", "였던", "였습니다", "여야", "며",   "고", "라서", "기도",
 };
 
+constexpr std::string_view kBeforeCopula[] = {"만", "뿐", "까지", "부터", "에서"};
+
 bool Fits(After after, char32_t before) {
   if (after == After::kAny || before == 0) return true;
   const auto s = SplitSyllable(before);
@@ -187,7 +189,14 @@ bool IsNounTail(std::string_view rest, char32_t before) {
   for (std::size_t i = 0; i < rest.size(); ++i) {
     if (!reach[i]) continue;
     const std::string_view here = rest.substr(i);
-    if (IsCopula(here, last[i])) return true;
+    // The copula follows the noun itself, or the particles of limit and
+    // place (학생입니다, 학생뿐입니다, 집에서입니다); not a case marker (가지
+    // is no 가 + 지).
+    const std::string_view before_here = rest.substr(0, i);
+    const bool copula_fits = i == 0 || std::ranges::any_of(kBeforeCopula, [&](std::string_view p) {
+                               return before_here.ends_with(p);
+                             });
+    if (copula_fits && IsCopula(here, last[i])) return true;
     for (const Form& p : kParticles) {
       if (!here.starts_with(p.text) || !Fits(p.after, last[i])) continue;
       reach[i + p.text.size()] = true;

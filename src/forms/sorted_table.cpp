@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace quillix::forms {
 
@@ -33,6 +35,35 @@ std::uint16_t GetU16(std::string_view s, std::size_t at) {
 }
 
 }  // namespace
+
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t h) {
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+bool WriteFileAtomically(const std::string& bytes, const std::string& dir, const std::string& name) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return false;
+  const std::string final_path = dir + "/" + name;
+  std::string tmp = final_path + ".tmp.XXXXXX";
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::chmod(tmp.c_str(), 0644) == 0 && ::rename(tmp.c_str(), final_path.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
 
 Result<PagedFile> PagedFile::Open(const std::string& path, std::uint64_t max_bytes) {
   PagedFile f;
@@ -181,7 +212,10 @@ Result<SortedTable> SortedTable::Open(PagedFile& file, std::uint64_t offset, std
 }
 
 void SortedTable::Trim() {
-  if (blocks_.size() > kMaxBlocks) blocks_.clear();
+  if (blocks_.size() > kMaxBlocks) {
+    blocks_.clear();
+    last_ = nullptr;
+  }
 }
 
 std::string_view SortedTable::Row(std::size_t row) {
@@ -190,17 +224,21 @@ std::string_view SortedTable::Row(std::size_t row) {
     return {};
   }
   const std::size_t b = row / kBlockRows;
-  auto it = blocks_.find(b);
-  if (it == blocks_.end()) {
-    const std::uint64_t begin = b == 0 ? blocks_at_ : block_ends_[b - 1];
-    std::string bytes;
-    if (!file_->Read(offset_ + begin, block_ends_[b] - begin, bytes)) {
-      ok_ = false;
-      return {};
+  if (b != last_block_ || !last_) {
+    auto it = blocks_.find(b);
+    if (it == blocks_.end()) {
+      const std::uint64_t begin = b == 0 ? blocks_at_ : block_ends_[b - 1];
+      std::string bytes;
+      if (!file_->Read(offset_ + begin, block_ends_[b] - begin, bytes)) {
+        ok_ = false;
+        return {};
+      }
+      it = blocks_.emplace(b, std::move(bytes)).first;
     }
-    it = blocks_.emplace(b, std::move(bytes)).first;
+    last_block_ = b;
+    last_ = &it->second;
   }
-  const std::string_view block = it->second;
+  const std::string_view block = *last_;
   const std::size_t in_block = std::min(kBlockRows, rows_ - b * kBlockRows);
   const std::size_t i = row % kBlockRows;
   if (block.size() < 2 * in_block) {

@@ -30,6 +30,15 @@
 
 namespace quillix::forms {
 
+// FNV-1a, 64 bits: the checksums of the index files' headers and the
+// names that tell their sources apart.
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t h = 0xcbf29ce484222325ull);
+
+// Writes `bytes` to `dir`/`name` under a temporary name and renames it
+// into place, so that a reader sees a whole file or none; creates `dir`.
+// False when it cannot (the caller then keeps the bytes in memory).
+bool WriteFileAtomically(const std::string& bytes, const std::string& dir, const std::string& name);
+
 // A file, or bytes in memory, read by pages that are kept until Trim.
 // Not thread safe.
 class PagedFile {
@@ -124,6 +133,8 @@ class SortedTable {
   std::uint64_t blocks_at_ = 0;            // where block 0 starts
   std::vector<std::string> samples_;       // the first key of each block
   std::unordered_map<std::size_t, std::string> blocks_;
+  std::size_t last_block_ = 0;         // the block read last
+  const std::string* last_ = nullptr;  // its bytes, or null
   bool ok_ = true;
 };
 

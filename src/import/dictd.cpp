@@ -26,9 +26,6 @@ std::string_view TrimEnd(std::string_view s) {
   return s;
 }
 
-// Entries enough to tell the width a source was wrapped to.
-constexpr std::uint64_t kWidthSample = 2000;
-
 // The source's wrap width, guessed from its first entries.
 Result<std::size_t> GuessWrapWidth(const Input& input, DataFile& data) {
   auto in = InputStream::Open(input.index);
@@ -37,7 +34,7 @@ Result<std::size_t> GuessWrapWidth(const Input& input, DataFile& data) {
   DictdIndexLine line;
   std::string text;
   WrapWidth width;
-  for (std::uint64_t n = 0; n < kWidthSample;) {
+  for (std::uint64_t n = 0; n < kWrapWidthSample;) {
     auto more = index.Next(line);
     if (!more) return Fail(std::move(more.error()));
     if (!*more) break;

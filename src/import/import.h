@@ -24,8 +24,11 @@ struct ImportOptions {
 // its folder and renamed into place only when complete: on any failure, when
 // `ctx` is cancelled (which fails with its error), or when the process is
 // ended by a signal, nothing is left of it and an earlier file at `out`
-// stays as it was. The inputs are only read. Returns the summary line:
-// entries, sources, skipped entries and the file's size.
+// stays as it was; without `force`, an `out` that another process made
+// meanwhile is kept and the import fails. The inputs are only read. Errors
+// hold no control characters and stay short, whatever the inputs hold.
+// Returns the summary line: entries, sources, skipped entries, the group and
+// the file's size.
 Result<std::string> Import(const ImportOptions& options, const Context& ctx, ProgressBar& progress);
 
 }  // namespace quillix::import

@@ -284,9 +284,10 @@ void AppendWrappedPlain(std::string& out, std::string_view text, std::size_t sou
   std::size_t first_indent = 0;
   std::size_t last_width = 0;  // of the line before
   bool open = false;
+  const std::size_t start = out.size();
   const auto flush = [&] {
     if (!open) return;
-    if (!out.empty()) out += kBreak;
+    if (out.size() > start) out += kBreak;
     AppendPlain(out, paragraph);
     paragraph.clear();
     open = false;

@@ -19,6 +19,9 @@ void AppendPlain(std::string& out, std::string_view text);
 // the lines of some of its definitions: a wrapped source has no lines longer
 // than some width and many just below it, an unwrapped one lines of every
 // length. Kept per source, as sources wrap to widths of their own.
+// Entries enough for a guess: the first so many of a source.
+inline constexpr std::uint64_t kWrapWidthSample = 2000;
+
 class WrapWidth {
  public:
   // Counts the lines of one definition.

@@ -15,13 +15,17 @@ namespace {
 bool IsTextType(char type) { return std::islower(static_cast<unsigned char>(type)) != 0; }
 
 // Appends one field of type `type`; false for a type that is left out.
-bool AppendField(std::string& out, char type, std::string_view field) {
+bool AppendField(std::string& out, char type, std::string_view field, std::size_t width) {
   const std::size_t start = out.size();
   if (!out.empty()) out += "<br>";
   const std::size_t body = out.size();
   switch (type) {
     case 'm':
-      AppendPlain(out, field);
+      if (width > 0) {
+        AppendWrappedPlain(out, field, width);
+      } else {
+        AppendPlain(out, field);
+      }
       break;
     case 't':
       out += '[';
@@ -107,24 +111,60 @@ Result<IfoInfo> ReadIfo(const Input& input) {
   return ParseIfo(text, input.path);
 }
 
-Result<bool> StarDictEntryText(std::string_view data, std::string_view types, std::string& out) {
-  out.clear();
-  bool any = false;
+namespace {
+
+// Calls `each(type, field)` for every field of one entry's data.
+template <class F>
+Status ForEachField(std::string_view data, std::string_view types, F each) {
   if (!types.empty()) {
     for (std::size_t i = 0; i < types.size() && !data.empty(); ++i) {
       auto field = NextField(data, types[i], i + 1 == types.size());
       if (!field) return Fail(std::move(field.error()));
-      any = AppendField(out, types[i], *field) || any;
+      each(types[i], *field);
     }
-    return any;
+    return {};
   }
   while (!data.empty()) {
     const char type = data.front();
     data.remove_prefix(1);
     auto field = NextField(data, type, false);
     if (!field) return Fail(std::move(field.error()));
-    any = AppendField(out, type, *field) || any;
+    each(type, *field);
   }
+  return {};
+}
+
+// The wrap width of the plain text of the first entries of the .idx;
+// errors are left to the reading that follows.
+std::size_t GuessWrapWidth(const Input& input, const IfoInfo& ifo, DataFile& data) {
+  auto in = InputStream::Open(input.index);
+  if (!in) return 0;
+  IdxReader idx(*in, ifo.idxoffsetbits);
+  IdxRecord r;
+  std::string bytes;
+  WrapWidth width;
+  for (std::uint64_t n = 0; n < kWrapWidthSample; ++n) {
+    auto more = idx.Next(r);
+    if (!more || !*more) break;
+    if (r.offset > data.size() || r.size > data.size() - r.offset || !data.Read(r.offset, r.size, bytes))
+      break;
+    (void)ForEachField(bytes, ifo.sametypesequence, [&](char type, std::string_view field) {
+      if (type == 'm') width.Add(field);
+    });
+  }
+  return width.Guess();
+}
+
+}  // namespace
+
+Result<bool> StarDictEntryText(std::string_view data, std::string_view types, std::string& out,
+                               std::size_t width) {
+  out.clear();
+  bool any = false;
+  auto st = ForEachField(data, types, [&](char type, std::string_view field) {
+    any = AppendField(out, type, field, width) || any;
+  });
+  if (!st) return Fail(std::move(st.error()));
   return any;
 }
 
@@ -132,6 +172,7 @@ Status ReadStarDict(const Input& input, const IfoInfo& ifo, const std::string& s
                     ProgressBar* progress) {
   auto data = DataFile::Open(input.data, scratch_dir, progress);
   if (!data) return Fail(std::move(data.error()));
+  const std::size_t width = GuessWrapWidth(input, ifo, *data);
   auto in = InputStream::Open(input.index, progress);
   if (!in) return Fail(std::move(in.error()));
   IdxReader idx(*in, ifo.idxoffsetbits);
@@ -147,7 +188,7 @@ Status ReadStarDict(const Input& input, const IfoInfo& ifo, const std::string& s
       return Fail(entry() + ": offset " + std::to_string(r.offset) + " and size " + std::to_string(r.size) +
                   " reach beyond the " + std::to_string(data->size()) + " bytes of " + input.data);
     if (auto st = data->Read(r.offset, r.size, bytes); !st) return Fail(std::move(st.error()));
-    auto usable = StarDictEntryText(bytes, ifo.sametypesequence, text);
+    auto usable = StarDictEntryText(bytes, ifo.sametypesequence, text, width);
     if (!usable) return Fail(Error::Wrap(entry(), std::move(usable.error())));
     if (!*usable) {
       sink.Skip();

@@ -21,8 +21,10 @@ Result<IfoInfo> ReadIfo(const Input& input);
 // text (m), phonetics (t, in square brackets), Pango markup (g), XDXF (x)
 // and HTML (h) are converted and joined by line breaks; fields of other
 // types are left out. False when no field could be used. A field that runs
-// past the data fails.
-Result<bool> StarDictEntryText(std::string_view data, std::string_view types, std::string& out);
+// past the data fails. Plain text wrapped to `width` (the source's, 0 for
+// none) has its paragraphs joined.
+Result<bool> StarDictEntryText(std::string_view data, std::string_view types, std::string& out,
+                               std::size_t width = 0);
 
 // Every entry and synonym of the dictionary into `sink`. The index must
 // hold the ifo's wordcount entries and idxfilesize bytes (else it was cut

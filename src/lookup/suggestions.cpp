@@ -6,6 +6,7 @@
 #include "lookup/hangul.h"
 #include "lookup/keyboard_slips.h"
 #include "lookup/near_misses.h"
+#include "lookup/normalize.h"
 #include "lookup/suggest.h"
 #include "lookup/typed_prefix.h"
 #include "lookup/typed_terms.h"
@@ -31,7 +32,9 @@ Result<std::vector<Suggestion>> Suggest(const Context& ctx, const db::Store& sto
   std::vector<Suggestion> out;
   if (request.limit <= 0) return out;
   const auto limit = static_cast<std::size_t>(request.limit);
-  const std::string_view trimmed = utf8::TrimSpace(request.term);
+  // A word copied with the punctuation around it is suggested for as the word.
+  const std::optional<std::string> bare = WithoutPunctuation(utf8::TrimSpace(request.term));
+  const std::string_view trimmed = bare ? std::string_view(*bare) : utf8::TrimSpace(request.term);
   const std::optional<std::string> term = db::NormalizedHeadword(trimmed);
   if (trimmed.empty() || !term) return out;
   // Adds the headword `h` when it has an entry and is not there yet; true

@@ -183,7 +183,9 @@ bool OriginAllowed(std::string_view origin, std::string_view host) {
 HttpTransport::HttpTransport(const Server& server, Session::Runner run, HttpOptions options)
     : server_(server), run_(std::move(run)), options_(std::move(options)) {}
 
-HttpTransport::~HttpTransport() {
+HttpTransport::~HttpTransport() { EndAll(); }
+
+void HttpTransport::EndAll() {
   std::lock_guard lock(mu_);
   while (!lru_.empty()) End(lru_.front());
 }
@@ -353,6 +355,7 @@ std::shared_ptr<HttpTransport::Entry> HttpTransport::Open() {
   auto entry = std::make_shared<Entry>();
   entry->id = id;
   entry->session = std::make_unique<Session>(server_, nullptr, run_, kHttpProtocolVersions);
+  entry->session->set_inline_budget(options_.inline_budget);
   const auto now = Clock::now();
   std::lock_guard lock(mu_);
   Expire(now);

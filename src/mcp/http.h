@@ -57,6 +57,9 @@ struct HttpOptions {
   std::string listen_host;
   std::chrono::milliseconds session_idle = std::chrono::hours(1);
   std::size_t max_sessions = 4096;
+  // How long a call may run on the thread that hands the request over
+  // before the runner takes it (Session::set_inline_budget).
+  std::chrono::microseconds inline_budget{0};
 };
 
 // Whether a Host header names this server: localhost, an IP literal, or the
@@ -85,6 +88,9 @@ class HttpTransport {
   HttpTransport& operator=(const HttpTransport&) = delete;
 
   std::variant<HttpAnswer, Pending> Handle(HttpRequest req, Done done);
+
+  // Ends every session, cancelling their calls; later requests find none.
+  void EndAll();
 
   std::size_t session_count() const;
 

@@ -139,6 +139,17 @@ void Session::StartCall(jsonrpc::Message m, const std::shared_ptr<Line>& line) {
     calls_.emplace(call->key, call);
     ++line->pending;
   }
+  if (inline_budget_ > std::chrono::microseconds::zero() && !line->batch) {
+    // Most calls take well under a millisecond: answered here, they spare
+    // two hand-offs between threads. One that runs out of the budget is
+    // run again by the runner against its own deadline.
+    const Context attempt = Context::WithTimeout(call->ctx, inline_budget_);
+    std::optional<ToolResult> result = Attempt(*call, entry->handler, args, attempt);
+    if (result && !(result->is_error && attempt.Done() && !call->ctx.Done())) {
+      Send(jsonrpc::EncodeResult(call->id, ResultJson(*result)), *line, call.get());
+      return Forget(call);
+    }
+  }
   const bool queued =
       run_([this, call, entry, args = std::move(args)] { RunCall(call, entry->handler, args); });
   if (!queued) Forget(call);
@@ -152,16 +163,23 @@ void Session::RunCall(const std::shared_ptr<Call>& call, const ToolHandler& hand
     skip = call->canceled || stopped_ || call->ctx.Done();
   }
   if (skip) return Forget(call);  // cancelled while it waited in the queue
-  std::string answer;
+  std::string error;
+  std::optional<ToolResult> result = Attempt(*call, handler, args, call->ctx, &error);
+  Send(result ? jsonrpc::EncodeResult(call->id, ResultJson(*result)) : error, *call->line, call.get());
+  Forget(call);
+}
+
+std::optional<ToolResult> Session::Attempt(const Call& call, const ToolHandler& handler,
+                                           const nlohmann::json& args, const Context& ctx,
+                                           std::string* error) {
   try {
-    answer = jsonrpc::EncodeResult(call->id, ResultJson(handler(call->ctx, args)));
+    return handler(ctx, args);
   } catch (const std::exception& e) {
     // Handlers report failures as results; this is the runtime giving up
     // (out of memory), answered so that the client does not wait forever.
-    answer = jsonrpc::EncodeError(call->id, jsonrpc::kInternalError, e.what());
+    if (error) *error = jsonrpc::EncodeError(call.id, jsonrpc::kInternalError, e.what());
+    return std::nullopt;
   }
-  Send(answer, *call->line, call.get());
-  Forget(call);
 }
 
 void Session::CancelCall(const nlohmann::json& params) {

@@ -8,12 +8,14 @@
 // one per request over HTTP), which hears once that the line is done.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +55,10 @@ class Session {
   // The same, answered to `reply`; the line's calls run under children of
   // `line_ctx` (made by LineContext), so cancelling it cancels them.
   void HandleLine(std::string_view line, std::shared_ptr<Reply> reply, const Context& line_ctx);
+  // Each call of a line of its own is first tried on the calling thread for
+  // this long at most (zero, the default: calls go to the runner at once).
+  void set_inline_budget(std::chrono::microseconds budget) { inline_budget_ = budget; }
+
   // A child of the session's context for one line, cancelled with it.
   Context LineContext() const { return Context::Received(base_); }
 
@@ -77,6 +83,11 @@ class Session {
   void HandleNotification(const jsonrpc::Message& m);
   void StartCall(jsonrpc::Message m, const std::shared_ptr<Line>& line);
   void RunCall(const std::shared_ptr<Call>& call, const ToolHandler& handler, const nlohmann::json& args);
+  // The handler's result under `ctx`; null when it threw, with the error
+  // answer in `error` (when given).
+  static std::optional<ToolResult> Attempt(const Call& call, const ToolHandler& handler,
+                                           const nlohmann::json& args, const Context& ctx,
+                                           std::string* error = nullptr);
   void CancelCall(const nlohmann::json& params);
   // Sends the message (or adds it to its batch) unless the session stopped
   // or the call was cancelled.
@@ -90,6 +101,7 @@ class Session {
   Writer write_;
   Runner run_;
   std::span<const std::string_view> versions_;
+  std::chrono::microseconds inline_budget_{0};
   Context base_;
   std::string version_;   // agreed at initialize; read and written by the reading thread
   bool batches_ = false;  // the agreed version has batches; the same

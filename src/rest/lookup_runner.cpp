@@ -37,20 +37,22 @@ LookupRunner::LookupRunner(net::ip::tcp::socket& socket, const SessionShared& sh
     : socket_(socket), shared_(shared), overdue_(socket.get_executor()), watch_(socket.get_executor()) {}
 
 // Most lookups take well under a millisecond: those are answered here on
-// the I/O thread, which spares two hand-offs between threads. The attempt
-// may take the budget at most; one that runs out of it (a slow query, a
-// file locked by a writer) is dropped and run again by a worker against the
-// request's own deadline, so that no I/O thread is held up for longer.
+// the I/O thread, which spares two hand-offs between threads. One that runs
+// past the budget (a slow query, a file locked by a writer) goes on here
+// against the request's own deadline, and a stand-in serves the other
+// connections meanwhile: nothing of it is done twice.
 void LookupRunner::Run(Endpoint endpoint, QueryValues query, Body body, std::shared_ptr<void> owner,
                        Done done, const std::function<void()>& handing_off) {
   const Context request =
       Context::Received(Context::Background());  // queued time counts against the deadline
   const Context own = Context::WithTimeout(request, shared_.api.Timeout(query));
-  if (shared_.options.inline_budget > std::chrono::nanoseconds::zero()) {
-    const Context attempt = Context::WithTimeout(own, shared_.options.inline_budget);
-    Response r = shared_.api.Serve(endpoint, query, attempt, body);
-    const bool ran_out = r.status != 200 && attempt.Done() && !own.Done();
-    if (!ran_out) return done(std::move(r));
+  if (shared_.take_over) {
+    Response r;
+    {
+      const TakeOver::Busy busy(*shared_.take_over, socket_.native_handle(), own);
+      r = shared_.api.Serve(endpoint, query, own, body);
+    }
+    return done(std::move(r));
   }
   handing_off();
   auto job = std::make_shared<Job>(endpoint, std::move(query), std::move(body), request);

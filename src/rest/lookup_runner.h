@@ -1,7 +1,9 @@
-// Runs the lookups of one connection, one at a time: on the I/O thread while
-// it takes at most the inline budget (most do), else on a worker against the
-// request's own deadline, watching the client meanwhile so that a client
-// that goes away cancels its lookup. A lookup still waiting for a worker
+// Runs the lookups of one connection, one at a time, on the I/O thread that
+// read the request: most take well under a millisecond, and one that runs
+// past the inline budget goes on where it is while a stand-in thread takes
+// the I/O thread's place (take_over.h), its client watched so that a client
+// that goes away cancels it. Without a budget every lookup runs on a worker,
+// the client watched the same way, and a lookup still waiting for a worker
 // when its deadline passes is answered then. Beast stays out of here: the
 // runner sees only the connection's socket.
 #pragma once
@@ -19,6 +21,7 @@
 #include "mcp/http.h"
 #include "rest/api.h"
 #include "rest/server.h"
+#include "rest/take_over.h"
 
 namespace quillix::rest {
 
@@ -27,7 +30,8 @@ struct SessionShared {
   const Api& api;
   boost::asio::thread_pool& workers;
   ServerOptions options;
-  mcp::HttpTransport* mcp;  // null: no MCP endpoint
+  mcp::HttpTransport* mcp;        // null: no MCP endpoint
+  TakeOver* take_over = nullptr;  // null: no inline budget, the workers run every lookup
 };
 
 class LookupRunner {

@@ -20,6 +20,7 @@
 #include "base/context.h"
 #include "base/strconv.h"
 #include "rest/session.h"
+#include "rest/take_over.h"
 
 namespace quillix::rest {
 
@@ -90,14 +91,22 @@ struct Server::Impl {
         acceptor(ioc),
         backoff(ioc),
         shared{api, workers, opts, nullptr} {
+    if (opts.inline_budget > std::chrono::nanoseconds::zero()) {
+      // Each lookup past the budget holds its thread; its stand-in keeps the
+      // I/O threads' number up.
+      take_over.emplace(ioc, opts.inline_budget, std::max<std::size_t>(16, 4 * ThreadCount(opts.io_threads)));
+      shared.take_over = &*take_over;
+    }
     if (opts.mcp) {
+      mcp::HttpOptions http = opts.mcp_http;
+      http.inline_budget = opts.inline_budget;  // one budget for lookups and tool calls
       mcp.emplace(
           *opts.mcp,
           [this](std::function<void()> task) {
             net::post(workers, std::move(task));
             return true;
           },
-          opts.mcp_http);
+          http);
       shared.mcp = &*mcp;
     }
   }
@@ -115,6 +124,8 @@ struct Server::Impl {
   std::chrono::milliseconds delay{0};
   SessionShared shared;
   std::optional<mcp::HttpTransport> mcp;  // its sessions end once ~Server joined the workers
+  // Destroyed first: its stand-ins end once the I/O context has stopped.
+  std::optional<TakeOver> take_over;
   std::mutex mu;
   std::optional<Error> failure;
 };
@@ -186,6 +197,7 @@ Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Server::~Server() {
   impl_->ioc.stop();
+  if (impl_->mcp) impl_->mcp->EndAll();  // its calls stop instead of running to their deadlines
   impl_->workers.join();
 }
 

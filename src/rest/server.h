@@ -26,8 +26,9 @@ struct ServerOptions {
   std::chrono::milliseconds idle_timeout = std::chrono::seconds(120);
   std::size_t io_threads = 0;  // 0: one per hardware thread, at least 2
   std::size_t workers = 0;     // the same
-  // How long an I/O thread may try a lookup itself before a worker takes it
-  // over (zero: the workers run every lookup).
+  // How long an I/O thread may run a lookup before a stand-in takes over its
+  // other work, and try an MCP tool call before a worker runs it again
+  // (zero: the workers run every lookup and call).
   std::chrono::microseconds inline_budget = std::chrono::milliseconds(2);
   // When set, MCP is served at /mcp with these tools, their calls run by the
   // workers; it must outlive the server.

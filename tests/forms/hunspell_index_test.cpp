@@ -220,15 +220,18 @@ void ExpectSameAsWholeFiles(const std::string& name, std::size_t word_step, std:
 }
 
 TEST(HunspellIndex, KoreanAsWholeFiles) {
-  ExpectSameAsWholeFiles("ko", 300, 600,
-                         {"사전을", "먹었다", "아름다운", "설치프로그램", "들어있는", "123", "2루타를",
-                          "가세요", "나는", "학교에서는", "abc", "사전.", " 사전", "사-전", ""});
+  ExpectSameAsWholeFiles(
+      "ko", 300, 600,
+      {"사전을", "먹었다",     "아름다운", "설치프로그램", "들어있는", "123",   "2루타를", "가세요",
+       "나는",   "학교에서는", "abc",      "사전.",        " 사전",    "사-전", "",        "1,000",
+       "12.5",   "3-4",        "...",      "쀍뛟",         "없는말씀", "ㅅㅈ"});
 }
 
 TEST(HunspellIndex, EnglishAsWholeFiles) {
-  ExpectSameAsWholeFiles("en_US", 6, 6,
-                         {"children's", "ran", "unhappiness", "reruns", "21st", "112th", "don't", "don’t",
-                          "e-mail", "self-help", "a.m.", "1st", "x", ""});
+  ExpectSameAsWholeFiles(
+      "en_US", 6, 6, {"children's", "ran",       "unhappiness", "reruns", "21st",  "112th", "don't", "don’t",
+                      "e-mail",     "self-help", "a.m.",        "1st",    "x",     "",      "1,000", "12.5",
+                      "3-4",        "...",       "zzqxvwk",     "Paris",  "PARIS", "NASA's"});
 }
 
 // A small dictionary with suffixes (one with a second suffix inside it)

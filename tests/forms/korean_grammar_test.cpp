@@ -42,6 +42,8 @@ TEST(KoreanGrammar, NounTailsFitTheSoundBefore) {
       // particles then the copula, the copula last
       {"것", "이며", true},
       {"사전", "이다를", false},
+      {"학생", "뿐입니다", true},
+      {"들어", "가지", false},  // no copula after a case marker
       // not a tail
       {"허가", "서", false},
       {"구", "글의", false},

@@ -299,11 +299,15 @@ long PeakRssKiB(const std::vector<std::string>& argv, const std::string& cwd) {
   return usage.ru_maxrss;
 }
 
-// Memory does not grow with the input: ten times the entries, about the
-// same peak (the bench measures it on 2 million).
+// Memory does not grow with the input: once the buffers are full (about
+// 100000 entries), twice the entries give the same peak (the bench
+// measures it on 2 million).
 TEST(ImportCommand, MemoryStaysFlatWhateverTheInputsSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' own memory grows with what the program allocates";
+#endif
   TempDir cwd;
-  cwd.Write("small.tsv", quillix::testing::WordList(20000));
+  cwd.Write("small.tsv", quillix::testing::WordList(100000));
   cwd.Write("large.tsv", quillix::testing::WordList(200000));
   const auto peak = [&](const std::string& list) {
     return PeakRssKiB({QUILLIX_BIN, "import", "--group", "en-en", "--out", list + ".db", list}, cwd.path());
@@ -311,8 +315,8 @@ TEST(ImportCommand, MemoryStaysFlatWhateverTheInputsSize) {
   const long small = peak("small.tsv"), large = peak("large.tsv");
   ASSERT_GT(small, 0);
   ASSERT_GT(large, 0);
-  EXPECT_LT(large - small, 16 * 1024) << small << " KiB, then " << large << " KiB";
-  EXPECT_LT(large, 96 * 1024);
+  EXPECT_LT(large - small, 8 * 1024) << small << " KiB, then " << large << " KiB";
+  EXPECT_LT(large, 64 * 1024);
 }
 
 }  // namespace

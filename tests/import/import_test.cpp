@@ -162,6 +162,21 @@ std::vector<RoundTrip> Cases() {
          {"word7 [Tiny dictd] x1: Word7 \\Word\\, v. t.<br>To furnish with dress, or equipments, esp. those "
           "for military service; to equip; to attire; to array.<br>[1913 Webster]<br>"
           "Both accoutered like young men.          --Shak."}}}},
+      {"stardict plain text wrapped to one width",
+       [](const TempDir& d) {
+         StarDictFiles files{.bookname = "Wrapped"};
+         for (int i = 0; i < 20; ++i)
+           files.entries.emplace_back("word" + std::to_string(i),
+                                      "To furnish with dress, or equipments, esp. those for\n"
+                                      "military service; to equip; to attire.\n"
+                                      "Both accoutered like young men.\n");
+         return std::vector<std::string>{WriteStarDict(d, files)};
+       },
+       {{Kind::kExact,
+         "word3",
+         {"word3 [Wrapped] x1: To furnish with dress, or equipments, esp. those for military service; to "
+          "equip; "
+          "to attire.<br>Both accoutered like young men."}}}},
       {"word list with escapes",
        [](const TempDir& d) {
          return std::vector<std::string>{

@@ -188,6 +188,8 @@ TEST_F(FormsLookup, SuggestionsPutFormsBeforeNearMisses) {
   EXPECT_EQ(suggest("ko-en", "사잔", 20, &forms_), (V{"사전:1", "사진:1"}));
   EXPECT_EQ(suggest("ko-en", "사잔", 1, &forms_), (V{"사전:1"}));
   EXPECT_EQ(suggest("ko-en", "사전을", 20, &forms_), (V{"사전:3:form"}));
+  EXPECT_EQ(suggest("ko-en", "「사전을」,", 20, &forms_), (V{"사전:3:form"}));
+  EXPECT_EQ(suggest("ko-en", "(사잔)", 1, &forms_), (V{"사전:1"}));
   // "runs" is one edit from "run": listed once, as its form.
   EXPECT_EQ(suggest("en-ko", "runs", 20, &forms_), (V{"run:1:form"}));
   EXPECT_EQ(suggest("en-ko", "runs", 20, nullptr), (V{"run:1"}));

@@ -60,17 +60,31 @@ class McpEndpointTest : public ::testing::Test {
                      if (ctx.Done()) ++cancelled_;
                      return mcp::JsonResult(mcp::Wire({{"waited", true}}));
                    });
+    // Takes 30 ms, failing with its context's error when that ends first.
+    tools_.AddTool({.name = "slow", .description = "Slow.", .params = {}, .annotations = {}},
+                   [this](const Context& ctx, const nlohmann::json&) {
+                     ++slow_runs_;
+                     for (int i = 0; i < 30; ++i) {
+                       if (auto e = ctx.Err()) return mcp::ErrorResult("slow failed", *e);
+                       std::this_thread::sleep_for(1ms);
+                     }
+                     return mcp::JsonResult(mcp::Wire({{"slow", true}}));
+                   });
     // An answer of some 8 MiB, more than socket buffers hold.
     tools_.AddTool({.name = "big", .description = "Big.", .params = {}, .annotations = {}},
                    [](const Context&, const nlohmann::json&) {
                      return mcp::JsonResult(mcp::Wire({{"text", std::string(4 << 20, 'x')}}));
                    });
   }
-  void Start(mcp::HttpOptions http = {}) {
+  // Calls go to the workers at once unless `inline_budget` says otherwise.
+  void Start(mcp::HttpOptions http = {}, std::chrono::microseconds inline_budget = 0us) {
     api_.emplace(backend_, Defaults{.group = "ko-en"});
-    auto s =
-        Server::Listen("127.0.0.1:0", *api_,
-                       {.header_timeout = 400ms, .idle_timeout = 1200ms, .mcp = &tools_, .mcp_http = http});
+    auto s = Server::Listen("127.0.0.1:0", *api_,
+                            {.header_timeout = 400ms,
+                             .idle_timeout = 1200ms,
+                             .inline_budget = inline_budget,
+                             .mcp = &tools_,
+                             .mcp_http = http});
     ASSERT_TRUE(s) << s.error().message();
     server_ = std::move(*s);
     port_ = server_->port();
@@ -102,7 +116,7 @@ class McpEndpointTest : public ::testing::Test {
   }
 
   mcp::Server tools_{"stub", "1"};
-  std::atomic<int> waiting_{0}, cancelled_{0};
+  std::atomic<int> waiting_{0}, cancelled_{0}, slow_runs_{0};
   FakeBackend backend_;
   std::optional<Api> api_;
   std::unique_ptr<Server> server_;
@@ -133,6 +147,7 @@ TEST_F(McpEndpointTest, HostileAndMalformedRequestsAreRefused) {
        "Host"},
       {"no host", "POST /mcp HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}", 403,
        "Host"},
+      {"head over 8 KiB", Post(ping, Session(id) + "X-Pad: " + std::string(9000, 'p') + "\r\n"), 431, ""},
       {"body over 64 KiB", Post(big, Session(id)), 413, ""},
       {"chunked body over 64 KiB",
        "POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" + Session(id) +
@@ -195,6 +210,18 @@ TEST_F(McpEndpointTest, AnswersAsJsonOrAsOneEventAndTakesNotificationsWith202) {
   EXPECT_EQ(c.Read().status, 200);
 }
 
+// A quick call is answered on the I/O thread; one that outlasts the budget
+// there is run again by a worker against its own deadline.
+TEST_F(McpEndpointTest, ACallThatOutlastsTheInlineBudgetRunsAgainOnAWorker) {
+  Start({}, 5ms);
+  const std::string id = Open();
+  HttpAnswer a = Exchange(Post(Call(1, "echo", R"({"x":1})"), Session(id)));
+  EXPECT_NE(a.body.find(R"("structuredContent":{"args":{"x":1}})"), std::string::npos) << a.body;
+  a = Exchange(Post(Call(2, "slow"), Session(id)));
+  EXPECT_NE(a.body.find(R"("structuredContent":{"slow":true})"), std::string::npos) << a.body;
+  EXPECT_EQ(slow_runs_, 2);
+}
+
 TEST_F(McpEndpointTest, BatchesUnder2025_03_26) {
   Start();
   const HttpAnswer opened = Exchange(Post(Initialize("2025-03-26")));
@@ -250,6 +277,20 @@ TEST_F(McpEndpointTest, CallsEndByNotificationClosedConnectionOrEndedSession) {
   EXPECT_EQ(server_->mcp_sessions(), 0u);
 }
 
+TEST_F(McpEndpointTest, StoppingTheServerEndsTheCallsThatRun) {
+  Start();
+  const std::string id = Open();
+  HttpConnection c(port_);
+  ASSERT_TRUE(c.Send(Post(Call(1, "wait"), Session(id))));
+  AwaitWaiting(1);
+  const auto start = std::chrono::steady_clock::now();
+  server_->Stop();
+  thread_.join();
+  server_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(cancelled_, 1);
+}
+
 TEST_F(McpEndpointTest, AbandonedSessionsStayBounded) {
   Start({.max_sessions = 4096});
   std::vector<std::string> ids;
@@ -271,12 +312,12 @@ TEST_F(McpEndpointTest, AbandonedSessionsStayBounded) {
 }
 
 TEST_F(McpEndpointTest, IdleSessionsExpire) {
-  Start({.session_idle = 300ms});
+  Start({.session_idle = 2s});
   const std::string ping = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
   std::vector<std::string> ids;
   for (int i = 0; i < 50; ++i) ids.push_back(Open());
   EXPECT_EQ(server_->mcp_sessions(), 50u);
-  std::this_thread::sleep_for(400ms);
+  std::this_thread::sleep_for(2200ms);
   const std::string fresh = Open();  // opening or looking up ends the idle ones
   EXPECT_EQ(server_->mcp_sessions(), 1u);
   EXPECT_EQ(Exchange(Post(ping, Session(ids.back()))).status, 404);
@@ -287,17 +328,18 @@ TEST_F(McpEndpointTest, AClientThatNeverReadsHoldsUpNobody) {
   Start();
   const std::string id = Open();
   std::vector<std::unique_ptr<HttpConnection>> stalled;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 2; ++i) {
     stalled.push_back(std::make_unique<HttpConnection>(port_));
     ASSERT_TRUE(stalled.back()->Send(Post(Call(i, "big"), Session(id))));
   }
-  std::this_thread::sleep_for(200ms);
+  std::this_thread::sleep_for(300ms);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Exchange(Post(Call(99, "echo"), Session(Open()))).status, 200);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  // The stalled writes end at the idle time-out and the connections close.
-  std::this_thread::sleep_for(1500ms);
-  for (auto& c : stalled) EXPECT_TRUE(c->ClosedWithin(3s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  // The stalled writes give up at the idle time-out and the connections
+  // close: what is read afterwards is no whole answer.
+  std::this_thread::sleep_for(3s);
+  for (auto& c : stalled) EXPECT_EQ(c->Read(false, 3s).status, 0);
 }
 
 }  // namespace

@@ -170,9 +170,9 @@ TEST_F(ServerTest, HostileRequests) {
 // Whatever the client sent after its request, closing the connection
 // cancels the lookup.
 // Lookups that block until their context ends, with the I/O threads
-// trying each lookup first (the default) and without: a blocked lookup is
-// then asked of the backend twice, first within the I/O thread's budget,
-// then by a worker against the request's own deadline.
+// running each lookup first (the default) and without: either way a blocked
+// lookup is asked of the backend once, going on past the budget on its I/O
+// thread while a stand-in takes over, or run by a worker.
 class BlockedLookupTest : public ServerTest, public ::testing::WithParamInterface<std::chrono::microseconds> {
  protected:
   void StartBlocked(ServerOptions options) {
@@ -180,7 +180,7 @@ class BlockedLookupTest : public ServerTest, public ::testing::WithParamInterfac
     options.inline_budget = GetParam();
     Start(options);
   }
-  int CallsPerLookup() const { return GetParam() > 0us ? 2 : 1; }
+  static constexpr int kCallsPerLookup = 1;
 };
 
 INSTANTIATE_TEST_SUITE_P(InlineBudget, BlockedLookupTest, ::testing::Values(2000us, 0us),
@@ -190,7 +190,7 @@ TEST_P(BlockedLookupTest, ClientThatGoesAwayCancelsItsLookup) {
   StartBlocked({.header_timeout = 400ms, .idle_timeout = 1200ms});
   const std::string sent_after[] = {"", "G", "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"};
   for (int i = 0; i < 3; ++i) {
-    const int ended = (i + 1) * CallsPerLookup();
+    const int ended = (i + 1) * kCallsPerLookup;
     {
       HttpConnection c(port_);
       ASSERT_TRUE(c.Send("GET /exact?term=a&timeout=60 HTTP/1.1\r\nHost: x\r\n\r\n"));
@@ -210,7 +210,7 @@ TEST_P(BlockedLookupTest, SlowLookupsHoldUpNeitherHealthzNorPipelinedAnswers) {
   const auto sent = std::chrono::steady_clock::now();
   ASSERT_TRUE(
       slow.Send("GET /groups?timeout=1 HTTP/1.1\r\nHost: x\r\n\r\nGET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
-  AwaitCalls(CallsPerLookup());
+  AwaitCalls(kCallsPerLookup);
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(testing::Fetch(port_, "/healthz").status, 200);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
@@ -224,7 +224,7 @@ TEST_P(BlockedLookupTest, SlowLookupsHoldUpNeitherHealthzNorPipelinedAnswers) {
   EXPECT_EQ(slow.Read().status, 200);
   // The same when the next request arrives while the lookup runs.
   ASSERT_TRUE(slow.Send("GET /groups?timeout=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
-  AwaitCalls(2 * CallsPerLookup());
+  AwaitCalls(2 * kCallsPerLookup);
   ASSERT_TRUE(slow.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
   EXPECT_EQ(slow.Read().body, "{\"error\":\"context deadline exceeded\"}\n");
   EXPECT_EQ(slow.Read().status, 200);

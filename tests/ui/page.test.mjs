@@ -342,6 +342,85 @@ test('nothing found, suggestion links, errors in words, keyboard', { timeout: 60
 });
 
 // Markup and script in every field a dictionary supplies.
+// The words of the reading, line by line: [text, found].
+const readWords = (page) =>
+  page.$$eval('#results .read-line', (lines) =>
+    lines.map((l) => [...l.querySelectorAll('a.word')].map((a) => [a.textContent, !a.classList.contains('miss')])));
+
+// Waits for the reading of `text` to be drawn.
+async function readDone(page, text) {
+  await page.waitForFunction((t) => document.getElementById('text').value === t, {}, text);
+  await page.waitForFunction(() => {
+    const s = document.getElementById('status').textContent;
+    return document.getElementById('results').getAttribute('aria-busy') === 'false' && / with an entry\./.test(s);
+  });
+}
+
+test('read mode: the words of a text as links, an entry in place, the address, Back and Forward, keyboard, phone',
+     { timeout: 60000 }, async () => {
+  const origin = await serve(sample);
+  const { page, seen } = await open(origin);
+  await page.goto(`${origin}/ui/?kind=read&group=ko-en`);
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('q').hidden, document.getElementById('text').hidden,
+                                              document.activeElement.id]), [true, false, 'text']);
+  // Typed with a line break; Ctrl+Enter reads it.
+  const text = '사전을 찾았다.\n\n가게에서 xyz!';
+  await page.type('#text', '사전을 찾았다.');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await page.type('#text', '가게에서 xyz!');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Control');
+  await readDone(page, text);
+  assert.deepEqual(await readWords(page), [[['사전을', true], ['찾았다', true]], [['가게에서', true], ['xyz', false]]]);
+  assert.deepEqual(await page.$$eval('.read-line', (l) => l.map((e) => e.textContent)), ['사전을 찾았다.', '가게에서 xyz!']);
+  assert.deepEqual(address(page), { kind: 'read', group: 'ko-en', text });
+
+  // A word's entry opens under its line, with its dictionary form noted:
+  // the card of the record /gloss gives.
+  const gloss = await (await fetch(`${origin}/gloss?group=ko-en&text=${encodeURIComponent(text)}`)).json();
+  await page.click('.read-line a.word');
+  await page.waitForSelector('.read-line + .word-panel');
+  assert.match(await page.$eval('.word-panel .form-note', (e) => e.textContent), /사전을.*dictionary form 사전/);
+  assert.deepEqual(await cards(page), expected([gloss.words[0].entries[0]]));
+  // Keyboard: Tab to the next word, Enter opens it in place of the first,
+  // Escape closes it and leaves the focus on the word.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelectorAll('.word-panel').length === 1 &&
+                             document.querySelector('a.word[aria-expanded="true"]')?.textContent === '찾았다');
+  assert.deepEqual((await cards(page)).map((c) => c.headword), ['찾다']);
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await page.evaluate(() => [document.querySelectorAll('.word-panel').length,
+                                              document.activeElement.textContent]), [0, '찾았다']);
+
+  // A text too long for the address stays in the page's history.
+  const long = ('고양이를 봤어요. ' + 'x'.repeat(20) + ' ').repeat(60).trim();
+  await page.$eval('#text', (e, v) => { e.value = v; }, long);
+  await page.click('button[type="submit"]');
+  await readDone(page, long);
+  assert.deepEqual(address(page), { kind: 'read', group: 'ko-en' });
+  await page.goBack();
+  await readDone(page, text);
+  assert.equal((await readWords(page)).length, 2);
+  await page.goForward();
+  await readDone(page, long);
+  assert.deepEqual((await readWords(page))[0].slice(0, 2), [['고양이를', true], ['봤어요', true]]);
+
+  // A shared link of a short text reads it at once.
+  await page.goto(`${origin}/ui/?${new URLSearchParams({ kind: 'read', group: 'en-ko', text: 'The cats ran.' })}`);
+  await readDone(page, 'The cats ran.');
+  assert.deepEqual(await readWords(page), [[['The', false], ['cats', true], ['ran', true]]]);
+
+  await page.setViewport({ width: 360, height: 740 });
+  await page.click('.read-line a.word:nth-of-type(2)');
+  await page.waitForSelector('.word-panel .card');
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth));
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
 function hostileDictionary() {
   const db = join(work, 'hostile.db');
   const q = (s) => `'${s.replaceAll("'", "''")}'`;
@@ -356,6 +435,8 @@ function hostileDictionary() {
           '</script><script>window.__pwned=5</script>', 2),
     entry(2, 'ko-en', '<img src=x onerror=window.__pwned=6>2', 'javascript:window.__pwned=7', '<b>src</b>', 1),
     entry(3, '<img src=x onerror=window.__pwned=8>', 'ko', '&lt;svg onload=window.__pwned=9&gt;', 'x', 1),
+    entry(4, 'ko-en', '사전', '&lt;img src=x onerror=window.__pwned=14&gt; &lt;script&gt;window.__pwned=15&lt;/script&gt;',
+          '<b>s</b>', 1),
     `INSERT INTO raw_entries VALUES (1, 'ko-en', 'ko', 'en', '<img src=x onerror=window.__pwned=1>',
        '<iframe src="javascript:window.__pwned=10">', '&lt;iframe src=javascript:window.__pwned=11&gt;', 0, 9);`,
     `INSERT INTO raw_entries VALUES (2, 'ko-en', 'ko', 'en', '<img src=x onerror=window.__pwned=1>',
@@ -411,6 +492,15 @@ test('dictionary text is shown as text, runs nothing and loads nothing', { timeo
     await searched(page, 'svg');
     assert.deepEqual((await cards(page)).map((c) => c.definition), ['<svg onload=window.__pwned=9>']);
 
+    // Read mode: the text and the entries of its words stay text.
+    const hostileText = '사전을 <img src=x onerror=window.__pwned=16> "javascript:window.__pwned=17"';
+    await page.goto(`${origin}/ui/?${new URLSearchParams({ kind: 'read', group: 'ko-en', text: hostileText })}`);
+    await readDone(page, hostileText);
+    assert.equal(await page.$eval('.read-line', (e) => e.textContent), hostileText);
+    await page.click('.read-line a.word');
+    await page.waitForSelector('.word-panel .card');
+    assert.ok((await cards(page))[0].definition.includes('<script>window.__pwned=15</script>'));
+
     const dom = await page.evaluate(() => ({
       pwned: typeof window.__pwned,
       foreignElements: document.querySelectorAll('img, iframe, object, embed, svg, style, [onerror], [onload]').length,
@@ -425,7 +515,7 @@ test('dictionary text is shown as text, runs nothing and loads nothing', { timeo
     assert.deepEqual(seen.errors, []);
     assert.deepEqual(seen.foreign, []);
     const allowed = ['/ui/', '/ui/app.js', '/ui/style.css', '/ui/icon.svg', '/groups', '/exact', '/prefix', '/meaning',
-                     '/suggest'];
+                     '/suggest', '/gloss'];
     assert.deepEqual(seen.paths.filter((p) => !allowed.includes(p)), []);
     assert.deepEqual(seen.console.filter((m) => /Content Security Policy|Refused/.test(m)), []);
     await page.close();

@@ -1,4 +1,6 @@
-// The dictionary page: a search box over the server's JSON routes.
+// The dictionary page: a search box over the server's JSON routes, and a
+// Read mode in which a text's words (from /gloss) become links to their
+// entries.
 //
 // Dictionary text is untrusted. It only ever becomes text nodes (textContent,
 // append of strings); no markup is built from it, and the only links made are
@@ -6,7 +8,10 @@
 'use strict';
 
 (() => {
-  const KINDS = ['exact', 'prefix', 'meaning', 'ranked'];
+  const KINDS = ['exact', 'prefix', 'meaning', 'ranked', 'read'];
+  // A text up to this length stays in the address; a longer one only in the
+  // page's history entry.
+  const TEXT_IN_ADDRESS = 1500;
   const GROUP_KEY = 'quillix.group';
   const SUGGEST_LIMIT = 10;
   // Prefix requests while typing: one at once, four a second at most.
@@ -15,6 +20,7 @@
   const $ = (id) => document.getElementById(id);
   const form = $('search');
   const input = $('q');
+  const textBox = $('text');
   const kindSelect = $('kind');
   const groupSelect = $('group');
   const listbox = $('suggestions');
@@ -35,15 +41,22 @@
   class ApiError extends Error {}
 
   // GET of a route beside /ui/ (relative, so the page works under a proxy's
-  // path prefix too); empty parameters are left out.
-  async function getJson(route, params, signal) {
+  // path prefix too); empty parameters are left out. With `post`, a POST of
+  // it as JSON.
+  async function getJson(route, params, signal, post) {
     const url = new URL('../' + route, location.href);
     for (const [k, v] of Object.entries(params)) {
       if (v !== undefined && v !== '') url.searchParams.set(k, v);
     }
     let res;
     try {
-      res = await fetch(url, { signal, headers: { Accept: 'application/json' } });
+      const init = { signal, headers: { Accept: 'application/json' } };
+      if (post !== undefined) {
+        init.method = 'POST';
+        init.headers['Content-Type'] = 'application/json';
+        init.body = JSON.stringify(post);
+      }
+      res = await fetch(url, init);
     } catch (e) {
       if (e.name === 'AbortError') throw e;
       throw new ApiError('The dictionary server could not be reached. Is quillix serve still running?');
@@ -80,27 +93,52 @@
 
   // --- The query in the address -----------------------------------------------
 
+  // A text read is in the address when short, else in the history entry.
   function readAddress() {
     const p = new URLSearchParams(location.search);
     const kind = p.get('kind');
-    return { q: (p.get('q') || '').trim(), kind: KINDS.includes(kind) ? kind : 'exact', group: p.get('group') || '' };
+    const state = history.state && typeof history.state.text === 'string' ? history.state.text : '';
+    return {
+      q: (p.get('q') || '').trim(),
+      kind: KINDS.includes(kind) ? kind : 'exact',
+      group: p.get('group') || '',
+      text: p.get('text') || state,
+    };
   }
 
   function addressOf(s) {
     const p = new URLSearchParams();
+    if (s.kind === 'read') {
+      p.set('kind', 'read');
+      if (s.group) p.set('group', s.group);
+      if (s.text.length <= TEXT_IN_ADDRESS) p.set('text', s.text);
+      return '?' + p;
+    }
     p.set('q', s.q);
     p.set('kind', s.kind);
     if (s.group) p.set('group', s.group);
     return '?' + p;
   }
 
-  const current = () => ({ q: input.value.trim(), kind: kindSelect.value, group: groupSelect.value });
+  const current = () => ({ q: input.value.trim(), kind: kindSelect.value, group: groupSelect.value, text: textBox.value });
 
   function show(s) {
     input.value = s.q;
+    textBox.value = s.text;
     kindSelect.value = s.kind;
+    showMode();
     if (s.group) chooseGroup(s.group);
   }
+
+  // The text box in Read mode, the search box otherwise.
+  function showMode() {
+    const reading = kindSelect.value === 'read';
+    input.hidden = reading;
+    textBox.hidden = !reading;
+    if (reading) cancelSuggestions();
+  }
+
+  const box = () => (kindSelect.value === 'read' ? textBox : input);
 
   // --- Groups -------------------------------------------------------------------
 
@@ -277,6 +315,7 @@
 
   async function lookup(s, push) {
     cancelSuggestions();
+    if (s.kind === 'read') return read(s, push);
     if (push && addressOf(s) !== location.search) history.pushState(null, '', addressOf(s));
     document.title = s.q ? `${s.q} · quillix` : 'quillix';
     const seq = ++lookupSeq;
@@ -338,6 +377,141 @@
     didYouMean.hidden = false;
   }
 
+  // --- Read mode --------------------------------------------------------------------
+
+  // The words of the answer at their places in the text's lines: each
+  // surface is found after the one before, in its line or a later one.
+  function placeWords(lines, words) {
+    const placed = lines.map(() => []);
+    let line = 0;
+    let pos = 0;
+    for (const w of words) {
+      if (!w || typeof w.surface !== 'string' || w.surface === '') continue;
+      for (let l = line, from = pos; l < lines.length; l++, from = 0) {
+        const at = lines[l].indexOf(w.surface, from);
+        if (at < 0) continue;
+        placed[l].push([at, w]);
+        line = l;
+        pos = at + w.surface.length;
+        break;
+      }
+    }
+    return placed;
+  }
+
+  let openWord = null;
+
+  function closeWord() {
+    if (!openWord) return;
+    openWord.setAttribute('aria-expanded', 'false');
+    document.getElementById(openWord.getAttribute('aria-controls'))?.remove();
+    openWord = null;
+  }
+
+  // The best entry of a word, under its line, its dictionary form noted.
+  function openWordPanel(a, w, s, lang) {
+    const wasOpen = openWord === a;
+    closeWord();
+    if (wasOpen) return;
+    const found = Array.isArray(w.entries) ? w.entries : [];
+    const forms = Array.isArray(w.forms) ? w.forms.filter((f) => typeof f === 'string') : [];
+    const head = found.length ? String(found[0].headword ?? '') : '';
+    const note = el('p', 'form-note');
+    if (!found.length) {
+      note.append(`No entry for “${w.surface}” in ${s.group}.`);
+    } else if (forms.length) {
+      note.append(`“${w.surface}”: its dictionary form `, el('strong', '', forms.join(', ')), '.');
+    } else {
+      note.append(`“${w.surface}” is a headword.`);
+    }
+    const panel = el('div', 'word-panel', note, ...found.map((r) => card(r, lang)));
+    if (found.length) {
+      const more = el('a', '', `Every entry of ${head}`);
+      more.href = addressOf({ q: head, kind: 'exact', group: s.group, text: '' });
+      panel.append(el('p', 'form-note', more));
+    }
+    panel.id = `word-panel-${a.dataset.index}`;
+    panel.setAttribute('role', 'region');
+    panel.setAttribute('aria-label', `Entry of ${w.surface}`);
+    a.setAttribute('aria-controls', panel.id);
+    a.setAttribute('aria-expanded', 'true');
+    a.closest('.read-line').after(panel);
+    openWord = a;
+  }
+
+  function reading(text, words, s) {
+    const lang = languageOf(s.group);
+    const lines = text.split(/\r?\n/);
+    const placed = placeWords(lines, words);
+    const section = el('section', 'reading');
+    section.setAttribute('aria-label', 'The text, its words as links');
+    let index = 0;
+    lines.forEach((line, i) => {
+      if (!line.trim()) return;
+      const p = el('p', 'read-line');
+      if (lang) p.lang = lang;
+      let at = 0;
+      for (const [start, w] of placed[i]) {
+        const a = el('a', 'word', w.surface);
+        const found = Array.isArray(w.entries) && w.entries.length > 0;
+        if (!found) a.classList.add('miss');
+        const target = found ? String(w.entries[0].headword ?? w.surface) : w.surface;
+        a.href = addressOf({ q: target, kind: 'exact', group: s.group, text: '' });
+        a.dataset.index = String(index++);
+        a.setAttribute('aria-expanded', 'false');
+        a.addEventListener('click', (e) => {
+          if (e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
+          e.preventDefault();
+          openWordPanel(a, w, s, lang);
+        });
+        p.append(line.slice(at, start), a);
+        at = start + w.surface.length;
+      }
+      p.append(line.slice(at));
+      section.append(p);
+    });
+    return section;
+  }
+
+  async function read(s, push) {
+    if (push) {
+      const same = addressOf(s) === location.search && history.state && history.state.text === s.text;
+      if (!same) history.pushState({ text: s.text }, '', addressOf(s));
+    }
+    document.title = s.text.trim() ? `${s.text.trim().slice(0, 40)} · quillix` : 'quillix';
+    const seq = ++lookupSeq;
+    if (lookupAbort) lookupAbort.abort();
+    lookupAbort = null;
+    openWord = null;
+    didYouMean.hidden = true;
+    didYouMean.replaceChildren();
+    if (!s.text.trim()) {
+      results.replaceChildren();
+      setStatus('');
+      return;
+    }
+    const abort = (lookupAbort = new AbortController());
+    results.setAttribute('aria-busy', 'true');
+    setStatus('Reading the text…');
+    let words;
+    try {
+      const body = await getJson('gloss', {}, abort.signal, { text: s.text, group: s.group });
+      words = Array.isArray(body.words) ? body.words : [];
+    } catch (e) {
+      if (e.name === 'AbortError' || seq !== lookupSeq) return;
+      results.replaceChildren();
+      results.setAttribute('aria-busy', 'false');
+      setStatus(e.status === 413 ? 'The text is too long to read at once (64 KiB at most).' : e.message, true);
+      return;
+    }
+    if (seq !== lookupSeq) return;
+    results.replaceChildren(reading(s.text, words, s));
+    results.setAttribute('aria-busy', 'false');
+    const found = words.filter((w) => Array.isArray(w?.entries) && w.entries.length > 0).length;
+    setStatus(`${words.length} ${words.length === 1 ? 'word' : 'words'}, ${found} with an entry. ` +
+              'Choose a word to see its entry.');
+  }
+
   function card(r, lang) {
     const head = el('h2', 'headword', String(r.headword ?? ''));
     if (lang) head.lang = lang;
@@ -374,8 +548,25 @@
 
   form.addEventListener('submit', (e) => {
     e.preventDefault();
+    if (kindSelect.value === 'read') return lookup(current(), true);
     if (active >= 0) return pick(listbox.children[active].dataset.word);
     if (input.value.trim()) lookup(current(), true);
+  });
+
+  // Enter makes a new line in the text; Ctrl+Enter (⌘+Enter) reads it.
+  textBox.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {
+      e.preventDefault();
+      lookup(current(), true);
+    }
+  });
+
+  // Escape closes a word's entry and brings the focus back to the word.
+  results.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape' || !openWord) return;
+    const a = openWord;
+    closeWord();
+    a.focus();
   });
 
   input.addEventListener('input', scheduleSuggestions);
@@ -412,12 +603,13 @@
   });
 
   kindSelect.addEventListener('change', () => {
-    if (input.value.trim()) lookup(current(), true);
+    showMode();
+    if (box().value.trim()) lookup(current(), true);
   });
 
   groupSelect.addEventListener('change', () => {
     remember(groupSelect.value);
-    if (input.value.trim()) lookup(current(), true);
+    if (box().value.trim()) lookup(current(), true);
   });
 
   // "/" anywhere but in a text field brings the focus back to the box.
@@ -426,8 +618,8 @@
     const t = e.target;
     if (t.isContentEditable || /^(INPUT|TEXTAREA)$/.test(t.tagName)) return;
     e.preventDefault();
-    input.focus();
-    input.select();
+    box().focus();
+    box().select();
   });
 
   window.addEventListener('popstate', () => {
@@ -440,10 +632,12 @@
 
   (async () => {
     const s = readAddress();
-    input.focus();
     input.value = s.q;
+    textBox.value = s.text;
     kindSelect.value = s.kind;
+    showMode();
+    box().focus();
     await loadGroups(s.group);
-    if (s.q) lookup(current(), false);
+    if (s.kind === 'read' ? s.text.trim() : s.q) lookup(current(), false);
   })();
 })();
