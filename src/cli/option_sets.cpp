@@ -46,15 +46,13 @@ ops::Args OptionSet::Values() const {
       args.Set(p.name, **s);
     } else if (const auto* b = std::get_if<bool*>(&o.value)) {
       args.Set(p.name, **b);
+    } else if (const std::int64_t n = *std::get<std::int64_t*>(o.value);
+               n <= 0 && (p.type == ops::Type::kSeconds || p.console_zero == ops::NonPositive::kDefault)) {
+      args.Set(p.name, ops::DefaultOf(p, defaults_));
     } else if (p.type == ops::Type::kSeconds) {
-      const std::int64_t n = *std::get<std::int64_t*>(o.value);
-      if (n <= 0 && p.console_zero == ops::NonPositive::kDefault) {
-        args.Set(p.name, ops::DefaultOf(p, defaults_));
-      } else {
-        args.Set(p.name, TimeoutOfSeconds(n));
-      }
+      args.Set(p.name, TimeoutOfSeconds(n));
     } else {
-      args.Set(p.name, *std::get<std::int64_t*>(o.value));
+      args.Set(p.name, n);
     }
   }
   return args;
