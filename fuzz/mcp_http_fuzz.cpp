@@ -58,7 +58,8 @@ void CheckAnswer(const mcp::HttpAnswer& a) {
   }
   for (const auto& [name, value] : a.fields) {
     if (name != "Mcp-Session-Id") continue;
-    Check(a.status == 200 && value.size() == 32 && value.find_first_not_of("0123456789abcdef") == std::string::npos,
+    Check(a.status == 200 && value.size() == 32 &&
+              value.find_first_not_of("0123456789abcdef") == std::string::npos,
           "session id on a failed answer or malformed", value);
   }
 }
@@ -80,16 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fields.push_back(in.substr(0, nl));
     in = nl == std::string_view::npos ? std::string_view() : in.substr(nl + 1);
   }
-  mcp::HttpTransport transport(StubServer(), [](std::function<void()> task) {
-    task();
-    return true;
-  }, {.listen_host = "dict.example", .max_sessions = 4});
+  mcp::HttpTransport transport(StubServer(),
+                               [](std::function<void()> task) {
+                                 task();
+                                 return true;
+                               },
+                               {.listen_host = "dict.example", .max_sessions = 4});
   const mcp::HttpAnswer opened = Answer(
       transport,
       {.method = "POST",
        .host = "localhost",
        .content_type = "application/json",
-       .body = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})"});
+       .body =
+           R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})"});
   Check(opened.status == 200 && opened.fields.size() == 1, "initialize failed", opened.body);
   const std::string id = opened.fields[0].second;
 
