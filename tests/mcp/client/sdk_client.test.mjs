@@ -150,6 +150,10 @@ test('text content escapes <, > and & in the JSON it carries', async () => {
   assert.match(text, /\\u003c구어\\u003e/);
   assert.doesNotMatch(text, /[<>&]/);
   assert.match(payload(result).results[0].definition, /<구어>/);
+  // The same for the records inside a gloss.
+  const gloss = await call('gloss', { text: '먹다', source_prefix: 'wiktionary' });
+  assert.match(gloss.content[0].text, /\\u003c구어\\u003e/);
+  assert.doesNotMatch(gloss.content[0].text, /[<>&]/);
 });
 
 test('prefix and meaning look up in the group asked for', async () => {
