@@ -7,6 +7,11 @@ Rows, on each bench set:
   dictionary form (forms on) beside an exact hit, whole process;
 - the language data: the CPU time and peak RSS of an exact miss that loads
   them (forms on) beside the same miss with QUILLIX_FORMS=off;
+- per source language (Korean, English) of the set: an exact lookup
+  answered through a dictionary form and an exact miss beside an exact hit
+  of that language, CPU and peak RSS, and the form-answered lookup with
+  the language data's index not cached (built in memory for the run) beside
+  the cached one;
 - in `serve` (keep-alive requests from one client, median latency):
   /suggest and a form-answered /exact beside an exact hit, once the server
   holds the headwords in memory.
@@ -37,6 +42,9 @@ FORM_WORDS = [
     ("en-ko", "dictionaries", "dictionary"), ("en-ko", "cats", "cat"), ("en-ko", "making", "make"),
     ("en-en", "ran", "run"), ("en-en", "went", "go"), ("en-en", "children", "child"),
     ("en-en", "dictionaries", "dictionary"), ("en-en", "running", "run"), ("en-en", "stopped", "stop"),
+    # Words without an entry of their own in the Debian dictionaries.
+    ("en-en", "lexicons", "lexicon"), ("en-en", "typewriters", "typewriter"), ("en-en", "glossaries", "glossary"),
+    ("en-en", "translators", "translator"), ("en-en", "keyboards", "keyboard"), ("en-en", "proofreading", "proofread"),
 ]
 
 
@@ -132,6 +140,45 @@ def serve_latency(quillix, path, groups, forms, rounds=200):
         server.wait()
 
 
+def language_of(group):
+    return "Korean" if group.split("-")[0] == "ko" else "English"
+
+
+def by_language(q, dbs, groups, forms, set_name):
+    """Form-answered lookups and misses against hits, per source language:
+    the inflected words that have no entry of their own, so that the answer
+    comes through their dictionary form."""
+    for lang in ["Korean", "English"]:
+        hits = [q + ["--group", g, "exact", "--term", w] for g, ws in groups if language_of(g) == lang for w in ws]
+        answered = [q + ["--group", g, "exact", "--term", w] for g, w in forms
+                    if language_of(g) == lang and not has_entry(dbs, g, w)]
+        if not hits or not answered:
+            continue
+        group = next(g for g, _ in groups if language_of(g) == lang)
+        misses = [q + ["--group", group, "exact", "--term", "없는말씀" if lang == "Korean" else "zzqxvwk"]]
+        ms = benchlib.interleaved({"hit": hits, "form": answered, "miss": misses})
+        benchlib.row(f"{lang} exact answered by a dictionary form, whole process ({set_name})", ms["form"],
+                     "ms CPU", "exact hit, whole process", ms["hit"], "<=2")
+        benchlib.row(f"{lang} exact miss (forms, did you mean), whole process ({set_name})", ms["miss"], "ms CPU",
+                     "exact hit, whole process", ms["hit"], "<=2")
+        hit_rss = statistics.median(benchlib.peak_rss_mib(a) for a in hits[:5])
+        form_rss = statistics.median(benchlib.peak_rss_mib(a) for a in answered[:5])
+        miss_rss = benchlib.peak_rss_mib(misses[0])
+        benchlib.row(f"peak RSS, {lang} exact answered by a dictionary form ({set_name})", form_rss, "MiB",
+                     "exact hit", hit_rss, "<=2")
+        benchlib.row(f"peak RSS, {lang} exact miss ({set_name})", miss_rss, "MiB", "exact hit", hit_rss, "<=2")
+        # No cache to be had: the index of the language data is built in
+        # memory by each process.
+        os.environ["XDG_CACHE_HOME"] = "/proc/quillix-bench-no-cache"
+        home = os.environ.pop("HOME", None)
+        cold = benchlib.interleaved({"form": answered[:3]}, rounds=5)["form"]
+        del os.environ["XDG_CACHE_HOME"]
+        if home is not None:
+            os.environ["HOME"] = home
+        benchlib.row(f"{lang} exact answered by a dictionary form, language data not cached ({set_name})", cold,
+                     "ms CPU", "the same, cached", ms["form"])
+
+
 def measure(path, set_name):
     dbs = benchlib.database_files(path)
     benchlib.warm(dbs)
@@ -172,6 +219,8 @@ def measure(path, set_name):
                  "the same miss, forms off", off)
     benchlib.row(f"peak RSS, exact miss loading the {lang} data ({set_name})", on_rss, "MiB",
                  "the same miss, forms off", off_rss)
+
+    by_language(q, dbs, groups, forms, set_name)
 
     lat = serve_latency(quillix, path, groups, forms)
     benchlib.row(f"serve /suggest, misspelt hits, median latency ({set_name})", lat["suggest"], "ms",
