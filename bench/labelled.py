@@ -35,8 +35,8 @@ BEFORE = {
     },
     "en": {
         "bare": (None, None, 0.0), "contraction": (4.2, 16.7, None), "derivation": (30.8, 0.0, None),
-        "inflection": (100.0, 0.0, None), "possessive": (100.0, 0.0, 0.0), "punctuation": (0.0, 0.0, None),
-        "all": (41.7, 5.6, 0.0),
+        "inflection": (98.2, 1.8, 0.0), "possessive": (100.0, 0.0, 0.0), "punctuation": (0.0, 0.0, None),
+        "all": (62.6, 4.3, 0.0),
     },
 }
 REF = "cfd2ddf"

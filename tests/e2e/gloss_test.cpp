@@ -110,7 +110,7 @@ TEST(GlossE2e, ReadsStandardInputAndCountsWhatItSkips) {
   // the words after it glossed, in far less memory than the line.
   // The address-space limit holds the memory to far less than the line;
   // AddressSanitizer's shadow memory cannot live under it.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(QUILLIX_PROGRAM_ASAN)
   const std::string limit;
 #else
   const std::string limit = "ulimit -v 400000; ";

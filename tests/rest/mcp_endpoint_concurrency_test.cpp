@@ -317,11 +317,16 @@ TEST_F(McpEndpointTest, IdleSessionsExpire) {
   std::vector<std::string> ids;
   for (int i = 0; i < 50; ++i) ids.push_back(Open());
   EXPECT_EQ(server_->mcp_sessions(), 50u);
-  std::this_thread::sleep_for(2200ms);
-  const std::string fresh = Open();  // opening or looking up ends the idle ones
+  // One kept in use outlives the others; all end once idle, with no
+  // request needed.
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Exchange(Post(ping, Session(ids.back()))).status, 200);
+  }
   EXPECT_EQ(server_->mcp_sessions(), 1u);
-  EXPECT_EQ(Exchange(Post(ping, Session(ids.back()))).status, 404);
-  EXPECT_EQ(Exchange(Post(ping, Session(fresh))).status, 200);
+  EXPECT_EQ(Exchange(Post(ping, Session(ids.front()))).status, 404);
+  for (int i = 0; i < 400 && server_->mcp_sessions() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(server_->mcp_sessions(), 0u);
 }
 
 TEST_F(McpEndpointTest, AClientThatNeverReadsHoldsUpNobody) {
