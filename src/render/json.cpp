@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <unordered_map>
 
 namespace quillix::render {
 
@@ -98,12 +99,34 @@ void AppendGlossWordJson(JsonWriter& w, const lookup::GlossWord& word) {
   w.EndObject();
 }
 
-void AppendGlossPayloadJson(std::string& out, std::span<const lookup::GlossWord> words) {
-  JsonWriter w(out, {});
+void AppendGlossPayloadJson(std::string& out, std::span<const lookup::GlossWord> words,
+                            const JsonOptions& opts) {
+  // A word that repeats shares its gloss: its entries are laid out and
+  // written once, then copied.
+  std::unordered_map<const lookup::WordGloss*, std::string> written;
+  JsonWriter w(out, opts);
   w.BeginObject();
   w.Key("words");
   w.BeginArray();
-  for (const lookup::GlossWord& word : words) AppendGlossWordJson(w, word);
+  for (const lookup::GlossWord& word : words) {
+    auto [it, fresh] = written.try_emplace(word.gloss.get());
+    if (fresh) {
+      JsonWriter entries(it->second, opts);
+      entries.BeginArray();
+      for (const EntryOut& e : BuildEntryOutput(word.gloss->hits)) AppendEntryJson(entries, e);
+      entries.EndArray();
+    }
+    w.BeginObject();
+    w.Key("surface");
+    w.String(word.surface);
+    w.Key("forms");
+    w.BeginArray();
+    for (const std::string& f : word.gloss->forms) w.String(f);
+    w.EndArray();
+    w.Key("entries");
+    w.Raw(it->second);
+    w.EndObject();
+  }
   w.EndArray();
   w.EndObject();
 }
