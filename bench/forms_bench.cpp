@@ -122,42 +122,87 @@ BENCHMARK(BM_StemKoreanHunspellAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OfEnglish)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StemEnglishHunspellAlone)->Unit(benchmark::kMicrosecond);
 
-// The analyses of words as they stand in prose (several words in one,
-// auxiliaries, suffixes, loanwords), and of the longest and most crafted
-// terms: their cost is bounded whatever the term, linear in its length up
-// to the longest term analysed (256 bytes) and nothing beyond.
-const std::vector<std::string> kProse = {"들어있는",     "설치프로그램을", "업그레이드하려면", "시스템에서와",
-                                         "키보드용으로", "알려져있습니다", "만들어진",         "기본값으로",
-                                         "구글의",       "재배포될",       "복잡해질",         "예를들어"};
+// The analyses of words as they stand in prose, and of the longest and most
+// crafted terms: their cost is bounded whatever the term, linear in its
+// length up to the longest term analysed (256 bytes) and nothing beyond.
+// The language data remember their answers, so each term is new to them:
+// the prose are the labelled eojeol of tests/lookup/labelled/ko.tsv (run
+// from the repository's root), each analysed once; the longest terms are
+// made afresh each time.
+std::vector<std::string> LabelledEojeol() {
+  std::vector<std::string> words;
+  std::ifstream in("tests/lookup/labelled/ko.tsv");
+  for (std::string line; std::getline(in, line);) {
+    std::string word = line.substr(0, line.find('\t'));
+    while (!word.empty() && std::string_view(".,:;?!()").find(word.back()) != std::string_view::npos)
+      word.pop_back();
+    if (!word.empty()) words.push_back(std::move(word));
+  }
+  return words;
+}
 
-std::string Repeated(std::string_view piece, std::size_t bytes) {
+Forms& Loaded() {
+  static Forms forms;
+  forms.Analyses("ko", "사전을", Wait::kLoad);
+  return forms;
+}
+
+void BM_AnalysesKoreanProse(benchmark::State& state) {
+  Forms& forms = Loaded();
+  static const std::vector<std::string> words = LabelledEojeol();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    if (next == words.size()) state.SkipWithError("more iterations than labelled eojeol");
+    if (next == words.size()) break;
+    benchmark::DoNotOptimize(forms.Analyses("ko", words[next++], Wait::kIfReady));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+// A term of `bytes` bytes of Hangul syllables, different for each `n`.
+std::string Made(std::size_t n, std::size_t bytes) {
   std::string out;
-  while (out.size() + piece.size() <= bytes) out.append(piece);
+  std::uint32_t x = static_cast<std::uint32_t>(n) * 2654435761u + 1;
+  while (out.size() + 3 <= bytes) {
+    x = x * 1103515245u + 12345u;
+    const char32_t cp = 0xAC00 + (x >> 8) % 11172;
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
   return out;
 }
 
-void AnalysesEach(benchmark::State& state, const std::vector<std::string>& terms) {
-  static Forms forms;
-  for (const std::string& term : terms) forms.Analyses("ko", term, Wait::kLoad);  // loaded before timing
-  for (auto _ : state)
-    for (const std::string& term : terms)
-      benchmark::DoNotOptimize(forms.Analyses("ko", term, Wait::kIfReady));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * terms.size()));
+// The longest term analysed: 80 syllables, then stacked particles (every
+// split point a candidate).
+void BM_AnalysesKoreanLongest(benchmark::State& state) {
+  Forms& forms = Loaded();
+  std::size_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string term = Made(n++, 240) + "에서부터는";
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(forms.Analyses("ko", term, Wait::kIfReady));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-void BM_AnalysesKoreanProse(benchmark::State& state) { AnalysesEach(state, kProse); }
-// The longest term analysed: 80 syllables of a noun-like run, then stacked
-// particles (every split point is a candidate).
-void BM_AnalysesKoreanLongest(benchmark::State& state) {
-  AnalysesEach(state, {Repeated("사전", 240) + "에서부터는"});
-}
 // 4 KiB of Hangul, and a thousand particles in a row: past the bound.
-void BM_AnalysesKorean4KiB(benchmark::State& state) { AnalysesEach(state, {Repeated("사전", 4096)}); }
-void BM_AnalysesKoreanThousandParticles(benchmark::State& state) {
-  AnalysesEach(state, {"사전" + Repeated("에서", 6000)});
+void BM_AnalysesKorean4KiB(benchmark::State& state) {
+  Forms& forms = Loaded();
+  std::size_t n = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(forms.Analyses("ko", Made(n++, 4096), Wait::kIfReady));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_AnalysesKoreanProse)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AnalysesKoreanLongest)->Unit(benchmark::kMicrosecond);
+void BM_AnalysesKoreanThousandParticles(benchmark::State& state) {
+  Forms& forms = Loaded();
+  std::string term = "사전";
+  for (int i = 0; i < 1000; ++i) term += "에서";
+  for (auto _ : state) benchmark::DoNotOptimize(forms.Analyses("ko", term, Wait::kIfReady));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_AnalysesKoreanProse)->Unit(benchmark::kMicrosecond)->Iterations(700);
+BENCHMARK(BM_AnalysesKoreanLongest)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_AnalysesKorean4KiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalysesKoreanThousandParticles)->Unit(benchmark::kMicrosecond);
 

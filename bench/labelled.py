@@ -10,9 +10,10 @@ Rows:
   commit cfd2ddf, before the analyses (hunspell-ko's stems tried one by one);
 - over each whole set, right first, wrong first and the share of the words
   the dictionary does not hold for which a form is claimed, beside cfd2ddf;
-- the Korean analyses of a prose eojeol, of the longest term analysed (256
-  bytes) and of 4 KiB of Hangul and a thousand particles (past the bound),
-  from build/forms_bench.
+- the Korean analyses (CPU per term, each term new to the language data's
+  memory of answers) of the longest term analysed (256 bytes) and of 4 KiB
+  of Hangul and a thousand particles (past the bound), beside a labelled
+  eojeol, from build/forms_bench.
 
     bench/labelled.py
 """
@@ -34,8 +35,8 @@ BEFORE = {
     },
     "en": {
         "bare": (None, None, 0.0), "contraction": (4.2, 16.7, None), "derivation": (30.8, 0.0, None),
-        "inflection": (100.0, 0.0, None), "possessive": (100.0, 0.0, 0.0), "punctuation": (0.0, 0.0, None),
-        "all": (41.7, 5.6, 0.0),
+        "inflection": (98.2, 1.8, 0.0), "possessive": (100.0, 0.0, 0.0), "punctuation": (0.0, 0.0, None),
+        "all": (62.6, 4.3, 0.0),
     },
 }
 REF = "cfd2ddf"
@@ -81,13 +82,13 @@ def main():
     out = subprocess.run([bench, "--benchmark_filter=Analyses", "--benchmark_format=json"], capture_output=True,
                          text=True)
     # Microseconds of CPU per term.
-    times = {b["name"]: 1e6 / b["items_per_second"] for b in json.loads(out.stdout)["benchmarks"]}
+    times = {b["name"].split("/")[0]: 1e6 / b["items_per_second"] for b in json.loads(out.stdout)["benchmarks"]}
     prose = times.get("BM_AnalysesKoreanProse")
     for name, figure in (("BM_AnalysesKoreanLongest", "Korean analyses, longest term (256 B)"),
                          ("BM_AnalysesKorean4KiB", "Korean analyses, 4 KiB of Hangul"),
                          ("BM_AnalysesKoreanThousandParticles", "Korean analyses, 1000 particles")):
         if name in times:
-            benchlib.row(figure, times[name], "us", "a prose eojeol", prose, "<=50")
+            benchlib.row(figure, times[name], "us", "a labelled eojeol", prose, "<=20")
 
 
 if __name__ == "__main__":

@@ -75,7 +75,9 @@ Result<AtomicFile> AtomicFile::Create(std::string final_path) {
   }
   if (fd < 0) return Fail(SystemError("open", final_path, err));
   AtomicFile file(std::move(final_path), std::move(temp), fd, slot);
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return Fail(SystemError("lock", file.temp_path_, errno));
+  // A file system without locks leaves the file unlocked; RemoveStalePartFiles
+  // cannot lock it either there, and so never takes it for a stale one.
+  (void)flock(fd, LOCK_EX | LOCK_NB);
   if (fchmod(fd, NewFileMode()) != 0) return Fail(SystemError("chmod", file.temp_path_, errno));
   return file;
 }

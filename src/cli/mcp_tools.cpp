@@ -134,7 +134,7 @@ mcp::ToolResult RunTool(const ops::Operation& op, const service::Service& servic
         return mcp::ErrorResult("gloss takes a text of at most 65536 bytes", Error("text too long"));
       auto words = service.Gloss(deadline.ctx(), service::GlossRequest(*args), text);
       if (!words) return mcp::ErrorResult(std::string(op.name) + " query failed", words.error());
-      render::AppendGlossPayloadJson(payload, *words);
+      render::AppendGlossPayloadJson(payload, *words, mcp::kWireJson);
       break;
     }
     case ops::Answer::kEntries:

@@ -30,8 +30,8 @@ class OptionSet {
   // Declares the options of `params` on `fs`.
   OptionSet(FlagSet& fs, std::span<const ops::Param> params, const ops::RunDefaults& defaults);
 
-  // Every parameter's value once parsed: an option's as given (a duration
-  // of 0 or less seconds the default where the row says so), any other at
+  // Every parameter's value once parsed: an option's as given (0 or less
+  // the default where the row says so, and for a duration), any other at
   // its default.
   ops::Args Values() const;
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ops/defaults.h"
 #include "render/output_mode.h"
 
 namespace quillix::cli {
@@ -41,7 +42,10 @@ Examples:
   quillix mcp --name quillix --version 0.1.0
 )";
 
-// The usage lists the output modes as they are defined.
+// The usage lists the output modes as they are defined, and names the
+// built-in timeout.
 static_assert(kUsage.find(render::kOutputModeList) != std::string_view::npos);
+static_assert(ops::kDefaultTimeout == std::chrono::seconds(60) &&
+              kUsage.find("Query timeout in seconds (default: 60)") != std::string_view::npos);
 
 }  // namespace quillix::cli

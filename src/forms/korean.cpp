@@ -57,8 +57,9 @@ enum Rank {
 // Auxiliary predicates written attached to the -아/-어 form of a verb
 // (읽어보세요 = 읽다 + 보다). `whole`: Korean dictionaries list many of the
 // joined verbs (들어있다, 알아보다), tried first; 지다 makes the passive or
-// the change of state of its verb (만들어지다, 쉬워지다), which stands in
-// for the joined verb alone.
+// the change of state of its verb (만들어지다, 쉬워지다), and -어하다 a
+// feeling's verb of an adjective (싶어하다, 좋아하다): the verb they are made
+// of stands in for the joined verb alone.
 struct Auxiliary {
   std::string_view lemma;
   bool whole;
@@ -67,19 +68,20 @@ struct Auxiliary {
 constexpr Auxiliary kAuxiliaries[] = {{"있다", true, true},   {"보다", true, true},   {"두다", true, true},
                                       {"주다", true, true},   {"놓다", true, true},   {"내다", true, true},
                                       {"버리다", true, true}, {"드리다", true, true}, {"가다", true, true},
-                                      {"오다", true, true},   {"지다", true, false}};
+                                      {"오다", true, true},   {"지다", true, false},  {"하다", true, false}};
 
 // True when `tail` begins as a form of an auxiliary does: 있, 보/봐, 두/둬,
-// 주/줘, 놓/놔, 내, 버(리다), 드(리다), 가, 오/와, 지/져 and their syllables
-// with a tail (봤, 갑, 졌).
+// 주/줘, 놓/놔, 내, 버(리다), 드(리다), 가, 오/와, 지/져, 하/해 and their
+// syllables with a tail (봤, 갑, 졌, 합).
 bool StartsLikeAuxiliary(std::string_view tail) {
   const auto s = SplitSyllable(utf8::DecodeAt(tail, 0).cp);
   if (!s) return false;
-  constexpr int kG = 0, kN = 2, kD = 3, kB = 7, kNg = 11, kJ = 12;  // leads
+  constexpr int kG = 0, kN = 2, kD = 3, kB = 7, kNg = 11, kJ = 12, kH = 18;  // leads
   constexpr int kA = 0, kAe = 1, kEo = 4, kYeo = 6, kO = 8, kWa = 9, kU = 13, kWo = 14, kEu = 18, kI = 20;
-  const std::pair<int, int> kStarts[] = {{kNg, kI}, {kB, kO},  {kB, kWa},  {kD, kU},  {kD, kWo}, {kJ, kU},
-                                         {kJ, kWo}, {kN, kO},  {kN, kWa},  {kN, kAe}, {kB, kEo}, {kD, kEu},
-                                         {kG, kA},  {kNg, kO}, {kNg, kWa}, {kJ, kI},  {kJ, kYeo}};
+  const std::pair<int, int> kStarts[] = {{kNg, kI}, {kB, kO},   {kB, kWa}, {kD, kU},  {kD, kWo},
+                                         {kJ, kU},  {kJ, kWo},  {kN, kO},  {kN, kWa}, {kN, kAe},
+                                         {kB, kEo}, {kD, kEu},  {kG, kA},  {kNg, kO}, {kNg, kWa},
+                                         {kJ, kI},  {kJ, kYeo}, {kH, kA},  {kH, kAe}};
   return std::ranges::find(kStarts, std::pair{s->lead, s->vowel}) != std::end(kStarts);
 }
 
@@ -376,6 +378,9 @@ class Korean : public LanguageForms {
     if (verbs.empty()) return;
     for (const Auxiliary& aux : kAuxiliaries) {
       if (std::ranges::find(stems, aux.lemma) == stems.end()) continue;
+      // -어하다 after an adjective's form of two syllables or more: 가하다
+      // is no 가다 + -어하다.
+      if (aux.lemma == "하다" && Letters(head) < 2) continue;
       std::string joined(head);
       joined.append(aux.lemma);
       Readings::Chain chain{{joined}};

@@ -70,34 +70,39 @@ constexpr std::string_view kHeadUpdate =
     "UPDATE temp.heads SET definition_text = ?2, bad_char_count = ?3, definition_len = ?4 WHERE id = ?1";
 constexpr std::string_view kHeadDelete = "DELETE FROM temp.heads WHERE id = ?1";
 
-// The entries written from each row: the rows with the number of the row
-// in the duplicates order of its headword and the number of sources that
-// have the headword, in headword order, then that order.
+// The entries written from each row, by the row's id: its place `pos` in
+// headword order, its number `rn` in the duplicates order of its headword
+// and the number `n` of sources that have the headword.
 std::string ChosenSql() {
-  return "CREATE TEMP TABLE chosen AS SELECT id, rn, n FROM (SELECT id, normalized_headword,"
-         " row_number() OVER win AS rn, count(*) OVER win AS n"
+  return "CREATE TEMP TABLE chosen(id INTEGER PRIMARY KEY, pos INTEGER NOT NULL, rn INTEGER NOT NULL,"
+         " n INTEGER NOT NULL);"
+         "INSERT INTO temp.chosen(id, pos, rn, n) SELECT id, row_number() OVER (ORDER BY "
+         "normalized_headword, rn),"
+         " rn, n FROM (SELECT id, normalized_headword, row_number() OVER win AS rn, count(*) OVER win AS n"
          " FROM temp.heads CROSS JOIN temp.sources USING (src) WINDOW win AS (PARTITION BY "
          "normalized_headword ORDER BY " +
          std::string(db::DuplicatesOrderKeys()) +
-         " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) ORDER BY normalized_headword, rn";
+         " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) ORDER BY id;";
 }
 
 // Entries: per headword the row the duplicates order puts first. Shared
 // headwords also keep each source's row for the duplicates view, which is
-// all that reads raw_entries. Both in the order of `chosen`, so that rowid
-// order is headword order in every table.
+// all that reads raw_entries. Both in headword order, so that rowid order is
+// headword order in every table. The rows are read in the order they were
+// written and sorted whole on disk: reading them in headword order instead
+// would jump about the temporary file.
 constexpr std::string_view kEntriesInsert =
     "INSERT INTO entries(dictionary_group_id, source_language, target_language, normalized_headword,"
     " headword, definition_text, source_dict, license_tag, overlap_count)"
     " SELECT ?1, ?2, ?3, h.normalized_headword, h.headword, h.definition_text, s.source_dict, ?4, c.n"
-    " FROM temp.chosen AS c CROSS JOIN temp.heads AS h ON h.id = c.id"
-    " CROSS JOIN temp.sources AS s ON s.src = h.src WHERE c.rn = 1 ORDER BY c.rowid";
+    " FROM temp.heads AS h CROSS JOIN temp.chosen AS c ON c.id = h.id"
+    " CROSS JOIN temp.sources AS s ON s.src = h.src WHERE c.rn = 1 ORDER BY c.pos";
 constexpr std::string_view kRawInsert =
     "INSERT INTO raw_entries(dictionary_group_id, source_language, target_language, normalized_headword,"
     " source_dict, definition_text, bad_char_count, definition_len)"
     " SELECT ?1, ?2, ?3, h.normalized_headword, s.source_dict, h.definition_text, h.bad_char_count,"
-    " h.definition_len FROM temp.chosen AS c CROSS JOIN temp.heads AS h ON h.id = c.id"
-    " CROSS JOIN temp.sources AS s ON s.src = h.src WHERE c.n > 1 ORDER BY c.rowid";
+    " h.definition_len FROM temp.heads AS h CROSS JOIN temp.chosen AS c ON c.id = h.id"
+    " CROSS JOIN temp.sources AS s ON s.src = h.src WHERE c.n > 1 ORDER BY c.pos";
 
 // The control characters that no output may show: C0 but tab and line
 // feed, DEL, and C1 (U+0080..U+009F, C2 80..C2 9F in UTF-8).

@@ -190,6 +190,12 @@ void HttpTransport::EndAll() {
   while (!lru_.empty()) End(lru_.front());
 }
 
+void HttpTransport::ExpireIdle() {
+  const auto now = Clock::now();
+  std::lock_guard lock(mu_);
+  Expire(now);
+}
+
 std::size_t HttpTransport::session_count() const {
   std::lock_guard lock(mu_);
   return sessions_.size();

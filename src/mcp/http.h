@@ -91,6 +91,8 @@ class HttpTransport {
 
   // Ends every session, cancelling their calls; later requests find none.
   void EndAll();
+  // Ends the sessions idle for session_idle (requests do it as they come).
+  void ExpireIdle();
 
   std::size_t session_count() const;
 

@@ -30,9 +30,7 @@ constexpr Param Timeout() {
           .type = Type::kSeconds,
           .help = "Optional timeout in seconds.",
           .rest = true,
-          .from = From::kTimeout,
-          .rest_zero = NonPositive::kDefault,
-          .mcp_zero = NonPositive::kDefault};
+          .from = From::kTimeout};
 }
 // The console and MCP pass 0 and negative limits on (exact and prefix then
 // find nothing, meaning gives every candidate); REST takes the default.
@@ -77,8 +75,7 @@ constexpr Param kGlobal[] = {
      .type = Type::kSeconds,
      .option = "timeout",
      .option_help = "query timeout in seconds",
-     .number = kDefaultTimeout.count(),
-     .console_zero = NonPositive::kDefault},
+     .number = kDefaultTimeout.count()},
     {.name = "output", .option = "output", .option_help = kOutputHelp, .text = "rich"},
     Text("source-prefix", "", "filter by source_dict prefix"),
 };

@@ -16,7 +16,8 @@
 namespace quillix::ops {
 
 // The value type of a parameter. kSeconds is an integer on every front end
-// and a duration to the operation.
+// and a duration to the operation; 0 or less is its default everywhere (a
+// deadline is never passed on that has already gone).
 enum class Type { kText, kInt, kBool, kSeconds };
 
 // What a front end makes of a number that is 0 or negative.
@@ -56,7 +57,7 @@ struct Param {
   std::string_view text = {};  // the default of a text with From::kValue
   std::int64_t number = 0;     // ... of an integer
   bool flag = false;           // ... of a boolean
-  // 0 and negative numbers, front end by front end.
+  // 0 and negative integers, front end by front end.
   NonPositive console_zero = NonPositive::kPassOn;
   NonPositive rest_zero = NonPositive::kDefault;
   NonPositive mcp_zero = NonPositive::kPassOn;

@@ -99,18 +99,19 @@ void AppendGlossWordJson(JsonWriter& w, const lookup::GlossWord& word) {
   w.EndObject();
 }
 
-void AppendGlossPayloadJson(std::string& out, std::span<const lookup::GlossWord> words) {
+void AppendGlossPayloadJson(std::string& out, std::span<const lookup::GlossWord> words,
+                            const JsonOptions& opts) {
   // A word that repeats shares its gloss: its entries are laid out and
   // written once, then copied.
   std::unordered_map<const lookup::WordGloss*, std::string> written;
-  JsonWriter w(out, {});
+  JsonWriter w(out, opts);
   w.BeginObject();
   w.Key("words");
   w.BeginArray();
   for (const lookup::GlossWord& word : words) {
     auto [it, fresh] = written.try_emplace(word.gloss.get());
     if (fresh) {
-      JsonWriter entries(it->second, {});
+      JsonWriter entries(it->second, opts);
       entries.BeginArray();
       for (const EntryOut& e : BuildEntryOutput(word.gloss->hits)) AppendEntryJson(entries, e);
       entries.EndArray();

@@ -45,6 +45,7 @@ void AppendGlossPayloadSchema(JsonWriter& w);
 void AppendGlossWordJson(JsonWriter& w, const lookup::GlossWord& word);
 
 // {"words":[...]}: the gloss of a text on REST and MCP.
-void AppendGlossPayloadJson(std::string& out, std::span<const lookup::GlossWord> words);
+void AppendGlossPayloadJson(std::string& out, std::span<const lookup::GlossWord> words,
+                            const JsonOptions& opts);
 
 }  // namespace quillix::render

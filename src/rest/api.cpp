@@ -180,7 +180,7 @@ Response Api::Gloss(const ops::Args& args, const Body& body, const Context& requ
     WriteApiError(r, 500, words.error().message());
   } else {
     std::string json;
-    render::AppendGlossPayloadJson(json, *words);
+    render::AppendGlossPayloadJson(json, *words, {});
     WriteJson(r, 200, std::move(json));
   }
   ctx.Cancel();

@@ -90,6 +90,7 @@ struct Server::Impl {
         workers(ThreadCount(opts.workers)),
         acceptor(ioc),
         backoff(ioc),
+        sweep(ioc),
         shared{api, workers, opts, nullptr} {
     if (opts.inline_budget > std::chrono::nanoseconds::zero()) {
       // Each lookup past the budget holds its thread; its stand-in keeps the
@@ -113,6 +114,7 @@ struct Server::Impl {
 
   Status Bind(const std::string& address);
   void Accept();
+  void SweepSessions();
   void OnAccept(const error_code& ec, tcp::socket socket);
   void Fatal(Error e);
 
@@ -121,6 +123,7 @@ struct Server::Impl {
   net::thread_pool workers;
   tcp::acceptor acceptor;
   net::steady_timer backoff;
+  net::steady_timer sweep;  // ends idle MCP sessions while nobody asks
   std::chrono::milliseconds delay{0};
   SessionShared shared;
   std::optional<mcp::HttpTransport> mcp;  // its sessions end once ~Server joined the workers
@@ -160,6 +163,19 @@ Status Server::Impl::Bind(const std::string& address) {
 void Server::Impl::Accept() {
   acceptor.async_accept(net::make_strand(ioc), [this](const error_code& ec, tcp::socket socket) {
     OnAccept(ec, std::move(socket));
+  });
+}
+
+// Idle MCP sessions end within a quarter of their idle time (at most a
+// minute) after it, even when no request comes to end them.
+void Server::Impl::SweepSessions() {
+  const auto every = std::clamp<std::chrono::milliseconds>(
+      options.mcp_http.session_idle / 4, std::chrono::milliseconds(10), std::chrono::minutes(1));
+  sweep.expires_after(every);
+  sweep.async_wait([this](const error_code& ec) {
+    if (ec) return;
+    mcp->ExpireIdle();
+    SweepSessions();
   });
 }
 
@@ -245,6 +261,7 @@ Status Server::Serve(int stop_fd, int reload_fd, std::function<void()> reload) {
     WatchReloads(*reloads, impl_->workers, std::move(reload));
   }
   impl_->Accept();
+  if (impl_->mcp) impl_->SweepSessions();
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < ThreadCount(impl_->options.io_threads); ++i)
     threads.emplace_back([this] { impl_->ioc.run(); });

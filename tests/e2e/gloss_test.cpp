@@ -110,7 +110,7 @@ TEST(GlossE2e, ReadsStandardInputAndCountsWhatItSkips) {
   // the words after it glossed, in far less memory than the line.
   // The address-space limit holds the memory to far less than the line;
   // AddressSanitizer's shadow memory cannot live under it.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(QUILLIX_PROGRAM_ASAN)
   const std::string limit;
 #else
   const std::string limit = "ulimit -v 400000; ";
@@ -119,6 +119,20 @@ TEST(GlossE2e, ReadsStandardInputAndCountsWhatItSkips) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Summary(nlohmann::json::parse(r.out).at("words")), std::vector<std::string>{"밥을[밥] → 밥"});
   EXPECT_EQ(r.err, "gloss skipped 1 run of letters too long for a word\n");
+}
+
+// "-" for the term of a lookup reads it from standard input (its first line).
+TEST(TermFromStdin, IsTheFirstLineOfStandardInput) {
+  const auto want = Gloss({"--group", "en-ko", "--output", "plain", "exact", "--term", "cat"});
+  ASSERT_EQ(want.status, 0);
+  EXPECT_EQ(Piped("printf '  cat \\nand more\\n'", "--group en-ko --output plain exact --term -").out,
+            want.out);
+  EXPECT_EQ(
+      Piped("echo coffee", "--group en-ko --output plain --limit 1 meaning --query -").out,
+      Gloss({"--group", "en-ko", "--output", "plain", "--limit", "1", "meaning", "--query", "coffee"}).out);
+  const auto empty = Piped("printf '\\n'", "exact --term -");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "error: exact requires --term\n");
 }
 
 TEST(GlossE2e, Errors) {

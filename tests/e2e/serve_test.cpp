@@ -286,6 +286,10 @@ TEST(Serve, SuggestWhileTheHeadwordsAreReadAndAfter) {
     char sql[1024];
     std::snprintf(sql, sizeof sql, many.c_str(), file[2] == '1' ? "w" : "v");
     MakeDb(dir.file(file), sql);
+    // Written an hour ago: the headwords are read once, not once more a
+    // second after a fresh write, so a second covers reading and after.
+    const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(dir.file(file), an_hour_ago);
   }
   const std::vector<std::pair<std::string, std::string>> asked = {
       {"ko-en", "사잔"}, {"ko-en", "가가"}, {"en-ko", "w1234x"}, {"en-ko", "v9"}};
@@ -304,7 +308,7 @@ TEST(Serve, SuggestWhileTheHeadwordsAreReadAndAfter) {
                                  dir.path());
   ASSERT_TRUE(server.WaitHealthy(port)) << server.Stderr();
   const auto start = std::chrono::steady_clock::now();
-  for (int round = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(2); ++round) {
+  for (int round = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(1); ++round) {
     for (std::size_t i = 0; i < asked.size(); ++i) {
       const auto a = Fetch(port, "/suggest?group=" + asked[i].first + "&term=" + asked[i].second);
       ASSERT_EQ(a.status, 200) << a.body;

@@ -202,6 +202,9 @@ TEST_F(InstalledData, KoreanReadingsByClass) {
       {"만들어진", {"만들다", "지다"}, "만들다"},
       {"쉬워졌습니다", {"쉬워지다", "쉽다"}, "쉬워지다"},
       {"복잡해질", {"복잡"}, "복잡"},
+      // -어하다: the joined verb, else the adjective
+      {"싶어합니다", {"싶다"}, "싶다"},
+      {"가하는", {"가다"}, ""},
       // derivational suffixes: the derived noun, else its base (or its parts)
       {"키보드용", {"키보드", "용"}, "키보드"},
       {"패키지용으로", {"패키지용", "패키지"}, "패키지용"},

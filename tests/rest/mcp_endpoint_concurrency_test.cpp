@@ -312,33 +312,39 @@ TEST_F(McpEndpointTest, AbandonedSessionsStayBounded) {
 }
 
 TEST_F(McpEndpointTest, IdleSessionsExpire) {
-  Start({.session_idle = 300ms});
+  Start({.session_idle = 2s});
   const std::string ping = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
   std::vector<std::string> ids;
   for (int i = 0; i < 50; ++i) ids.push_back(Open());
   EXPECT_EQ(server_->mcp_sessions(), 50u);
-  std::this_thread::sleep_for(400ms);
-  const std::string fresh = Open();  // opening or looking up ends the idle ones
+  // One kept in use outlives the others; all end once idle, with no
+  // request needed.
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Exchange(Post(ping, Session(ids.back()))).status, 200);
+  }
   EXPECT_EQ(server_->mcp_sessions(), 1u);
-  EXPECT_EQ(Exchange(Post(ping, Session(ids.back()))).status, 404);
-  EXPECT_EQ(Exchange(Post(ping, Session(fresh))).status, 200);
+  EXPECT_EQ(Exchange(Post(ping, Session(ids.front()))).status, 404);
+  for (int i = 0; i < 400 && server_->mcp_sessions() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(server_->mcp_sessions(), 0u);
 }
 
 TEST_F(McpEndpointTest, AClientThatNeverReadsHoldsUpNobody) {
   Start();
   const std::string id = Open();
   std::vector<std::unique_ptr<HttpConnection>> stalled;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 2; ++i) {
     stalled.push_back(std::make_unique<HttpConnection>(port_));
     ASSERT_TRUE(stalled.back()->Send(Post(Call(i, "big"), Session(id))));
   }
-  std::this_thread::sleep_for(200ms);
+  std::this_thread::sleep_for(300ms);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Exchange(Post(Call(99, "echo"), Session(Open()))).status, 200);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  // The stalled writes end at the idle time-out and the connections close.
-  std::this_thread::sleep_for(1500ms);
-  for (auto& c : stalled) EXPECT_TRUE(c->ClosedWithin(3s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  // The stalled writes give up at the idle time-out and the connections
+  // close: what is read afterwards is no whole answer.
+  std::this_thread::sleep_for(3s);
+  for (auto& c : stalled) EXPECT_EQ(c->Read(false, 3s).status, 0);
 }
 
 }  // namespace

@@ -114,6 +114,10 @@ test('suggest names the headwords a term may have meant', async () => {
   const typed = await call('suggest', { term: '사잔', limit: '-1' });
   assert.equal(typed.isError, true);
   assert.equal(typed.content[0].text, 'Input validation error: argument "limit" must be a number, not a string');
+  // A number no 64-bit integer holds is refused by every tool.
+  const huge = await call('exact', { term: '사전', limit: 1e300 });
+  assert.equal(huge.isError, true);
+  assert.equal(huge.content[0].text, 'Input validation error: argument "limit" is out of range');
 });
 
 test('groups lists the dictionary groups', async () => {
@@ -146,6 +150,10 @@ test('text content escapes <, > and & in the JSON it carries', async () => {
   assert.match(text, /\\u003c구어\\u003e/);
   assert.doesNotMatch(text, /[<>&]/);
   assert.match(payload(result).results[0].definition, /<구어>/);
+  // The same for the records inside a gloss.
+  const gloss = await call('gloss', { text: '먹다', source_prefix: 'wiktionary' });
+  assert.match(gloss.content[0].text, /\\u003c구어\\u003e/);
+  assert.doesNotMatch(gloss.content[0].text, /[<>&]/);
 });
 
 test('prefix and meaning look up in the group asked for', async () => {
