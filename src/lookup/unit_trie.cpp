@@ -41,9 +41,7 @@ std::unique_ptr<UnitTrie> UnitTrie::Build(const PackedKeys& keys, std::size_t ma
   std::vector<Place> at(keys.size(), Place{0, 0});
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
   ranges.emplace_back(0, static_cast<std::uint32_t>(order.size()));
-  const auto within = [&] {
-    return trie->bytes() + Held(order) + Held(at) + Held(ranges) <= max_bytes;
-  };
+  const auto within = [&] { return trie->bytes() + Held(order) + Held(at) + Held(ranges) <= max_bytes; };
   std::vector<edit::Unit> units;
   // Node k's keys all share their first units; each edge takes the keys
   // whose next unit is one value (a run, the keys being in order), those of
