@@ -239,7 +239,7 @@ class Session {
     }
     // A line without white space is one term, looked up as typed.
     if (!HasSpace(line)) return Lookup(lookup::Kind::kExact, line, interrupts, out, notes);
-    return Gloss(line, interrupts, out);
+    return Gloss(line, interrupts, out, notes);
   }
 
   // Runs `work` under a deadline of its own that Ctrl-C cancels.
@@ -269,11 +269,13 @@ class Session {
     });
   }
 
-  Status Gloss(std::string_view line, Interrupts* interrupts, std::string& out) {
+  Status Gloss(std::string_view line, Interrupts* interrupts, std::string& out, std::string& notes) {
     return Run(interrupts, [&](const Context& ctx) -> Status {
       const lookup::TextWords words = lookup::SplitWords(line);
       auto glossed = glosser_->LookAll(ctx, words.words);
       if (!glossed) return Fail(std::move(glossed.error()));
+      if (in_.service->forms() && !glossed->empty() && std::ranges::none_of(*glossed, lookup::FoundEntry))
+        notes = UnknownGroupNote(*in_.service, ctx, group_);
       render::GlossWriter writer(
           out, {.mode = mode_, .colour = ColourWanted(), .columns = terminal_ ? StdoutColumns() : 0});
       writer.Head();
