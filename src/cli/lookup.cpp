@@ -9,6 +9,7 @@
 #include "cli/output.h"
 #include "db/headword.h"
 #include "lookup/suggest.h"
+#include "lookup/typed_prefix.h"
 #include "render/lists.h"
 #include "render/terminal.h"
 
@@ -45,6 +46,22 @@ std::string Notes(const service::Service& service, const Context& ctx, const loo
   const auto term = db::NormalizedHeadword(trimmed);
   if (!term) return notes;
   // The lookup's answer stands; a failure here only means no note.
+  if (lookup::LoneConsonants(*term)) {
+    // Initial consonants name the headwords they begin, not other letters.
+    auto matches = lookup::TypedPrefixEntries(ctx, service.store(), request.group, *term, kDidYouMean,
+                                              request.source_prefix, {});
+    if (!matches) return notes;
+    std::vector<lookup::Suggestion> named;
+    for (db::Entry& e : *matches) {
+      const auto same = [&](const lookup::Suggestion& s) {
+        return s.normalized_headword == e.normalized_headword;
+      };
+      if (std::ranges::none_of(named, same))
+        named.push_back(
+            {.headword = std::move(e.headword), .normalized_headword = std::move(e.normalized_headword)});
+    }
+    return notes + render::DidYouMeanNote(trimmed, named);
+  }
   auto near = service.NearMisses(ctx, request.group, *term, kDidYouMean, request.source_prefix);
   if (near) notes += render::DidYouMeanNote(trimmed, *near);
   return notes;

@@ -254,6 +254,11 @@ void RegisterMcpTools(mcp::Server& server, const service::Service& service,
                      return RunTool(op, service, ctx, args, defaults);
                    });
   }
+  SetMcpInstructions(server, service, defaults);
+}
+
+void SetMcpInstructions(const mcp::Server& server, const service::Service& service,
+                        const ops::RunDefaults& defaults) {
   // The groups are asked for briefly: a dictionary locked by a writer must
   // not hold up the server's start (the instructions then leave them out).
   auto groups = service.Groups(Context::WithTimeout(Context::Background(), kGroupsWait));

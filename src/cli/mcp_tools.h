@@ -16,6 +16,11 @@ namespace quillix::cli {
 // one).
 void RegisterMcpTools(mcp::Server& server, const service::Service& service, const ops::RunDefaults& defaults);
 
+// Tells `server` the instructions for the dictionaries `service` has open
+// now (their groups among them); again after a reload.
+void SetMcpInstructions(const mcp::Server& server, const service::Service& service,
+                        const ops::RunDefaults& defaults);
+
 // The tool server of `mcp` and of serve's /mcp, one setup for both: the
 // service serving from now on, the server named by the values of the mcp
 // row's name and version (the options of `mcp`; null: their defaults) and

@@ -32,13 +32,16 @@ Status RunServe(const Invocation& in) {
   if (!server) return Fail(server.error());
   // A hang-up opens the dictionaries again; the answer to it is one line.
   service::Service& service = *in.service;
-  return (*server)->Serve(in.stop_fd, in.reload_fd, [&service] {
+  const mcp::Server& mcp_tools = *tools;
+  const ops::RunDefaults& defaults = in.defaults;
+  return (*server)->Serve(in.stop_fd, in.reload_fd, [&service, &mcp_tools, &defaults] {
     auto files = service.Reload();
     if (!files) {
       std::fprintf(stderr, "quillix: reload failed, still serving the dictionaries opened before: %s\n",
                    controls::TerminalSafe(files.error().message(), controls::Keep::kNothing).c_str());
       return;
     }
+    SetMcpInstructions(mcp_tools, service, defaults);  // the groups now open
     std::printf("quillix REST API reloaded the dictionaries: %zu database file%s\n", *files,
                 *files == 1 ? "" : "s");
     std::fflush(stdout);

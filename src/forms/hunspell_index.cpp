@@ -37,6 +37,9 @@ constexpr char kMagic[8] = {'Q', 'X', 'H', 'S', 'I', 'D', 'X', '\n'};
 // Sources larger than this are no hunspell dictionary (hunspell-ko's .aff,
 // the largest known, has 11 MB); offsets are 32-bit.
 constexpr std::uint64_t kMaxSourceBytes = 1u << 30;
+// An index file is a little larger than its sources (10 MB for
+// hunspell-ko's 14 MB); one far larger is not read, and is replaced.
+constexpr std::uint64_t kMaxIndexBytes = 64u << 20;
 
 // The suggestion tables: libhunspell reads them for suggestions only.
 constexpr std::string_view kSuggestionKeys[] = {"TRY", "MAP", "REP", "PHONE", "KEY"};
@@ -790,7 +793,7 @@ Result<std::unique_ptr<HunspellIndex>> HunspellIndex::Open(const std::string& af
   if (!sources) return std::unexpected(sources.error());
   const std::string path = cache_dir.empty() ? std::string() : cache_dir + "/" + CacheName(aff);
   if (!path.empty() && !rebuild)
-    if (auto file = PagedFile::Open(path, kMaxSourceBytes))
+    if (auto file = PagedFile::Open(path, kMaxIndexBytes))
       if (auto impl = OpenIndex(std::move(*file), aff, dic, *sources))
         return std::unique_ptr<HunspellIndex>(new HunspellIndex(std::move(impl), true));
   auto bytes = CompileSources(aff, dic, *sources);

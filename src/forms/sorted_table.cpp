@@ -200,13 +200,13 @@ Result<SortedTable> SortedTable::Open(PagedFile& file, std::uint64_t offset, std
     t.block_ends_.push_back(end);
     previous = end;
   }
-  std::string_view samples = std::string_view(rest).substr(4 * blocks);
-  for (std::size_t b = 0; b < blocks; ++b) {
-    if (samples.empty() || samples.size() < 1u + static_cast<unsigned char>(samples[0]))
+  t.samples_ = rest.substr(4 * blocks);
+  t.sample_at_.reserve(blocks);
+  for (std::size_t b = 0, at = 0; b < blocks; ++b) {
+    if (at >= t.samples_.size() || t.samples_.size() - at < 1u + static_cast<unsigned char>(t.samples_[at]))
       return std::unexpected(damaged);
-    const std::size_t n = static_cast<unsigned char>(samples[0]);
-    t.samples_.emplace_back(samples.substr(1, n));
-    samples.remove_prefix(1 + n);
+    t.sample_at_.push_back(static_cast<std::uint32_t>(at));
+    at += 1 + static_cast<unsigned char>(t.samples_[at]);
   }
   return t;
 }
@@ -285,7 +285,9 @@ std::size_t SortedTable::Bound(std::size_t lo, std::size_t hi, std::size_t depth
   std::size_t z = std::max(first_sample, end_sample);
   while (a < z) {
     const std::size_t mid = a + (z - a) / 2;
-    if (past(ByteAt(samples_[mid], depth)))
+    const std::size_t at = sample_at_[mid];
+    if (past(ByteAt(std::string_view(samples_).substr(at + 1, static_cast<unsigned char>(samples_[at])),
+                    depth)))
       z = mid;
     else
       a = mid + 1;

@@ -131,7 +131,8 @@ class SortedTable {
   std::size_t rows_ = 0;
   std::vector<std::uint32_t> block_ends_;  // from the table's start
   std::uint64_t blocks_at_ = 0;            // where block 0 starts
-  std::vector<std::string> samples_;       // the first key of each block
+  std::string samples_;                    // the first key of each block, each after its length
+  std::vector<std::uint32_t> sample_at_;   // where each block's is in samples_
   std::unordered_map<std::size_t, std::string> blocks_;
   std::size_t last_block_ = 0;         // the block read last
   const std::string* last_ = nullptr;  // its bytes, or null

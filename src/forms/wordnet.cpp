@@ -288,7 +288,8 @@ std::unique_ptr<WordNet> WordNet::Load(const std::string& dir, const std::string
   const std::string signature = Signature(dir);
   if (signature.empty()) return nullptr;
   if (!cache_dir.empty())
-    if (auto file = PagedFile::Open(cache_dir + "/" + CacheName(dir), std::uint64_t{1} << 30))
+    // The index of wordnet-base has 3 MB: one far larger is not read.
+    if (auto file = PagedFile::Open(cache_dir + "/" + CacheName(dir), std::uint64_t{64} << 20))
       if (auto index = Index::Open(std::move(*file), signature))
         return std::unique_ptr<WordNet>(new WordNet(std::move(index), dir, cache_dir));
   std::string bytes = Compile(dir, signature);

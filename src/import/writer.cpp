@@ -132,6 +132,17 @@ void RemoveControls(std::string& s) {
   s.resize(out);
 }
 
+// `text` as it is stored: valid UTF-8 without control characters, what
+// cannot be read counted as a replacement character (in `clean` when that
+// changes anything; `spare` is MakeValid's buffer).
+std::string_view Stored(std::string_view text, std::string& clean, std::string& spare) {
+  if (utf8::ValidPrefix(text, 0) == text.size() && !HasControls(text)) return text;
+  clean.assign(text);
+  utf8::MakeValid(clean, spare);
+  RemoveControls(clean);
+  return clean;
+}
+
 // The full-text index, built from the whole table at once. Its terms are
 // gathered in memory up to `hashsize` before each write of a segment: a
 // larger buffer than the default 1 MiB (8 MiB) means fewer segments to merge, a
@@ -236,6 +247,8 @@ Status Writer::Prepare() {
 
 void Writer::BeginInput(std::string_view name, std::string_view path) {
   base_ = next_base_;
+  // A source's name (a file name, a bookname) is stored as text is.
+  name = Stored(name, clean_, spare_);
   source_ = static_cast<std::size_t>(std::find(sources_.begin(), sources_.end(), name) - sources_.begin());
   if (source_ == sources_.size()) sources_.emplace_back(name), source_paths_.emplace_back(path);
 }
@@ -281,14 +294,7 @@ Status Writer::Add(std::uint64_t seq, std::string_view headword, std::string_vie
     return {};
   }
   if (seq >= kMaxSeq) return Fail("too many entries");
-  // Stored text is valid UTF-8 without control characters: what cannot be
-  // read counts as a replacement character.
-  if (utf8::ValidPrefix(text, 0) != text.size() || HasControls(text)) {
-    clean_.assign(text);
-    utf8::MakeValid(clean_, spare_);
-    RemoveControls(clean_);
-    text = clean_;
-  }
+  text = Stored(text, clean_, spare_);
   if (text.size() > kMaxDefinitionBytes)
     return Fail("definition longer than " + std::to_string(kMaxDefinitionBytes) + " bytes");
   const std::int64_t key = base_ + static_cast<std::int64_t>(seq);

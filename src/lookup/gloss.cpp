@@ -14,12 +14,14 @@ Result<std::shared_ptr<const WordGloss>> Glosser::Look(const Context& ctx, std::
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   if (cache_.size() >= kCacheWords) cache_.clear();
 
-  // The best entry is the first of an exact lookup: the word as written,
-  // normalised, then its dictionary forms, most likely first.
+  // The best entry is the first of an exact lookup of the word in the form
+  // headwords are compared in (NFC, lower case: the lookup's own second try,
+  // so "Major" costs one query), then of its dictionary forms, most likely
+  // first.
   const Request request{
       .kind = Kind::kExact,
       .group = request_.group,
-      .term = std::string(word),
+      .term = key,
       .limit = 1,
       .source_prefix = request_.source_prefix,
       .forms = request_.forms,

@@ -141,7 +141,7 @@ void GroupHeadwords::AppendHolders(std::size_t i, std::vector<std::size_t>& dbs)
 
 std::size_t GroupHeadwords::bytes() const {
   return sizeof(*this) + keys_.bytes() + dbs_.capacity() * sizeof(std::size_t) + masks_.capacity() +
-         versions_.capacity() * sizeof(std::uint64_t);
+         versions_.capacity() * sizeof(std::uint64_t) + (trie_ ? trie_->bytes() : 0);
 }
 
 Result<bool> GroupHeadwords::Cursor::Seek(std::string_view from) {
@@ -371,6 +371,10 @@ Result<std::unique_ptr<GroupHeadwords>> HeadwordIndex::ReadGroup(const Context& 
     }
     out->keys_.Append(key);
   });
+  // Without room for the trie, the keys are walked as they are.
+  lists.clear();
+  const std::size_t keys_bytes = out->bytes();
+  if (keys_bytes < budget) out->trie_ = UnitTrie::Build(out->keys_, budget - keys_bytes);
   return out;
 }
 

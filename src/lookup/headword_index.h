@@ -28,6 +28,7 @@
 #include "base/error.h"
 #include "db/db_file.h"
 #include "db/store.h"
+#include "lookup/unit_trie.h"
 
 namespace quillix::lookup {
 
@@ -58,6 +59,8 @@ class GroupHeadwords {
   std::string_view key(std::size_t i) const { return keys_.key(i); }
   // Appends the store indexes of the databases that hold key i.
   void AppendHolders(std::size_t i, std::vector<std::size_t>& dbs) const;
+  // The keys as a trie over their edit units, when that fit in memory.
+  const UnitTrie* trie() const { return trie_.get(); }
   // The memory the keys take.
   std::size_t bytes() const;
 
@@ -74,6 +77,7 @@ class GroupHeadwords {
   // Per database of the store, the version of its file (HeadwordIndex) its
   // keys were read from.
   std::vector<std::uint64_t> versions_;
+  std::unique_ptr<UnitTrie> trie_;
 };
 
 // A cursor over the keys, ordered: Next steps to the next key, Seek gallops

@@ -45,21 +45,18 @@ bool JoinedAbove(std::string_view head, std::string_view tail, std::string_view 
 // that goes on as an alignment within reach must (the rest of the term, or
 // at least one of its units). Keys read by a scan, where no index serves
 // the seeks, are compared one by one the same way.
-class Walk {
+// The optimal-string-alignment table of a key against the term, one row
+// per unit of the key: row i holds the distances between the key's first i
+// units and each prefix of the term, capped at max + 1. A row depends only
+// on the two before it and the key's units i - 1 and i - 2, so keys that
+// share their start share its rows.
+class Alignment {
  public:
-  Walk(std::string_view text, const std::vector<edit::Unit>& term, std::int64_t max)
-      : text_(text), n_(term.size()), max_(static_cast<std::uint8_t>(max)) {
+  Alignment(const std::vector<edit::Unit>& term, std::int64_t max)
+      : n_(term.size()), max_(static_cast<std::uint8_t>(max)) {
     for (const edit::Unit& u : term) term_.push_back(u.id);
-    // From the last unit back: whether the rest is spelled one way only.
-    plain_from_.assign(n_ + 1, kNotPlain);
-    plain_from_[n_] = text.size();
-    for (std::size_t j = n_; j-- > 0;) {
-      const bool jamo = term[j].id >= 0x1100 && term[j].id <= 0x11FF;
-      if (term[j].kind != edit::UnitKind::kCodePoint || jamo) break;
-      plain_from_[j] = term[j].begin;
-    }
-    // A row past n + max units is too far everywhere: the walk never needs
-    // it. Cell (i, j) is at least |i - j|: outside the band of width max
+    // A row past n + max units is too far everywhere: no walk needs it.
+    // Cell (i, j) is at least |i - j|: outside the band of width max
     // around the diagonal it is out of reach for every key, and stays as set
     // here.
     const std::size_t rows = n_ + max + 2;
@@ -68,11 +65,65 @@ class Walk {
       for (std::size_t j = 0; j <= n_; ++j) Row(i)[j] = Cap(i > j ? i - j : j - i);
     mins_.resize(rows);
     mins_[0] = 0;
+  }
+
+  std::size_t n() const { return n_; }
+  std::uint8_t max() const { return max_; }
+  std::size_t rows() const { return mins_.size(); }
+  char32_t term(std::size_t j) const { return term_[j]; }
+  const std::vector<char32_t>& term() const { return term_; }
+  std::uint8_t* Row(std::size_t i) { return rows_.data() + i * (n_ + 1); }
+  // The least value of row i.
+  std::uint8_t Min(std::size_t i) const { return mins_[i]; }
+  // The distance of a key of i units.
+  std::uint8_t Distance(std::size_t i) { return Row(i)[n_]; }
+
+  // Row i (0 < i < rows()) from the rows before, where s1 and s2 are the
+  // key's units i - 1 and i - 2 (anything when i is 1).
+  void ComputeRow(std::size_t i, char32_t s1, char32_t s2) {
+    const std::uint8_t* up = Row(i - 1);
+    const std::uint8_t* up2 = i > 1 ? Row(i - 2) : nullptr;
+    std::uint8_t* row = Row(i);
+    std::uint8_t least = row[0];
+    const std::size_t first = i > max_ ? i - max_ : 1, last = std::min(n_, i + max_);
+    for (std::size_t j = first; j <= last; ++j) {
+      int d = std::min({up[j] + 1, row[j - 1] + 1, up[j - 1] + (s1 != term_[j - 1] ? 1 : 0)});
+      if (up2 && j > 1 && s1 == term_[j - 2] && s2 == term_[j - 1]) d = std::min(d, up2[j - 2] + 1);
+      row[j] = Cap(static_cast<std::size_t>(d));
+      least = std::min(least, row[j]);
+    }
+    mins_[i] = least;
+  }
+
+ private:
+  std::uint8_t Cap(std::size_t d) const {
+    return static_cast<std::uint8_t>(std::min<std::size_t>(d, max_ + 1));
+  }
+
+  std::size_t n_;
+  std::uint8_t max_;
+  std::vector<char32_t> term_;
+  std::vector<std::uint8_t> rows_;  // rows 0, 1, ... of n_ + 1 each
+  std::vector<std::uint8_t> mins_;  // the least value of each row
+};
+
+class Walk {
+ public:
+  Walk(std::string_view text, const std::vector<edit::Unit>& term, std::int64_t max)
+      : text_(text), align_(term, max), n_(term.size()), max_(align_.max()) {
+    // From the last unit back: whether the rest is spelled one way only.
+    plain_from_.assign(n_ + 1, kNotPlain);
+    plain_from_[n_] = text.size();
+    for (std::size_t j = n_; j-- > 0;) {
+      const bool jamo = term[j].id >= 0x1100 && term[j].id <= 0x11FF;
+      if (term[j].kind != edit::UnitKind::kCodePoint || jamo) break;
+      plain_from_[j] = term[j].begin;
+    }
     for (const std::optional<edit::UnitKind> previous :
          {std::optional<edit::UnitKind>(), std::optional(edit::UnitKind::kCodePoint),
           std::optional(edit::UnitKind::kLead), std::optional(edit::UnitKind::kVowel),
           std::optional(edit::UnitKind::kTail)})
-      for (std::size_t j = 0; j < n_; ++j) placed_.push_back(edit::Place(term_[j], previous));
+      for (std::size_t j = 0; j < n_; ++j) placed_.push_back(edit::Place(align_.term(j), previous));
   }
 
   // Reads every headword of `cursor` that can be within reach and adds the
@@ -111,13 +162,7 @@ class Walk {
   }
 
  private:
-  std::uint8_t Cap(std::size_t d) const {
-    return static_cast<std::uint8_t>(std::min<std::size_t>(d, max_ + 1));
-  }
-  std::uint8_t* Row(std::size_t i) { return rows_.data() + i * (n_ + 1); }
-  // The columns of row i (from 1) that can be within reach.
-  std::size_t First(std::size_t i) const { return i > max_ ? i - max_ : 1; }
-  std::size_t Last(std::size_t i) const { return std::min(n_, i + max_); }
+  std::uint8_t* Row(std::size_t i) { return align_.Row(i); }
 
   // Makes `key` the current key: its units, and the rows of its units as far
   // as they hold something within reach. True when they all do.
@@ -138,7 +183,7 @@ class Walk {
     alive_ = i;
     for (; Decoded(alive_); ++alive_) {
       ComputeRow(alive_ + 1);
-      if (mins_[alive_ + 1] > max_) return false;
+      if (align_.Min(alive_ + 1) > max_) return false;
     }
     return true;
   }
@@ -151,21 +196,7 @@ class Walk {
     return units_.size() > i;
   }
 
-  // Row i from rows i - 1 and i - 2 and the key's units i - 1 and i - 2.
-  void ComputeRow(std::size_t i) {
-    const std::uint8_t* up = Row(i - 1);
-    const std::uint8_t* up2 = i > 1 ? Row(i - 2) : nullptr;
-    std::uint8_t* row = Row(i);
-    const char32_t s1 = units_[i - 1].id, s2 = i > 1 ? units_[i - 2].id : 0;
-    std::uint8_t least = row[0];
-    for (std::size_t j = First(i); j <= Last(i); ++j) {
-      int d = std::min({up[j] + 1, row[j - 1] + 1, up[j - 1] + (s1 != term_[j - 1] ? 1 : 0)});
-      if (up2 && j > 1 && s1 == term_[j - 2] && s2 == term_[j - 1]) d = std::min(d, up2[j - 2] + 1);
-      row[j] = Cap(static_cast<std::size_t>(d));
-      least = std::min(least, row[j]);
-    }
-    mins_[i] = least;
-  }
+  void ComputeRow(std::size_t i) { align_.ComputeRow(i, units_[i - 1].id, i > 1 ? units_[i - 2].id : 0); }
 
   // The smallest string above the current key that can be within reach,
   // given that no key that starts with its first alive_ + 1 units can be;
@@ -176,7 +207,7 @@ class Walk {
     for (std::size_t at = alive_ + 1; at-- > 0;) {
       const std::uint8_t* row = Row(at);
       // An edit to spare: any unit keeps an alignment within reach.
-      if (mins_[at] < max_) return edit::AboveAllWith(key, units_, at);
+      if (align_.Min(at) < max_) return edit::AboveAllWith(key, units_, at);
       // None to spare: a key within reach goes on with the rest of the
       // term after an alignment within reach ends, unchanged, or with a
       // transposition that spends the edit the row before had to spare (the
@@ -211,7 +242,7 @@ class Walk {
           if (rank && *rank > after && (!best || *rank < *best)) best = rank;
       }
       for (std::size_t j = 2; at > 0 && j <= n_; ++j) {
-        if (plain_from_[j - 2] == kNotPlain || term_[j - 1] != units_[at - 1].id ||
+        if (plain_from_[j - 2] == kNotPlain || align_.term(j - 1) != units_[at - 1].id ||
             Row(at - 1)[j - 2] >= max_)
           continue;
         std::string rest(text_.substr(plain_from_[j - 2], plain_from_[j - 1] - plain_from_[j - 2]));
@@ -230,15 +261,13 @@ class Walk {
   static constexpr std::size_t kNotPlain = std::string_view::npos;
 
   std::string_view text_;
-  std::vector<char32_t> term_;
+  Alignment align_;
   // The offset in text_ where units j.. begin (j <= n_), when they are all
   // code points outside the conjoining jamo (so that one string has them);
   // else kNotPlain.
   std::vector<std::size_t> plain_from_;
   std::size_t n_;
   std::uint8_t max_;
-  std::vector<std::uint8_t> rows_;    // rows 0, 1, ... of n_ + 1 each
-  std::vector<std::uint8_t> mins_;    // the least value of each row
   std::string key_;                   // the current key
   std::vector<edit::Unit> units_;     // its units, as far as decoded
   std::size_t decoded_ = 0;           // the bytes of key_ decoded into units_
@@ -247,6 +276,117 @@ class Walk {
   // Place(term_[j], kind of the unit before) at [k * n_ + j], where k is 0 at
   // the start and 1 + the kind after a unit.
   std::vector<edit::Placed> placed_;
+};
+
+// The keys within max edits of the term, walked down their UnitTrie: each
+// edge adds the row of its unit to the alignment of the units above it. A
+// row with nothing within reach ends the descent; below a row with no edit
+// to spare, only the edges of a unit that keeps an alignment within reach
+// are followed (the term's unit that goes on from a cell at the limit, or
+// the first of a transposition that spends the edit the row before had to
+// spare). A leaf's key is aligned on from its bytes; the keys that are not
+// valid UTF-8 are compared one by one.
+class TrieWalk {
+ public:
+  TrieWalk(const UnitTrie& trie, const std::vector<edit::Unit>& term, std::int64_t max)
+      : trie_(trie),
+        align_(term, max),
+        max_(align_.max()),
+        width_(2 * (2 * static_cast<std::size_t>(max) + 1)),
+        path_(align_.rows()),
+        allowed_(align_.rows() * width_) {}
+
+  // Calls found(key index, distance) for every key within reach, where
+  // key(i) is the text of key i.
+  template <class Key, class Found>
+  Status Run(const Context& ctx, std::string_view term, Key&& key, Found&& found) {
+    ctx_ = &ctx;
+    Descend(0, 0, key, found);
+    for (const std::uint32_t k : trie_.odd()) {
+      if (!status_) break;
+      const std::int64_t d = EditDistance(term, key(k));
+      if (d <= max_) found(k, static_cast<std::uint8_t>(d));
+    }
+    return std::move(status_);
+  }
+
+  std::size_t visited() const { return visited_; }
+
+ private:
+  // Rows 0..depth are those of the path to `node`.
+  template <class Key, class Found>
+  void Descend(std::uint32_t node, std::size_t depth, Key& key, Found& found) {
+    if (++visited_ % kHeadwordsPerCheck == 0)
+      if (auto e = ctx_->Err()) {
+        status_ = Fail(std::move(*e));
+        return;
+      }
+    if (const std::uint32_t k = trie_.terminal(node); k != UnitTrie::kNone && align_.Distance(depth) <= max_)
+      found(k, align_.Distance(depth));
+    if (depth + 1 >= align_.rows()) return;
+    const char32_t* allowed = allowed_.data() + depth * width_;
+    std::size_t allowed_count = 0;
+    const bool tight = align_.Min(depth) >= max_;
+    if (tight) allowed_count = Allowed(depth);
+    const std::uint32_t end = trie_.first_edge(node + 1);
+    for (std::uint32_t e = trie_.first_edge(node); e < end; ++e) {
+      const char32_t id = trie_.edge_unit(e);
+      if (tight && std::find(allowed, allowed + allowed_count, id) == allowed + allowed_count) continue;
+      path_[depth] = id;
+      align_.ComputeRow(depth + 1, id, depth > 0 ? path_[depth - 1] : 0);
+      if (align_.Min(depth + 1) > max_) continue;
+      const std::uint32_t target = trie_.edge_target(e);
+      if (target & UnitTrie::kLeaf)
+        Leaf(target & ~UnitTrie::kLeaf, depth + 1, key, found);
+      else
+        Descend(target, depth + 1, key, found);
+      if (!status_) return;
+    }
+  }
+
+  // The units that can follow the path of `depth` units, whose row has no
+  // edit to spare, into allowed_ at that depth; returns how many.
+  std::size_t Allowed(std::size_t depth) {
+    char32_t* out = allowed_.data() + depth * width_;
+    std::size_t count = 0;
+    const std::size_t n = align_.n();
+    const std::size_t lo = depth > max_ ? depth - max_ : 0, hi = std::min(n, depth + max_ + 1);
+    const std::uint8_t* row = align_.Row(depth);
+    for (std::size_t j = lo; j < hi; ++j)
+      if (row[j] <= max_) out[count++] = align_.term(j);
+    if (depth > 0) {
+      const std::uint8_t* up = align_.Row(depth - 1);
+      const std::size_t up_lo = depth - 1 > max_ ? depth - 1 - max_ : 0;
+      for (std::size_t j = up_lo + 2; j <= n && j - 2 <= depth - 1 + max_; ++j)
+        if (up[j - 2] < max_ && align_.term(j - 1) == path_[depth - 1]) out[count++] = align_.term(j - 2);
+    }
+    return count;
+  }
+
+  // The key of a leaf reached at `depth` units, aligned on.
+  template <class Key, class Found>
+  void Leaf(std::uint32_t k, std::size_t depth, Key& key, Found& found) {
+    ++visited_;
+    units_.clear();
+    edit::AppendUnits(key(k), units_);
+    for (std::size_t i = depth + 1; i <= units_.size(); ++i) {
+      if (i >= align_.rows()) return;
+      align_.ComputeRow(i, units_[i - 1].id, units_[i - 2].id);
+      if (align_.Min(i) > max_) return;
+    }
+    if (align_.Distance(units_.size()) <= max_) found(k, align_.Distance(units_.size()));
+  }
+
+  const UnitTrie& trie_;
+  Alignment align_;
+  std::uint8_t max_;
+  std::size_t width_;              // of allowed_ at each depth
+  std::vector<char32_t> path_;     // the units of the path walked down
+  std::vector<char32_t> allowed_;  // per depth, Allowed's units
+  std::vector<edit::Unit> units_;  // those of a leaf's key
+  const Context* ctx_ = nullptr;
+  Status status_;
+  std::size_t visited_ = 0;
 };
 
 // Closest first, then more sources, then the shorter headword; the
@@ -290,17 +430,33 @@ Result<std::vector<Suggestion>> NearMisses(const Context& ctx, const db::Store& 
   if (in_files.size() == store.size()) {
     walked = store.WalkHeadwords(ctx, group, walk_file);
   } else {
-    GroupHeadwords::Cursor cursor(*keys);
-    walked = walk.Run(ctx, cursor, term, found, counted, [&](std::vector<std::size_t>& dbs) {
+    // The databases of key i served by the keys in memory.
+    const auto add_holders = [&](std::size_t i, std::vector<std::size_t>& dbs) {
       const std::size_t from = dbs.size();
-      keys->AppendHolders(cursor.position(), dbs);
+      keys->AppendHolders(i, dbs);
       if (!in_files.empty())
         dbs.erase(std::remove_if(dbs.begin() + static_cast<std::ptrdiff_t>(from), dbs.end(),
                                  [&](std::size_t db) {
                                    return std::binary_search(in_files.begin(), in_files.end(), db);
                                  }),
                   dbs.end());
-    });
+    };
+    if (const UnitTrie* trie = keys->trie()) {
+      TrieWalk down(*trie, units, max);
+      walked = down.Run(
+          ctx, term, [&](std::uint32_t i) { return keys->key(i); },
+          [&](std::uint32_t i, std::uint8_t distance) {
+            const std::string_view key = keys->key(i);
+            if (key == term) return;
+            auto [it, added] = found.try_emplace(std::string(key), Candidate{distance, {}});
+            add_holders(i, it->second.dbs);
+          });
+      counted.headwords += down.visited();
+    } else {
+      GroupHeadwords::Cursor cursor(*keys);
+      walked = walk.Run(ctx, cursor, term, found, counted,
+                        [&](std::vector<std::size_t>& dbs) { add_holders(cursor.position(), dbs); });
+    }
     for (std::size_t i = 0; walked && i < in_files.size(); ++i)
       walked = store.WalkHeadwordsOf(ctx, group, in_files[i], [&](db::HeadwordCursor& cursor) {
         return walk_file(in_files[i], cursor);

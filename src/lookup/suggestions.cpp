@@ -13,20 +13,6 @@
 
 namespace quillix::lookup {
 
-namespace {
-
-bool LoneConsonants(std::string_view term) {
-  if (term.empty()) return false;
-  for (std::size_t i = 0; i < term.size();) {
-    const utf8::Decoded d = utf8::DecodeAt(term, i);
-    if (!hangul::LeadOf(d.cp)) return false;
-    i += d.size;
-  }
-  return true;
-}
-
-}  // namespace
-
 Result<std::vector<Suggestion>> Suggest(const Context& ctx, const db::Store& store,
                                         const SuggestRequest& request) {
   std::vector<Suggestion> out;

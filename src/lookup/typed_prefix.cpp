@@ -143,6 +143,16 @@ std::vector<CodePattern> TypedPatterns(std::string_view term) {
   return out;
 }
 
+bool LoneConsonants(std::string_view normalized_term) {
+  if (normalized_term.empty()) return false;
+  for (std::size_t i = 0; i < normalized_term.size();) {
+    const utf8::Decoded d = utf8::DecodeAt(normalized_term, i);
+    if (!hangul::LeadOf(d.cp)) return false;
+    i += d.size;
+  }
+  return true;
+}
+
 bool MatchesPattern(const CodePattern& pattern, std::string_view key) {
   std::size_t off = 0;
   for (const CodePlace& place : pattern) {

@@ -40,6 +40,10 @@ using CodePattern = std::vector<CodePlace>;
 // wildcard, is longer than the bound or is not valid UTF-8.
 std::vector<CodePattern> TypedPatterns(std::string_view normalized_term);
 
+// Whether the term is made only of lone consonants (ㅅㅈ): it stands for the
+// headwords of those initial consonants, not for headwords near its letters.
+bool LoneConsonants(std::string_view normalized_term);
+
 // Whether `key` begins with code points that `pattern` matches.
 bool MatchesPattern(const CodePattern& pattern, std::string_view key);
 

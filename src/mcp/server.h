@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -35,9 +37,16 @@ class Server {
 
   const std::string& name() const { return name_; }
   const std::string& version() const { return version_; }
-  // Told to the client at initialize: how to use the tools well.
-  void set_instructions(std::string text) { instructions_ = std::move(text); }
-  const std::string& instructions() const { return instructions_; }
+  // Told to the client at initialize: how to use the tools well. May be
+  // set again while serving (a server's dictionaries reloaded).
+  void set_instructions(std::string text) const {
+    const std::lock_guard lock(instructions_->mu);
+    instructions_->text = std::move(text);
+  }
+  std::string instructions() const {
+    const std::lock_guard lock(instructions_->mu);
+    return instructions_->text;
+  }
   // The registered tool of that name, or null.
   const Entry* FindTool(std::string_view name) const;
   // {"tools":[...]} sorted by name, encoded.
@@ -58,7 +67,11 @@ class Server {
  private:
   std::string name_;
   std::string version_;
-  std::string instructions_;
+  struct Instructions {
+    std::mutex mu;
+    std::string text;  // guarded by mu
+  };
+  std::unique_ptr<Instructions> instructions_ = std::make_unique<Instructions>();
   std::map<std::string, Entry, std::less<>> tools_;
   std::size_t max_line_;
 };

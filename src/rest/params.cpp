@@ -31,9 +31,14 @@ std::int64_t ResolvePositive(const QueryValues& q, std::string_view key, std::in
   return Positive(q, key).value_or(def);
 }
 
-std::chrono::nanoseconds ResolveTimeout(const QueryValues& q, std::chrono::nanoseconds def) {
-  const auto seconds = Positive(q, "timeout");
+std::chrono::nanoseconds ResolveSeconds(const QueryValues& q, std::string_view key,
+                                        std::chrono::nanoseconds def) {
+  const auto seconds = Positive(q, key);
   return seconds ? TimeoutOfSeconds(*seconds) : def;
+}
+
+std::chrono::nanoseconds ResolveTimeout(const QueryValues& q, std::chrono::nanoseconds def) {
+  return ResolveSeconds(q, "timeout", def);
 }
 
 bool ResolveBool(std::string_view text, bool fallback) {
@@ -68,11 +73,9 @@ ops::Args ReadQuery(const ops::Operation& op, const QueryValues& q, const Defaul
         }
         break;
       }
-      case ops::Type::kSeconds: {
-        const auto seconds = Positive(q, p.name);
-        args.Set(p.name, seconds ? TimeoutOfSeconds(*seconds) : std::get<std::chrono::nanoseconds>(def));
+      case ops::Type::kSeconds:
+        args.Set(p.name, ResolveSeconds(q, p.name, std::get<std::chrono::nanoseconds>(def)));
         break;
-      }
     }
   }
   return args;

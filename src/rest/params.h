@@ -30,8 +30,11 @@ std::string Trimmed(const QueryValues& q, std::string_view key);
 std::string ResolveText(const QueryValues& q, std::string_view key, const std::string& def);
 // `key` when it is a positive base-10 integer, else the default.
 std::int64_t ResolvePositive(const QueryValues& q, std::string_view key, std::int64_t def);
-// `timeout` whole seconds when positive, else the default. A count of seconds
+// `key` in whole seconds when positive, else the default. A count of seconds
 // too large for the duration gives the longest duration.
+std::chrono::nanoseconds ResolveSeconds(const QueryValues& q, std::string_view key,
+                                        std::chrono::nanoseconds def);
+// ResolveSeconds of `timeout`: the deadline of a request.
 std::chrono::nanoseconds ResolveTimeout(const QueryValues& q, std::chrono::nanoseconds def);
 // 1/y/on/yes/true and 0/n/no/off/false in any case, with blanks around them;
 // anything else gives the fallback.

@@ -39,6 +39,21 @@ void PutDb(const TempDir& d, const std::string& name, const std::string& group, 
 
 std::string Groups(int port) { return Fetch(port, "/groups").body; }
 
+// The instructions a new MCP client of /mcp is given.
+std::string McpInstructions(int port) {
+  const std::string body =
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
+      R"("capabilities":{},"clientInfo":{"name":"t","version":"1"}}})";
+  testing::HttpConnection c(port);
+  c.Send(
+      "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+      "Accept: application/json, text/event-stream\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body);
+  const auto a = c.Read();
+  if (a.status != 200) return "status " + std::to_string(a.status) + ": " + a.body;
+  return nlohmann::json::parse(a.body).at("result").value("instructions", "");
+}
+
 // Polls `done` for a few seconds.
 template <typename F>
 bool Within(F done) {
@@ -57,6 +72,7 @@ TEST(Reload, HangupOpensTheDictionariesAgainWhileRequestsGoOn) {
   testing::QuillixProcess server({"--db", d.file("dicts"), "serve", "--port", std::to_string(port)},
                                  d.path());
   ASSERT_TRUE(server.WaitHealthy(port));
+  EXPECT_NE(McpInstructions(port).find("Groups (the headwords' language first): ko-en."), std::string::npos);
 
   // Clients on kept-alive connections for the whole test: every answer must
   // be a 200 from one generation of the dictionaries or the next.

@@ -197,6 +197,14 @@ std::vector<RoundTrip> Cases() {
        {{Kind::kExact, "null", {"null [c] x1: keeps[2J text31m and\ttabs"}}},
        "en-en",
        "1 entry from 1 source (1 skipped)"},
+      {"control characters and broken bytes left out of source names",
+       [](const TempDir& d) {
+         return std::vector<std::string>{
+             WriteStarDict(d, {.bookname = "Evil\x1b]0;title\x07 Book", .entries = {{"apple", "fruit"}}}),
+             d.Write("w\x1b[31m\xff.tsv", "pear\tfruit\n")};
+       },
+       {{Kind::kExact, "apple", {"apple [Evil]0;title Book] x1: fruit"}},
+        {Kind::kExact, "pear", {"pear [w[31m\uFFFD] x1: fruit"}}}},
       {"one headword in three sources and twice in one",
        [](const TempDir& d) {
          return std::vector<std::string>{
