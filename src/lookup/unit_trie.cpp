@@ -1,5 +1,6 @@
 #include "lookup/unit_trie.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/utf8.h"
@@ -24,10 +25,7 @@ struct Place {
 
 }  // namespace
 
-std::size_t UnitTrie::bytes() const {
-  return sizeof(*this) + Held(first_edge_) + Held(terminal_) + Held(edge_unit_) + Held(edge_target_) +
-         Held(odd_);
-}
+std::size_t UnitTrie::bytes() const { return sizeof(*this) + Held(nodes_) + Held(edges_) + Held(odd_); }
 
 std::unique_ptr<UnitTrie> UnitTrie::Build(const PackedKeys& keys, std::size_t max_bytes) {
   auto trie = std::make_unique<UnitTrie>();
@@ -39,31 +37,37 @@ std::unique_ptr<UnitTrie> UnitTrie::Build(const PackedKeys& keys, std::size_t ma
     (utf8::ValidPrefix(key, 0) == key.size() ? order : trie->odd_).push_back(static_cast<std::uint32_t>(k));
   }
   std::vector<Place> at(keys.size(), Place{0, 0});
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-  ranges.emplace_back(0, static_cast<std::uint32_t>(order.size()));
-  const auto within = [&] { return trie->bytes() + Held(order) + Held(at) + Held(ranges) <= max_bytes; };
+  // The nodes still to number: their keys, and the edge that leads to them.
+  struct Pending {
+    std::uint32_t lo, hi, edge;
+  };
+  std::vector<Pending> pending{{0, static_cast<std::uint32_t>(order.size()), kNone}};
+  const auto within = [&] { return trie->bytes() + Held(order) + Held(at) + Held(pending) <= max_bytes; };
   std::vector<edit::Unit> units;
-  // Node k's keys all share their first units; each edge takes the keys
+  // A node's keys all share their first units; each edge takes the keys
   // whose next unit is one value (a run, the keys being in order), those of
-  // one key ending in a leaf.
-  for (std::size_t node = 0; node < ranges.size(); ++node) {
-    if (node % 4096 == 0 && !within()) return nullptr;
-    trie->first_edge_.push_back(static_cast<std::uint32_t>(trie->edge_unit_.size()));
-    trie->terminal_.push_back(kNone);
-    const auto [lo, hi] = ranges[node];
-    std::uint32_t run = lo, run_rank = 0;
+  // one key ending in a leaf. Its children are numbered next, the first one
+  // first.
+  while (!pending.empty()) {
+    if (trie->nodes_.size() % 4096 == 0 && !within()) return nullptr;
+    const Pending node = pending.back();
+    pending.pop_back();
+    if (node.edge != kNone) trie->edges_[node.edge].target = static_cast<std::uint32_t>(trie->nodes_.size());
+    trie->nodes_.push_back({static_cast<std::uint32_t>(trie->edges_.size()), kNone});
+    const std::size_t children = pending.size();
+    std::uint32_t run = node.lo, run_rank = 0;
     char32_t run_id = 0;
     const auto close_run = [&](std::uint32_t end) {
       if (run == end) return;
-      trie->edge_unit_.push_back(run_id);
+      const auto edge = static_cast<std::uint32_t>(trie->edges_.size());
       if (end - run == 1) {
-        trie->edge_target_.push_back(kLeaf | order[run]);
+        trie->edges_.push_back({run_id, kLeaf | order[run]});
       } else {
-        trie->edge_target_.push_back(static_cast<std::uint32_t>(ranges.size()));
-        ranges.emplace_back(run, end);
+        trie->edges_.push_back({run_id, kNone});
+        pending.push_back({run, end, edge});
       }
     };
-    for (std::uint32_t i = lo; i < hi; ++i) {
+    for (std::uint32_t i = node.lo; i < node.hi; ++i) {
       const std::uint32_t k = order[i];
       const std::string_view key = keys.key(k);
       Place& p = at[k];
@@ -72,7 +76,8 @@ std::unique_ptr<UnitTrie> UnitTrie::Build(const PackedKeys& keys, std::size_t ma
         // a second one stays odd to be safe.
         close_run(i);
         run = i + 1;
-        (trie->terminal_.back() == kNone ? trie->terminal_.back() : trie->odd_.emplace_back()) = k;
+        std::uint32_t& terminal = trie->nodes_.back().terminal;
+        (terminal == kNone ? terminal : trie->odd_.emplace_back()) = k;
         continue;
       }
       units.clear();
@@ -93,14 +98,13 @@ std::unique_ptr<UnitTrie> UnitTrie::Build(const PackedKeys& keys, std::size_t ma
         p = {static_cast<std::uint32_t>(next), 0};
       }
     }
-    close_run(hi);
+    close_run(node.hi);
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(children), pending.end());
   }
-  trie->first_edge_.push_back(static_cast<std::uint32_t>(trie->edge_unit_.size()));
+  trie->nodes_.push_back({static_cast<std::uint32_t>(trie->edges_.size()), kNone});
   if (!within()) return nullptr;
-  trie->first_edge_.shrink_to_fit();
-  trie->terminal_.shrink_to_fit();
-  trie->edge_unit_.shrink_to_fit();
-  trie->edge_target_.shrink_to_fit();
+  trie->nodes_.shrink_to_fit();
+  trie->edges_.shrink_to_fit();
   trie->odd_.shrink_to_fit();
   return trie;
 }

@@ -225,6 +225,7 @@ TEST(NearMisses, SameAsBruteForceOnRandomDictionaries) {
       const Status built = keys->Build(Context::Background());
       ASSERT_TRUE(built) << built.error().message();
       ASSERT_NE(keys->Find("ko-en"), nullptr);
+      ASSERT_NE(keys->Find("ko-en")->trie(), nullptr);
     }
     const struct {
       const db::Store* store;
@@ -247,6 +248,42 @@ TEST(NearMisses, SameAsBruteForceOnRandomDictionaries) {
         ASSERT_TRUE(got.has_value()) << where << " (" << walk.name << "): " << ErrorText(got);
         ASSERT_EQ(Summarize(*got), want) << where << " (" << walk.name << ")";
       }
+    }
+  }
+}
+
+// Keys in memory that are not UTF-8 (their units, U+FFFD each, do not tell
+// them apart), literal conjoining jamo beside the syllables they spell, and
+// keys with no room for their trie: the answers of the files.
+TEST(NearMisses, InMemoryAsInTheFilesForOddKeysAndWithoutTheTrie) {
+  TempDir dir;
+  std::vector<Row> rows;
+  for (const char* key :
+       {"ab\xFE", "ab\xFF", "ab\xEF\xBF\xBD", "abc", "abcd", "ab", "\xFF", "가", "\u1100\u1161",
+        "\u1100\u1161\u11A8", "각", "가가", "나", "dictionary", "dictionery", "dictionaries"})
+    rows.push_back({.headword = key, .definition = "d"});
+  MakeDictionary(dir.file("d.db"), rows);
+  auto store = MustOpen(dir.file("d.db"));
+  ASSERT_NE(store, nullptr);
+  HeadwordIndex full(*store);
+  ASSERT_TRUE(full.Build(Context::Background()));
+  ASSERT_NE(full.Find("ko-en"), nullptr);
+  const UnitTrie* trie = full.Find("ko-en")->trie();
+  ASSERT_NE(trie, nullptr);
+  EXPECT_EQ(trie->odd().size(), 3u);
+  // Room for the keys and not for their trie: walked as they are.
+  HeadwordIndex bare(*store, full.size().bytes - trie->bytes() + 64);
+  ASSERT_TRUE(bare.Build(Context::Background()));
+  ASSERT_NE(bare.Find("ko-en"), nullptr);
+  EXPECT_EQ(bare.Find("ko-en")->trie(), nullptr);
+  for (const char* term :
+       {"abx", "ab", "a", "\xEF\xBF\xBD", "가", "각", "\u1100", "갇", "가나", "dictionari", "dictoinary"}) {
+    auto want = NearMisses(Context::Background(), *store, "ko-en", term, 100, "");
+    ASSERT_TRUE(want.has_value()) << term;
+    for (const HeadwordIndex* keys : {&full, &bare}) {
+      auto got = NearMisses(Context::Background(), *store, "ko-en", term, 100, "", keys, nullptr);
+      ASSERT_TRUE(got.has_value()) << term;
+      EXPECT_EQ(Summarize(*got), Summarize(*want)) << term << (keys == &full ? " (trie)" : " (keys)");
     }
   }
 }
