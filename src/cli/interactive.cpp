@@ -125,7 +125,8 @@ std::string PagerCommand() {
   return "less -FRX";
 }
 
-// Writes `text` through the pager; false when none could be started.
+// Writes `text` through the pager; false when none could be started or
+// found.
 bool WritePaged(std::string_view text, const std::string& command) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -159,7 +160,9 @@ bool WritePaged(std::string_view text, const std::string& command) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return true;
+  // The shell's word for a pager it could not find or run (a wrong
+  // $PAGER): the answer is still to be shown.
+  return !WIFEXITED(status) || (WEXITSTATUS(status) != 126 && WEXITSTATUS(status) != 127);
 }
 
 bool HasSpace(std::string_view s) {
