@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "base/controls.h"
 #include "base/utf8.h"
 #include "cli/commands.h"
 #include "cli/line_editor.h"
@@ -219,7 +220,9 @@ class Session {
           group_ = std::string(arg);
           NewGlosser();
         }
-        out = "group " + group_ + "\n";
+        // Echoed as typed, but for the terminal controls (a batch's lines
+        // may come from anywhere).
+        out = "group " + controls::TerminalSafe(group_, controls::Keep::kNothing) + "\n";
         return {};
       }
       if (command == "/output") {
@@ -238,7 +241,8 @@ class Session {
         if (arg.empty()) return Fail(std::string(word) + " requires a text; /help lists the commands");
         return Lookup(kind, arg, interrupts, out, notes);
       }
-      return Fail("unknown command " + std::string(command) + "; /help lists the commands");
+      return Fail("unknown command " + controls::TerminalSafe(command, controls::Keep::kNothing) +
+                  "; /help lists the commands");
     }
     // A line without white space is one term, looked up as typed.
     if (!HasSpace(line)) return Lookup(lookup::Kind::kExact, line, interrupts, out, notes);

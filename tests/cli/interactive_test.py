@@ -160,6 +160,13 @@ class InteractiveTest(unittest.TestCase):
         self.assertEqual(r.stderr, "no entry for 사전을: showing its dictionary form 사전\n"
                                    "error: unknown command /bogus; /help lists the commands\n"
                                    "error: 1 of 5 lines failed\n")
+        # Terminal controls of a line are not echoed back as they are.
+        r = subprocess.run([QUILLIX, "--db", SAMPLE, "--output", "plain", "interactive"],
+                           input="/group \x1b[2Jx\n/\x1b]0;t\x07\n", capture_output=True, text=True, timeout=60,
+                           env=dict(os.environ, XDG_STATE_HOME=self.state))
+        self.assertEqual(r.stdout, "group \ufffd[2Jx\n")
+        self.assertEqual(r.stderr, "error: unknown command /\ufffd]0;t\ufffd; /help lists the commands\n"
+                                   "error: 1 of 2 lines failed\n")
         # No history is written for a batch.
         self.assertFalse(os.path.exists(os.path.join(self.state, "quillix", "history")))
 
