@@ -32,6 +32,10 @@ Status RunSuggest(const Invocation& in);      // suggest.cpp
 Status RunGloss(const Invocation& in);        // gloss.cpp
 Status RunInteractive(const Invocation& in);  // interactive.cpp
 
+// The note on a group that none of the open dictionaries holds (and which
+// groups they hold), or nothing (lookup.cpp).
+std::string UnknownGroupNote(const service::Service& service, const Context& ctx, const std::string& group);
+
 // After a lookup in `group` that found nothing: when none of the open
 // dictionaries holds the group, writes the note that says so (and which
 // groups they hold) on standard error and returns true (lookup.cpp).

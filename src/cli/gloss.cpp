@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cli/commands.h"
@@ -47,6 +48,7 @@ Status RunGloss(const Invocation& in) {
   writer.Head();
   Status failed;
   std::size_t long_words = 0, invalid_bytes = 0;
+  bool any_word = false, any_entry = false;
   auto gloss_line = [&](std::string_view line) {
     if (!failed) return;
     lookup::TextWords words = lookup::SplitWords(line);
@@ -61,6 +63,8 @@ Status RunGloss(const Invocation& in) {
       failed = Fail(std::move(glossed.error()));
       return;
     }
+    any_word = any_word || !glossed->empty();
+    any_entry = any_entry || std::ranges::any_of(*glossed, lookup::FoundEntry);
     writer.Line(line, *glossed);
     if (out.size() >= kFlushSize) {
       failed = WriteStdout(out);
@@ -87,6 +91,8 @@ Status RunGloss(const Invocation& in) {
   }
   writer.Tail();
   if (Status st = WriteStdout(out); !st) return st;
+  if (any_word && !any_entry && in.service->forms())
+    WriteStderr(UnknownGroupNote(*in.service, *in.ctx, in.defaults.group));
   long_words += cutter.dropped_runs();
   if (long_words > 0 || invalid_bytes > 0) {
     std::string note = "gloss skipped ";

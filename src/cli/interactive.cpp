@@ -125,7 +125,8 @@ std::string PagerCommand() {
   return "less -FRX";
 }
 
-// Writes `text` through the pager; false when none could be started.
+// Writes `text` through the pager; false when none could be started or
+// found.
 bool WritePaged(std::string_view text, const std::string& command) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -159,7 +160,9 @@ bool WritePaged(std::string_view text, const std::string& command) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return true;
+  // The shell's word for a pager it could not find or run (a wrong
+  // $PAGER): the answer is still to be shown.
+  return !WIFEXITED(status) || (WEXITSTATUS(status) != 126 && WEXITSTATUS(status) != 127);
 }
 
 bool HasSpace(std::string_view s) {
@@ -239,7 +242,7 @@ class Session {
     }
     // A line without white space is one term, looked up as typed.
     if (!HasSpace(line)) return Lookup(lookup::Kind::kExact, line, interrupts, out, notes);
-    return Gloss(line, interrupts, out);
+    return Gloss(line, interrupts, out, notes);
   }
 
   // Runs `work` under a deadline of its own that Ctrl-C cancels.
@@ -269,11 +272,13 @@ class Session {
     });
   }
 
-  Status Gloss(std::string_view line, Interrupts* interrupts, std::string& out) {
+  Status Gloss(std::string_view line, Interrupts* interrupts, std::string& out, std::string& notes) {
     return Run(interrupts, [&](const Context& ctx) -> Status {
       const lookup::TextWords words = lookup::SplitWords(line);
       auto glossed = glosser_->LookAll(ctx, words.words);
       if (!glossed) return Fail(std::move(glossed.error()));
+      if (in_.service->forms() && !glossed->empty() && std::ranges::none_of(*glossed, lookup::FoundEntry))
+        notes = UnknownGroupNote(*in_.service, ctx, group_);
       render::GlossWriter writer(
           out, {.mode = mode_, .colour = ColourWanted(), .columns = terminal_ ? StdoutColumns() : 0});
       writer.Head();

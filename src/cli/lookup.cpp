@@ -20,14 +20,6 @@ namespace {
 // How many near misses a console miss names.
 constexpr std::int64_t kDidYouMean = 3;
 
-// The note on a group that no dictionary holds, or nothing.
-std::string UnknownGroupNote(const service::Service& service, const Context& ctx, const std::string& group) {
-  // The lookup's answer stands; a failure here only means no note.
-  auto groups = service.Groups(ctx);
-  if (!groups || std::ranges::find(*groups, group) != groups->end()) return {};
-  return render::UnknownGroupNote(group, *groups);
-}
-
 // The console's notes on a lookup's outcome, for standard error, with the
 // dictionary forms on: the group that no dictionary holds (every mode), the
 // dictionary forms shown in place of the term (rich, plain, md) and, when
@@ -68,6 +60,13 @@ std::string Notes(const service::Service& service, const Context& ctx, const loo
 }
 
 }  // namespace
+
+std::string UnknownGroupNote(const service::Service& service, const Context& ctx, const std::string& group) {
+  // The lookup's answer stands; a failure here only means no note.
+  auto groups = service.Groups(ctx);
+  if (!groups || std::ranges::find(*groups, group) != groups->end()) return {};
+  return render::UnknownGroupNote(group, *groups);
+}
 
 bool WroteUnknownGroupNote(const Invocation& in, const std::string& group) {
   const std::string note = UnknownGroupNote(*in.service, *in.ctx, group);

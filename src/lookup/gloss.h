@@ -37,6 +37,9 @@ struct GlossWord {
   std::shared_ptr<const WordGloss> gloss;  // shared by every occurrence
 };
 
+// Whether the gloss of `word` found an entry.
+inline bool FoundEntry(const GlossWord& word) { return !word.gloss->hits.empty(); }
+
 class Glosser {
  public:
   // `store` and the request's forms must outlive the Glosser.

@@ -140,6 +140,13 @@ class InteractiveTest(unittest.TestCase):
         t.send("\x04")
         self.assertEqual(t.wait(), 0)
 
+    def test_a_pager_that_cannot_run_leaves_the_answer_on_the_terminal(self):
+        t = Terminal(self.state, rows=10, env={"QUILLIX_PAGER": "/nonexistent/pager"})
+        t.send("사전\r")
+        self.assertIn("표제어: 사전", t.expect(PROMPT))
+        t.send("\x04")
+        self.assertEqual(t.wait(), 0)
+
     def test_batch_from_a_pipe(self):
         lines = "사전을\n\n가게에서 밥을\n/output json\n/prefix 가\n/bogus\n"
         r = subprocess.run([QUILLIX, "--db", SAMPLE, "--limit", "1", "--output", "plain", "interactive"],
