@@ -40,6 +40,10 @@ std::int64_t FileSize(const std::string& path) {
 // Refuses an `out` that must not be replaced: a folder, an existing file
 // without --force, or one of the inputs' own files.
 Status CheckOut(const ImportOptions& o, const std::vector<Input>& inputs) {
+  const std::string folder = DirectoryOf(o.out);
+  struct stat dir {};
+  if (stat(folder.c_str(), &dir) != 0 && errno == ENOENT)
+    return Fail("--out " + o.out + ": no folder " + folder + " (create it first)");
   struct stat out {};
   if (stat(o.out.c_str(), &out) != 0) return {};
   if (S_ISDIR(out.st_mode)) return Fail(o.out + " is a folder (--out names the dictionary file to write)");

@@ -178,6 +178,10 @@ std::vector<BadInput> BadInputs() {
        {"--out", "mywords", "w.tsv"},
        "--out mywords does not end in .db: a folder given to --db opens only its .db files (name it "
        "mywords.db)"},
+      {"--out in a folder that does not exist",
+       [](const TempDir& d) { d.Write("w.tsv", "apple\tfruit\n"); },
+       {"--out", "new/words.db", "w.tsv"},
+       "--out new/words.db: no folder new (create it first)"},
       // What the inputs hold reaches the terminal neither raw nor at length.
       {"terminal controls in a file name",
        [](const TempDir& d) { d.Write("w\x1b]0;pwned\a.tsv", "apple fruit\n"); },
