@@ -35,6 +35,8 @@ Status RunGloss(const Invocation& in) {
   if (!parsed) return Fail(std::move(parsed.error()));
   const OutputMode mode = *ParseOutputMode(parsed->values.Text("output"));
   const std::string& text = parsed->values.Text("text");
+  if (!parsed->rest.empty())
+    return Fail("gloss takes its text from --text or standard input, not from arguments (--text \"...\")");
   const bool from_stdin = text.empty() || text == "-";
   if (from_stdin && isatty(STDIN_FILENO) == 1)
     return Fail("gloss requires --text or a text on standard input");

@@ -142,6 +142,13 @@ TEST(GlossE2e, Errors) {
   r = Gloss({"gloss", "--text", "x", "--limit", "3"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.ends_with("error: flag provided but not defined: -limit\n")) << r.err;
+  // A text typed as arguments is not passed over for standard input.
+  r = Gloss({"gloss", "사전을", "찾았다"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(
+      r.err,
+      "error: gloss takes its text from --text or standard input, not from arguments (--text \"...\")\n");
 }
 
 std::string Escaped(std::string_view s) {
