@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/option_sets.h"
@@ -35,7 +36,8 @@ Status RunGloss(const Invocation& in) {
   if (!parsed) return Fail(std::move(parsed.error()));
   const OutputMode mode = *ParseOutputMode(parsed->values.Text("output"));
   const std::string& text = parsed->values.Text("text");
-  if (!parsed->rest.empty())
+  // A lone "-" names standard input, as --text - does.
+  if (!parsed->rest.empty() && parsed->rest != std::vector<std::string>{"-"})
     return Fail("gloss takes its text from --text or standard input, not from arguments (--text \"...\")");
   const bool from_stdin = text.empty() || text == "-";
   if (from_stdin && isatty(STDIN_FILENO) == 1)

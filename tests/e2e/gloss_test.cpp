@@ -143,7 +143,8 @@ TEST(GlossE2e, Errors) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.ends_with("error: flag provided but not defined: -limit\n")) << r.err;
   // A text typed as arguments is not passed over for standard input.
-  r = Gloss({"gloss", "사전을", "찾았다"});
+  EXPECT_EQ(Gloss({"gloss", "-"}).status, 0);  // "-" names standard input (empty here)
+  r = Gloss({"gloss", "-", "찾았다"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(
