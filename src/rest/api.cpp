@@ -154,6 +154,15 @@ Response Api::Gloss(const ops::Args& args, const Body& body, const Context& requ
         if (!doc.is_object() || !doc.contains(key) || !doc[key].is_string()) return std::nullopt;
         return doc[key].get<std::string>();
       };
+      // A group or source_prefix that is no text is refused, not passed
+      // over for the query's or the default.
+      const auto not_text = [&](const char* key) {
+        return doc.is_object() && doc.contains(key) && !doc[key].is_string() && !doc[key].is_null();
+      };
+      if (not_text("group") || not_text("source_prefix")) {
+        WriteApiError(r, 400, "gloss takes group and source_prefix as strings");
+        return r;
+      }
       if (!member("text")) {
         WriteApiError(r, 400, "gloss takes a JSON body of the form {\"text\": \"...\"}");
         return r;

@@ -221,6 +221,8 @@ TEST(GlossE2e, RestAnswersTheSameRecords) {
        "{\"error\":\"gloss requires a text in UTF-8\"}\n"},
       {Post(port, "/gloss", "application/json", "[1]"), 400,
        "{\"error\":\"gloss takes a JSON body of the form {\\\"text\\\": \\\"...\\\"}\"}\n"},
+      {Post(port, "/gloss", "application/json", R"({"text": "사전을", "group": ["en-ko"]})"), 400,
+       "{\"error\":\"gloss takes group and source_prefix as strings\"}\n"},
       {testing::Fetch(port, "/gloss"), 400,
        "{\"error\":\"gloss requires a text (query param text, or the request body) and a group\"}\n"},
   };
