@@ -12,10 +12,13 @@ $QUILLIX_BUILD and the bench data in $QUILLIX_BENCH_DATA (both set by the
 driver).
 """
 import hashlib
+import http.client
 import os
+import socket
 import statistics
 import subprocess
 import sys
+import time
 
 BUILD = os.environ.get("QUILLIX_BUILD", "build")
 DATA = os.environ.get("QUILLIX_BENCH_DATA", os.path.join(BUILD, "bench-data"))
@@ -39,6 +42,27 @@ def real_dir(data=None):
     the same time) without rebuilding each other's set."""
     return os.path.join(data or DATA, "real-" + real_key()[:12])
 ROUNDS = int(os.environ.get("QUILLIX_BENCH_ROUNDS", "7"))
+
+
+def free_port():
+    """A port on 127.0.0.1 that was free a moment ago (for a server under bench)."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def healthy_connection(port, tries, pause):
+    """A kept-alive connection to the server on `port` once its /healthz has
+    answered, trying `tries` times `pause` seconds apart; None if it never did."""
+    for _ in range(tries):
+        try:
+            conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+            conn.request("GET", "/healthz")
+            conn.getresponse().read()
+            return conn
+        except OSError:
+            time.sleep(pause)
+    return None
 
 
 def row(figure, value, unit, reference="-", ref_value=None, target="-"):

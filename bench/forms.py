@@ -18,9 +18,7 @@ Rows, on each bench set:
 
     bench/forms.py [DIR]      (default: every set of the bench data)
 """
-import http.client
 import os
-import socket
 import statistics
 import subprocess
 import sys
@@ -78,31 +76,16 @@ def workload(path, set_name, dbs):
     return groups, forms
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def serve_latency(quillix, path, groups, forms, rounds=200):
     """Median ms per request of /exact hits, /suggest and form-answered
     /exact, over one kept-alive connection, once the forms are loaded and
     the headwords read into memory (both in the background)."""
-    port = free_port()
+    port = benchlib.free_port()
     started = time.time()
     server = subprocess.Popen([quillix, "--db", path, "--limit", str(LIMIT), "serve", "--port", str(port)],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        conn = None
-        for _ in range(500):
-            try:
-                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
-                conn.request("GET", "/healthz")
-                conn.getresponse().read()
-                break
-            except OSError:
-                conn = None
-                time.sleep(0.02)
+        conn = benchlib.healthy_connection(port, 500, 0.02)
         if conn is None:
             sys.exit("serve did not start")
 

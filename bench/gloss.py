@@ -10,9 +10,7 @@ sentence against GET /exact of a hit on a running server (wall time, median
 of interleaved requests on one connection); and the peak RSS of a 100 MB
 text on standard input against a 1 MB one."""
 import glob
-import http.client
 import os
-import socket
 import statistics
 import subprocess
 import tempfile
@@ -42,29 +40,12 @@ def shell(quillix, db, args, stdin):
     return ["/bin/sh", "-c", f"exec {cmd} < {stdin}"]
 
 
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
 def serve_figure(quillix, db, sentence, hit):
-    port = free_port()
+    port = benchlib.free_port()
     server = subprocess.Popen([quillix, "--db", db, "--group", "en-en", "serve", "--port", str(port)],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        conn = None
-        for _ in range(200):
-            try:
-                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
-                conn.request("GET", "/healthz")
-                conn.getresponse().read()
-                break
-            except OSError:
-                conn = None
-                time.sleep(0.05)
+        conn = benchlib.healthy_connection(port, 200, 0.05)
         if conn is None:
             raise SystemExit("gloss bench: the server did not start")
         body = sentence.encode()

@@ -26,12 +26,6 @@ ROUNDS = 5
 SESSIONS = 10000
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 class Connection:
     """One kept-alive HTTP/1.1 connection; answers read by Content-Length."""
 
@@ -81,7 +75,7 @@ def measure(path, set_name):
     words += [("en-ko", w) for w in benchlib.group_words(dbs, "en-ko", 7, 3, WORDS // 2, letters="a-z")]
     if not words:
         sys.exit(f"no words in {path}")
-    port = free_port()
+    port = benchlib.free_port()
     quillix = os.path.join(benchlib.BUILD, "quillix")
     server = subprocess.Popen([quillix, "--db", path, "serve", "--port", str(port)], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)

@@ -10,7 +10,6 @@ and no connection may drop.
 import os
 import re
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -22,12 +21,6 @@ import benchlib
 
 RELOADS = 20
 CONNECTIONS = 16
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def wait_healthy(port, server):
@@ -54,7 +47,7 @@ def main():
         for f in files[:-1]:
             os.symlink(f, os.path.join(served, os.path.basename(f)))
         extra = os.path.join(served, os.path.basename(files[-1]))
-        port = free_port()
+        port = benchlib.free_port()
         out = open(os.path.join(work, "out"), "w+")
         err = open(os.path.join(work, "err"), "w+")
         server = subprocess.Popen([os.path.join(benchlib.BUILD, "quillix"), "--db", served, "serve", "--port",

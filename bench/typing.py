@@ -14,7 +14,6 @@ the headwords, 16 connections under wrk, throughput and median latency.
 """
 import os
 import re
-import socket
 import subprocess
 import sys
 import tempfile
@@ -78,12 +77,6 @@ def misspelt(word):
     return word[:i] + ("a" if word[i] == "z" else chr(ord(word[i]) + 1)) + word[i + 1:]
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def wrk_script(paths, f):
     f.write("paths = {" + ",".join(f'"{p}"' for p in paths) + "}\ni = 0\n"
             "request = function()\n  i = i % #paths + 1\n  return wrk.format('GET', paths[i])\nend\n")
@@ -93,7 +86,7 @@ def wrk_script(paths, f):
 def serve_wrk(quillix, path, group, words):
     """{route: (requests/s, median ms)} of /exact hits and /suggest of
     misspelt headwords at CONNECTIONS connections."""
-    port = free_port()
+    port = benchlib.free_port()
     server = subprocess.Popen([quillix, "--db", path, "--limit", str(LIMIT), "serve", "--port", str(port)],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     out = {}

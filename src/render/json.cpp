@@ -139,6 +139,14 @@ struct Member {
   bool required = true;
 };
 
+// {"type": <type>}.
+void TypeSchema(JsonWriter& w, std::string_view type) {
+  w.BeginObject();
+  w.Key("type");
+  w.String(type);
+  w.EndObject();
+}
+
 // {"properties":{...},"required":[...],"type":"object"}; `nested` writes
 // the schema of a member whose type is "".
 template <typename Nested>
@@ -152,10 +160,7 @@ void ObjectSchema(JsonWriter& w, std::initializer_list<Member> members, Nested n
       nested(w, m.name);
       continue;
     }
-    w.BeginObject();
-    w.Key("type");
-    w.String(m.type);
-    w.EndObject();
+    TypeSchema(w, m.type);
   }
   w.EndObject();
   w.Key("required");
@@ -206,12 +211,7 @@ void AppendPayloadSchema(JsonWriter& w) {
 
 void AppendGroupsPayloadSchema(JsonWriter& w) {
   ObjectSchema(w, {{"groups", ""}}, [](JsonWriter& w, std::string_view) {
-    ArraySchema(w, [](JsonWriter& w) {
-      w.BeginObject();
-      w.Key("type");
-      w.String("string");
-      w.EndObject();
-    });
+    ArraySchema(w, [](JsonWriter& w) { TypeSchema(w, "string"); });
   });
 }
 
@@ -221,12 +221,7 @@ void AppendGlossPayloadSchema(JsonWriter& w) {
       ObjectSchema(w, {{"surface", "string"}, {"forms", ""}, {"entries", ""}},
                    [](JsonWriter& w, std::string_view key) {
                      if (key == "entries") return ArraySchema(w, EntrySchema);
-                     ArraySchema(w, [](JsonWriter& w) {
-                       w.BeginObject();
-                       w.Key("type");
-                       w.String("string");
-                       w.EndObject();
-                     });
+                     ArraySchema(w, [](JsonWriter& w) { TypeSchema(w, "string"); });
                    });
     });
   });
